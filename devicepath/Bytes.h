@@ -1,0 +1,44 @@
+// Byte copy and clear, and the unaligned little-endian (and most-significant-first)
+// field readers and writers that every node layout goes through.
+#pragma once
+
+#include <stdint.h>
+
+void* CopyBytes(void* Destination, const void* Source, uint64_t Count);
+void* ZeroBytes(void* Buffer, uint64_t Count);
+
+inline uint16_t ReadU16(const uint8_t* P) { return (uint16_t)(P[0] | (uint16_t)P[1] << 8); }
+inline uint32_t ReadU32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
+inline uint64_t ReadU64(const uint8_t* P) { return (uint64_t)ReadU32(P) | (uint64_t)ReadU32(P + 4) << 32; }
+
+inline void WriteU16(uint8_t* P, uint16_t V) {
+  P[0] = (uint8_t)V;
+  P[1] = (uint8_t)(V >> 8);
+}
+inline void WriteU32(uint8_t* P, uint32_t V) {
+  P[0] = (uint8_t)V;
+  P[1] = (uint8_t)(V >> 8);
+  P[2] = (uint8_t)(V >> 16);
+  P[3] = (uint8_t)(V >> 24);
+}
+inline void WriteU64(uint8_t* P, uint64_t V) {
+  WriteU32(P, (uint32_t)V);
+  WriteU32(P + 4, (uint32_t)(V >> 32));
+}
+
+// Most significant byte first, as some storage and network nodes keep their numbers.
+inline uint64_t ReadU64Msb(const uint8_t* P) {
+  uint64_t V = 0;
+  for (int I = 0; I < 8; I++) {
+    V = V << 8 | P[I];
+  }
+  return V;
+}
+inline void WriteU64Msb(uint8_t* P, uint64_t V) {
+  for (int I = 7; I >= 0; I--) {
+    P[I] = (uint8_t)V;
+    V >>= 8;
+  }
+}

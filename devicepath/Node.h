@@ -1,0 +1,27 @@
+// The device-path node header: its types, its unaligned Length and node creation.
+#pragma once
+
+#include "devicepath/Bytes.h"
+#include "uefi/Uefi.h"
+
+enum : uint8_t {
+  HardwareDevicePathType = 0x01,
+  AcpiDevicePathType = 0x02,
+  MessagingDevicePathType = 0x03,
+  MediaDevicePathType = 0x04,
+  BbsDevicePathType = 0x05,
+  EndDevicePathType = 0x7F,
+};
+
+enum : uint8_t {
+  EndInstanceSubType = 0x01,
+  EndEntireSubType = 0xFF,
+};
+
+inline uint16_t NodeLength(const EFI_DEVICE_PATH_PROTOCOL* Node) { return ReadU16(Node->Length); }
+inline void SetNodeLength(EFI_DEVICE_PATH_PROTOCOL* Node, uint16_t Length) { WriteU16(Node->Length, Length); }
+inline uint8_t* NodeBytes(EFI_DEVICE_PATH_PROTOCOL* Node) { return (uint8_t*)Node; }
+inline const uint8_t* NodeBytes(const EFI_DEVICE_PATH_PROTOCOL* Node) { return (const uint8_t*)Node; }
+
+// A zero-filled node of Length bytes with its header written, or null.
+[[nodiscard]] EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Length);

@@ -1,0 +1,62 @@
+// Pool wrappers over the firmware's AllocatePool and FreePool, and node creation.
+#include "devicepath/Pool.h"
+
+#include "devicepath/Node.h"
+#include "driver/Driver.h"
+
+void* PoolAlloc(uint64_t Size) {
+  void* Block = nullptr;
+  if (EFI_ERROR(DriverBootServices->AllocatePool(EfiBootServicesData, Size, &Block))) {
+    return nullptr;
+  }
+  return Block;
+}
+
+void* PoolAllocCopy(uint64_t Size, const void* Source) {
+  void* Block = PoolAlloc(Size);
+  if (Block != nullptr && Size != 0 && Block != Source) {
+    CopyBytes(Block, Source, Size);
+  }
+  return Block;
+}
+
+void* PoolRealloc(uint64_t OldSize, uint64_t NewSize, void* OldBlock) {
+  void* Block = PoolAlloc(NewSize);
+  if (Block == nullptr) {
+    return nullptr;
+  }
+  if (NewSize != 0) {
+    ZeroBytes(Block, NewSize);
+  }
+  if (OldBlock == nullptr) {
+    return Block;
+  }
+  uint64_t Keep = OldSize < NewSize ? OldSize : NewSize;
+  if (Keep != 0 && Block != OldBlock) {
+    CopyBytes(Block, OldBlock, Keep);
+  }
+  PoolFree(OldBlock);
+  return Block;
+}
+
+void PoolFree(void* Block) {
+  if (Block != nullptr) {
+    // FreePool's status tells the caller nothing it could act on.
+    (void)DriverBootServices->FreePool(Block);
+  }
+}
+
+EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Length) {
+  if (Length < 4) {
+    return nullptr;
+  }
+  EFI_DEVICE_PATH_PROTOCOL* Node = (EFI_DEVICE_PATH_PROTOCOL*)PoolAlloc(Length);
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  ZeroBytes(Node, Length);
+  Node->Type = Type;
+  Node->SubType = SubType;
+  SetNodeLength(Node, Length);
+  return Node;
+}

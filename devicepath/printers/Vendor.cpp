@@ -1,0 +1,8 @@
+// Placeholder printers until this family is written: each prints the generic form.
+#include "devicepath/printers/Printers.h"
+
+void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
+  (void)DisplayOnly;
+  (void)AllowShortcuts;
+  PrintGenericNode(Buffer, Node);
+}

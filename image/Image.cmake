@@ -1,0 +1,41 @@
+# The driver image: every library source compiled freestanding for the UEFI x64
+# target and linked by lld-link into a PE32+ boot-service driver.
+find_program(IMAGE_CXX NAMES clang++ clang++-14 REQUIRED)
+find_program(IMAGE_LINK NAMES lld-link lld-link-14 REQUIRED)
+
+set(IMAGE_CXX_FLAGS
+  --target=x86_64-unknown-windows -std=c++17 -Os
+  -ffreestanding -fno-exceptions -fno-rtti -fno-stack-protector -fno-threadsafe-statics
+  -mno-red-zone -mno-stack-arg-probe -ffunction-sections -fdata-sections
+  -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR})
+
+# Compiles Sources into objects under Dir; the object list goes to OutVar.
+function(image_objects OutVar Dir)
+  set(objects)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(REPLACE "/" "_" stem ${rel})
+    set(obj ${CMAKE_BINARY_DIR}/${Dir}/${stem}.obj)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${Dir}
+      COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "image: ${rel}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${OutVar} ${objects} PARENT_SCOPE)
+endfunction()
+
+file(GLOB IMAGE_ONLY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/image/*.cpp)
+image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURCES})
+
+set(DRIVER_IMAGE ${CMAKE_BINARY_DIR}/ReadyToBootDriver.efi)
+add_custom_command(OUTPUT ${DRIVER_IMAGE}
+  COMMAND ${IMAGE_LINK} /nologo /nodefaultlib /subsystem:efi_boot_service_driver /entry:DriverEntry
+          /include:ImageLibraryTables /opt:ref /opt:icf /debug:none /out:${DRIVER_IMAGE} ${DRIVER_OBJECTS}
+  DEPENDS ${DRIVER_OBJECTS}
+  COMMENT "image: linking ReadyToBootDriver.efi"
+  VERBATIM)
+add_custom_target(driver_image ALL DEPENDS ${DRIVER_IMAGE})

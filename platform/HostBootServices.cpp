@@ -1,0 +1,180 @@
+// Host boot services: malloc pool with accounting and failure injection, and fakes.
+#include "platform/HostBootServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "driver/Driver.h"
+
+namespace {
+
+struct PoolState {
+  std::unordered_map<void*, uint64_t> Live;
+  uint64_t Allocations = 0;
+  uint64_t LiveBytes = 0;
+  uint64_t PeakBytes = 0;
+  uint64_t FailCountdown = 0;
+  bool FailureHit = false;
+};
+
+PoolState& Pool() {
+  static PoolState State;
+  return State;
+}
+
+struct ProtocolEntry {
+  EFI_GUID Guid;
+  void* Interface;
+};
+
+std::vector<ProtocolEntry>& Protocols() {
+  static std::vector<ProtocolEntry> List;
+  return List;
+}
+
+EFI_STATUS NextCreateEventResult = EFI_SUCCESS;
+
+EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  PoolState& P = Pool();
+  if (Buffer == nullptr || PoolType != EfiBootServicesData) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (P.FailCountdown != 0 && --P.FailCountdown == 0) {
+    P.FailureHit = true;
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (Size > (1ull << 34)) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  void* Block = std::malloc(Size == 0 ? 1 : Size);
+  if (Block == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  // Pool memory is not cleared: make any reliance on zeroes visible.
+  std::memset(Block, 0xA5, Size);
+  P.Live[Block] = Size;
+  P.Allocations++;
+  P.LiveBytes += Size;
+  if (P.LiveBytes > P.PeakBytes) {
+    P.PeakBytes = P.LiveBytes;
+  }
+  *Buffer = Block;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
+  PoolState& P = Pool();
+  auto It = P.Live.find(Buffer);
+  if (It == P.Live.end()) {
+    // Freeing a block the pool never gave out is a defect of the caller.
+    std::abort();
+  }
+  P.LiveBytes -= It->second;
+  P.Live.erase(It);
+  std::free(Buffer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI HostCreateEventEx(uint32_t Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY NotifyFunction,
+                                    const void* NotifyContext, const EFI_GUID* EventGroup, EFI_EVENT* Event) {
+  HostServiceCall Call{};
+  Call.Service = "CreateEventEx";
+  if (EventGroup != nullptr) {
+    Call.Guid = *EventGroup;
+  }
+  Call.Type = Type;
+  Call.NotifyTpl = NotifyTpl;
+  Call.NotifyFunction = NotifyFunction;
+  Call.NotifyContext = NotifyContext;
+  Call.Result = NextCreateEventResult;
+  HostServiceCalls().push_back(Call);
+  if (!EFI_ERROR(Call.Result) && Event != nullptr) {
+    static int EventToken;
+    *Event = &EventToken;
+  }
+  return Call.Result;
+}
+
+EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* Registration, void** Interface) {
+  HostServiceCall Call{};
+  Call.Service = "LocateProtocol";
+  Call.Guid = *Protocol;
+  Call.Registration = Registration;
+  Call.Result = EFI_NOT_FOUND;
+  for (const ProtocolEntry& Entry : Protocols()) {
+    if (std::memcmp(&Entry.Guid, Protocol, sizeof(EFI_GUID)) == 0) {
+      *Interface = Entry.Interface;
+      Call.Result = EFI_SUCCESS;
+      break;
+    }
+  }
+  HostServiceCalls().push_back(Call);
+  return Call.Result;
+}
+
+}  // namespace
+
+EFI_BOOT_SERVICES* HostBootServices() {
+  static EFI_BOOT_SERVICES Table = [] {
+    EFI_BOOT_SERVICES T;
+    std::memset(&T, 0, sizeof(T));
+    T.AllocatePool = HostAllocatePool;
+    T.FreePool = HostFreePool;
+    T.CreateEventEx = HostCreateEventEx;
+    T.LocateProtocol = HostLocateProtocol;
+    return T;
+  }();
+  return &Table;
+}
+
+EFI_SYSTEM_TABLE* HostSystemTable() {
+  static EFI_SYSTEM_TABLE Table = [] {
+    EFI_SYSTEM_TABLE T;
+    std::memset(&T, 0, sizeof(T));
+    T.BootServices = HostBootServices();
+    return T;
+  }();
+  return &Table;
+}
+
+void HostInstallBootServices() {
+  DriverSystemTable = HostSystemTable();
+  DriverBootServices = HostBootServices();
+}
+
+uint64_t HostPoolLiveBlocks() { return Pool().Live.size(); }
+uint64_t HostPoolAllocations() { return Pool().Allocations; }
+uint64_t HostPoolLiveBytes() { return Pool().LiveBytes; }
+uint64_t HostPoolPeakBytes() { return Pool().PeakBytes; }
+void HostPoolResetPeak() { Pool().PeakBytes = Pool().LiveBytes; }
+void HostPoolFailAt(uint64_t N) {
+  Pool().FailCountdown = N;
+  Pool().FailureHit = false;
+}
+bool HostPoolFailureHit() { return Pool().FailureHit; }
+bool HostPoolOwns(const void* Block) { return Pool().Live.count(const_cast<void*>(Block)) != 0; }
+
+void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface) {
+  HostUnregisterProtocol(Guid);
+  Protocols().push_back({Guid, Interface});
+}
+
+void HostUnregisterProtocol(const EFI_GUID& Guid) {
+  auto& List = Protocols();
+  for (size_t I = 0; I < List.size(); I++) {
+    if (std::memcmp(&List[I].Guid, &Guid, sizeof(EFI_GUID)) == 0) {
+      List.erase(List.begin() + (long)I);
+      return;
+    }
+  }
+}
+
+void HostClearProtocols() { Protocols().clear(); }
+
+std::vector<HostServiceCall>& HostServiceCalls() {
+  static std::vector<HostServiceCall> Calls;
+  return Calls;
+}
+
+void HostSetCreateEventResult(EFI_STATUS Status) { NextCreateEventResult = Status; }

@@ -1,0 +1,46 @@
+// Host stand-in for the firmware's boot services: a malloc-backed pool that counts
+// live blocks and can fail a chosen allocation, and recording fakes of the event
+// and protocol services the driver calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uefi/Uefi.h"
+
+// Points DriverBootServices and DriverSystemTable at the host tables.
+void HostInstallBootServices();
+EFI_BOOT_SERVICES* HostBootServices();
+EFI_SYSTEM_TABLE* HostSystemTable();
+
+// Pool accounting.
+uint64_t HostPoolLiveBlocks();
+uint64_t HostPoolAllocations();
+uint64_t HostPoolLiveBytes();
+uint64_t HostPoolPeakBytes();
+void HostPoolResetPeak();
+// The Nth allocation from now (1 = the next) fails; 0 turns failure off.
+void HostPoolFailAt(uint64_t N);
+// True once the armed failure has been handed out.
+bool HostPoolFailureHit();
+bool HostPoolOwns(const void* Block);
+
+// Protocols that the LocateProtocol fake finds.
+void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface);
+void HostUnregisterProtocol(const EFI_GUID& Guid);
+void HostClearProtocols();
+
+struct HostServiceCall {
+  std::string Service;  // "CreateEventEx" or "LocateProtocol"
+  EFI_GUID Guid;        // event group or protocol
+  uint32_t Type;
+  EFI_TPL NotifyTpl;
+  EFI_EVENT_NOTIFY NotifyFunction;
+  const void* NotifyContext;
+  void* Registration;
+  EFI_STATUS Result;
+};
+std::vector<HostServiceCall>& HostServiceCalls();
+// Status CreateEventEx returns next (success by default).
+void HostSetCreateEventResult(EFI_STATUS Status);
