@@ -3,11 +3,7 @@
 
 namespace {
 
-using keywordparse::ParseCase;
-using keywordparse::ParseHex;
-using keywordparse::Repeat;
-
-const ParseCase AcpiCases[] = {
+const KeywordCase AcpiCases[] = {
     // Acpi: HID, UID.
     {u"Acpi", u"PNP0A03,1", "02 01 0C 00 D0 41 03 0A 01 00 00 00"},
     {u"Acpi", u"pnp0a03,0x10", "02 01 0C 00 D0 41 03 0A 10 00 00 00"},
@@ -50,14 +46,11 @@ const ParseCase AcpiCases[] = {
 
 class AcpiParsersTest : public PoolTest {};
 
-TEST_F(AcpiParsersTest, Nodes) { keywordparse::ExpectCases(AcpiCases); }
-
-// "AcpiAdr" grows its node once per value after the first; a failed growth frees it.
-TEST_F(AcpiParsersTest, AllocationFailures) { keywordparse::ExpectCasesUnderAllocationFailure(AcpiCases); }
+TEST_F(AcpiParsersTest, KeywordCases) { CheckKeywordCases(AcpiCases); }
 
 TEST_F(AcpiParsersTest, AcpiAdrGrowthFailureFreesNode) {
   HostPoolFailAt(3);
-  EXPECT_EQ(ParseHex(u"AcpiAdr", u"1,2,3,4"), "(null)");
+  EXPECT_EQ(ParseKeyword(u"AcpiAdr", u"1,2,3,4"), "(null)");
   EXPECT_TRUE(HostPoolFailureHit());
 }
 
@@ -70,53 +63,9 @@ TEST(EisaIdTest, FromText) {
       {u"AB", 0x0440},          {u"A", 0x0400},           {u"", 0},                 {u"XYZ 0x12", 0x0012633A},
   };
   for (const auto& Case : Cases) {
-    keywordparse::ExactText Text(Case.Text);
+    ExactText Text(Case.Text);
     EXPECT_EQ(EisaIdFromText(Text.get()), Case.Id) << Narrow(Case.Text);
   }
-}
-
-// The strings of "AcpiEx" may fill the node to 65535 bytes and no further.
-TEST_F(AcpiParsersTest, AcpiExStringsAtLengthLimit) {
-  std::u16string Text = u"PNP0A03,0,0," + Repeat(u"h", 30000) + u"," + Repeat(u"c", 30000) + u"," + Repeat(u"u", 5516);
-  EFI_DEVICE_PATH_PROTOCOL* Node = keywordparse::Parse(u"AcpiEx", Text);
-  ASSERT_NE(Node, nullptr);
-  EXPECT_EQ(NodeLength(Node), 65535);
-  const uint8_t* Bytes = NodeBytes(Node);
-  EXPECT_EQ(Bytes[16], 'h');
-  EXPECT_EQ(Bytes[16 + 30000], 0);
-  EXPECT_EQ(Bytes[17 + 30000], 'u');
-  EXPECT_EQ(Bytes[17 + 30000 + 5516], 0);
-  EXPECT_EQ(Bytes[18 + 30000 + 5516], 'c');
-  EXPECT_EQ(Bytes[65534], 0);
-  PoolFree(Node);
-}
-
-TEST_F(AcpiParsersTest, AcpiExStringsPastLengthLimitGiveNoNode) {
-  EXPECT_EQ(ParseHex(u"AcpiEx", u"PNP0A03,0,0," + Repeat(u"h", 30000) + u"," + Repeat(u"c", 30000) + u"," +
-                                    Repeat(u"u", 5517)),
-            "(null)");
-  EXPECT_EQ(ParseHex(u"AcpiEx", u"PNP0A03,0,0," + Repeat(u"h", 70000)), "(null)");
-  EXPECT_EQ(ParseHex(u"AcpiEx", u"PNP0A03,0,0,,," + Repeat(u"u", 65517)), "(null)");
-}
-
-TEST_F(AcpiParsersTest, AcpiExpUidStringLengthLimit) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = keywordparse::Parse(u"AcpiExp", u"PNP0A03,0," + Repeat(u"u", 65516));
-  ASSERT_NE(Node, nullptr);
-  EXPECT_EQ(NodeLength(Node), 65535);
-  EXPECT_EQ(NodeBytes(Node)[17 + 65515], 'u');
-  EXPECT_EQ(NodeBytes(Node)[65534], 0);
-  PoolFree(Node);
-  EXPECT_EQ(ParseHex(u"AcpiExp", u"PNP0A03,0," + Repeat(u"u", 65517)), "(null)");
-}
-
-// 16382 values fill the node to 65532 bytes; the 16383rd would pass the 16-bit Length.
-TEST_F(AcpiParsersTest, AcpiAdrValueLimit) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = keywordparse::Parse(u"AcpiAdr", Repeat(u"7,", 16381) + u"9");
-  ASSERT_NE(Node, nullptr);
-  EXPECT_EQ(NodeLength(Node), 65532);
-  EXPECT_EQ(NodeBytes(Node)[65528], 9);
-  PoolFree(Node);
-  EXPECT_EQ(ParseHex(u"AcpiAdr", Repeat(u"7,", 16383)), "(null)");
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 
 namespace {
 
-using keywordparse::ParseCase;
 
-const ParseCase HardwareCases[] = {
+const KeywordCase HardwareCases[] = {
     // Pci: function, device.
     {u"Pci", u"0x1F,7", "01 01 06 00 07 1F"},
     {u"Pci", u"0x1F,0x2", "01 01 06 00 02 1F"},
@@ -29,8 +28,6 @@ const ParseCase HardwareCases[] = {
 
 class HardwareParsersTest : public PoolTest {};
 
-TEST_F(HardwareParsersTest, Nodes) { keywordparse::ExpectCases(HardwareCases); }
-
-TEST_F(HardwareParsersTest, AllocationFailures) { keywordparse::ExpectCasesUnderAllocationFailure(HardwareCases); }
+TEST_F(HardwareParsersTest, KeywordCases) { CheckKeywordCases(HardwareCases); }
 
 }  // namespace

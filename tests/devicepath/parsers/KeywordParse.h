@@ -1,5 +1,6 @@
-// Drives keyword parsers through NodeParserTable: exact-size texts, hex results,
-// and the case-table runners the family tests share.
+// Running keyword parsers through NodeParserTable on exactly sized texts, and
+// checking tables of (keyword, text, expected node bytes) with every allocation
+// failing in turn.
 #pragma once
 
 #include <memory>
@@ -10,91 +11,85 @@
 #include "devicepath/parsers/Parsers.h"
 #include "tests/support/TestSupport.h"
 
-namespace keywordparse {
-
-inline const NodeParserRow* FindRow(const std::u16string& Keyword) {
+inline NodeParser FindNodeParser(const std::u16string& Keyword) {
   for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
-    if (std::u16string(Row->Keyword) == Keyword) {
-      return Row;
+    if (Keyword == Row->Keyword) {
+      return Row->Parser;
     }
   }
   return nullptr;
 }
 
-// A writable copy in a heap block of exactly its size, NUL included, so that a
-// parser reading past the NUL trips the address sanitizer.
+// The text in a heap block of exactly its size plus the NUL, so that a read past
+// the NUL shows under AddressSanitizer.
 class ExactText {
  public:
-  explicit ExactText(const std::u16string& Text) : Data(new CHAR16[Text.size() + 1]) {
-    for (size_t I = 0; I < Text.size(); I++) {
+  explicit ExactText(const std::u16string& Text) : Data(new CHAR16[Text.size() + 1]), Size(Text.size()) {
+    for (size_t I = 0; I < Size; I++) {
       Data[I] = Text[I];
     }
-    Data[Text.size()] = 0;
+    Data[Size] = 0;
   }
   CHAR16* get() { return Data.get(); }
+  // Every code unit, NULs that the parser wrote included.
+  std::u16string Units() const { return std::u16string(Data.get(), Size); }
 
  private:
   std::unique_ptr<CHAR16[]> Data;
+  size_t Size;
 };
 
-// Parses Text with Keyword's table row; the caller frees the node with PoolFree.
-inline EFI_DEVICE_PATH_PROTOCOL* Parse(const std::u16string& Keyword, const std::u16string& Text) {
-  const NodeParserRow* Row = FindRow(Keyword);
-  if (Row == nullptr || Row->Parser == nullptr) {
-    ADD_FAILURE() << "no parser for " << Narrow(Keyword);
-    return nullptr;
-  }
-  ExactText Writable(Text);
-  return Row->Parser(Writable.get());
-}
-
-// The node's bytes as hex, "(null)" for no node; the node is freed.
-inline std::string ParseHex(const std::u16string& Keyword, const std::u16string& Text) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = Parse(Keyword, Text);
+// The node as hex, "(null)" for none; the node is released.
+inline std::string TakeNodeHex(EFI_DEVICE_PATH_PROTOCOL* Node) {
   std::string Hex = NodeHex(Node);
   PoolFree(Node);
   return Hex;
 }
 
-struct ParseCase {
+// Parses Text with the keyword's parser; optionally hands back the text as the parser left it.
+inline std::string ParseKeyword(const std::u16string& Keyword, const std::u16string& Text,
+                                std::u16string* TextAfter = nullptr) {
+  NodeParser Parser = FindNodeParser(Keyword);
+  if (Parser == nullptr) {
+    ADD_FAILURE() << "no row for " << Narrow(Keyword);
+    return "(no parser)";
+  }
+  ExactText Writable(Text);
+  std::string Hex = TakeNodeHex(Parser(Writable.get()));
+  if (TextAfter != nullptr) {
+    *TextAfter = Writable.Units();
+  }
+  return Hex;
+}
+
+struct KeywordCase {
   const char16_t* Keyword;
   const char16_t* Text;
-  const char* Expected;  // node bytes as hex, null for no node
+  const char* Expected;  // node bytes as hex; null when the parser returns null
 };
 
-// Expected hex normalised to NodeHex's form; null stands for no node.
 inline std::string ExpectedHex(const char* Expected) {
-  if (Expected == nullptr) {
-    return "(null)";
-  }
-  std::vector<uint8_t> Bytes = HexBytes(Expected);
-  return HexText(Bytes.data(), Bytes.size());
+  return Expected == nullptr ? "(null)" : HexText(HexBytes(Expected).data(), HexBytes(Expected).size());
 }
 
-inline std::string CaseName(const ParseCase& Case) {
-  return Narrow(Case.Keyword) + "(" + Narrow(Case.Text) + ")";
-}
-
+// Each case through the table, then with allocation 1, 2, ... failing: a parser
+// gives null exactly when a failure was handed out (or the case expects null),
+// and holds nothing afterwards.
 template <size_t N>
-void ExpectCases(const ParseCase (&Cases)[N]) {
-  for (const ParseCase& Case : Cases) {
-    EXPECT_EQ(ParseHex(Case.Keyword, Case.Text), ExpectedHex(Case.Expected)) << CaseName(Case);
-  }
-}
-
-// Each case with each of its allocations failing in turn: either no node, once the
-// failure has been handed out, or the expected node; never a leak.
-template <size_t N>
-void ExpectCasesUnderAllocationFailure(const ParseCase (&Cases)[N]) {
-  for (const ParseCase& Case : Cases) {
-    std::string Expected = ExpectedHex(Case.Expected);
+void CheckKeywordCases(const KeywordCase (&Cases)[N]) {
+  for (const KeywordCase& Case : Cases) {
+    SCOPED_TRACE(Narrow(Case.Keyword) + "(" + Narrow(Case.Text) + ")");
+    EXPECT_EQ(ParseKeyword(Case.Keyword, Case.Text), ExpectedHex(Case.Expected));
+    NodeParser Parser = FindNodeParser(Case.Keyword);
+    ASSERT_NE(Parser, nullptr);
     SweepAllocationFailures([&] {
-      EFI_DEVICE_PATH_PROTOCOL* Node = Parse(Case.Keyword, Case.Text);
+      ExactText Writable(Case.Text);
+      EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Writable.get());
       if (Node == nullptr) {
-        EXPECT_TRUE(HostPoolFailureHit()) << CaseName(Case);
+        EXPECT_TRUE(HostPoolFailureHit() || Case.Expected == nullptr) << "null without a failed allocation";
       } else {
-        EXPECT_EQ(NodeHex(Node), Expected) << CaseName(Case);
-        PoolFree(Node);
+        EXPECT_FALSE(HostPoolFailureHit()) << "node returned after a failed allocation";
+        EXPECT_EQ(TakeNodeHex(Node), ExpectedHex(Case.Expected));
       }
     });
   }
@@ -109,5 +104,3 @@ inline std::u16string Repeat(const std::u16string& Unit, size_t Count) {
   }
   return Out;
 }
-
-}  // namespace keywordparse

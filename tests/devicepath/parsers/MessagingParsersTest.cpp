@@ -3,9 +3,6 @@
 
 namespace {
 
-using keywordparse::ParseCase;
-using keywordparse::ParseHex;
-using keywordparse::Repeat;
 
 #define Z8 "00 00 00 00 00 00 00 00"
 #define GUID_TEXT u"12345678-9ABC-DEF0-1122-334455667788"
@@ -13,7 +10,7 @@ using keywordparse::Repeat;
 #define SAS_GUID "B4 DD 87 D4 8B 00 D9 11 AF DC 00 10 83 FF CA 4D"
 #define FLOW_GUID "9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4"
 
-const ParseCase MessagingCases[] = {
+const KeywordCase MessagingCases[] = {
     {u"Msg", u"5,0102", "03 05 06 00 01 02"},
     // Ata: channel, drive, logical unit.
     {u"Ata", u"Secondary,Slave,3", "03 01 08 00 01 01 03 00"},
@@ -104,24 +101,19 @@ const ParseCase MessagingCases[] = {
 
 class MessagingParsersTest : public PoolTest {};
 
-TEST_F(MessagingParsersTest, Nodes) { keywordparse::ExpectCases(MessagingCases); }
-
-TEST_F(MessagingParsersTest, AllocationFailures) { keywordparse::ExpectCasesUnderAllocationFailure(MessagingCases); }
+TEST_F(MessagingParsersTest, KeywordCases) { CheckKeywordCases(MessagingCases); }
 
 // The EUI-64's "-" characters are cut to NULs in the caller's text, as commas are.
 TEST_F(MessagingParsersTest, NvmeCutsItsTextInPlace) {
-  Text16 Text(u"1,01-02");
-  EFI_DEVICE_PATH_PROTOCOL* Node = keywordparse::FindRow(u"NVMe")->Parser(Text.get());
-  ASSERT_NE(Node, nullptr);
-  PoolFree(Node);
-  EXPECT_EQ(Text.get()[1], 0);
-  EXPECT_EQ(Text.get()[4], 0);
+  std::u16string After;
+  ParseKeyword(u"NVMe", u"1,01-02", &After);
+  EXPECT_EQ(After, std::u16string(u"1\0" u"01\0" u"02", 7));
 }
 
 // Short addresses at the very end of the text: the reader stops at its NUL.
 TEST_F(MessagingParsersTest, MacAddressShortOfItsDigits) {
-  EXPECT_EQ(ParseHex(u"MAC", u"aabbccddee"), ParseHex(u"MAC", u""));
-  EXPECT_EQ(ParseHex(u"MAC", Repeat(u"ab", 31) + u",2"), keywordparse::ExpectedHex("03 0B 25 00" Z8 Z8 Z8 Z8 "02"));
+  EXPECT_EQ(ParseKeyword(u"MAC", u"aabbccddee"), ParseKeyword(u"MAC", u""));
+  EXPECT_EQ(ParseKeyword(u"MAC", Repeat(u"ab", 31) + u",2"), ExpectedHex("03 0B 25 00" Z8 Z8 Z8 Z8 "02"));
 }
 
 }  // namespace

@@ -51,11 +51,19 @@ TEST(ParserTableTest, GenericHardwareAcpiAndMessagingRowsHaveParsers) {
 
 // The node-type name table of the printers shares these texts with the keyword table.
 TEST(ParserTableTest, SharedTypeKeywords) {
-  EXPECT_EQ(keywordparse::FindRow(u"HardwarePath")->Keyword, KeywordHardwarePath);
-  EXPECT_EQ(keywordparse::FindRow(u"AcpiPath")->Keyword, KeywordAcpiPath);
-  EXPECT_EQ(keywordparse::FindRow(u"Msg")->Keyword, KeywordMsg);
-  EXPECT_EQ(keywordparse::FindRow(u"MediaPath")->Keyword, KeywordMediaPath);
-  EXPECT_EQ(keywordparse::FindRow(u"BbsPath")->Keyword, KeywordBbsPath);
+  auto KeywordOf = [](const std::u16string& Keyword) -> const CHAR16* {
+    for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
+      if (Keyword == Row->Keyword) {
+        return Row->Keyword;
+      }
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(KeywordOf(u"HardwarePath"), KeywordHardwarePath);
+  EXPECT_EQ(KeywordOf(u"AcpiPath"), KeywordAcpiPath);
+  EXPECT_EQ(KeywordOf(u"Msg"), KeywordMsg);
+  EXPECT_EQ(KeywordOf(u"MediaPath"), KeywordMediaPath);
+  EXPECT_EQ(KeywordOf(u"BbsPath"), KeywordBbsPath);
 }
 
 }  // namespace
