@@ -255,6 +255,7 @@ TEST_F(DriverTest, MissingDataProtocolOrBlockStillRenames) {
     EXPECT_EQ(Q.NameTexts()[0], "Z009");
     EXPECT_EQ(Q.NameTexts()[1], "SBRG");
     EXPECT_EQ(Q.Calls.size(), 5u);
+    EXPECT_EQ(FixupDone, 1);
   }
 }
 
