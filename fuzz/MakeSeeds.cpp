@@ -1,0 +1,77 @@
+// Writes the seed corpora of the fuzz targets from the node texts of seeds/nodes.txt.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
+#include "platform/HostBootServices.h"
+
+static void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  std::ofstream Out(Path, std::ios::binary);
+  Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds NODES.txt CORPUS-DIR\n");
+    return 2;
+  }
+  HostInstallBootServices();
+  std::ifstream In(argv[1]);
+  std::string Dir = argv[2];
+  std::string Line;
+  int N = 0;
+  while (std::getline(In, Line)) {
+    if (Line.empty()) {
+      continue;
+    }
+    N++;
+    std::vector<uint8_t> Text(Line.begin(), Line.end());
+    std::string Name = "/seed-" + std::to_string(N);
+    WriteFile(Dir + "/parsers" + Name, Text);
+    WriteFile(Dir + "/paths" + Name, Text);
+    size_t Open = Line.find('(');
+    std::string Params = Open == std::string::npos ? "" : Line.substr(Open + 1, Line.size() - Open - 2);
+    WriteFile(Dir + "/scanners" + Name, std::vector<uint8_t>(Params.begin(), Params.end()));
+
+    std::u16string Keyword(Line.begin(), Line.begin() + (long)(Open == std::string::npos ? 0 : Open));
+    std::vector<CHAR16> Param(Params.begin(), Params.end());
+    Param.push_back(0);
+    for (int I = 0; I < NodeParserCount; I++) {
+      if (Keyword == NodeParserTable[I].Keyword && NodeParserTable[I].Parser != nullptr) {
+        EFI_DEVICE_PATH_PROTOCOL* Node = NodeParserTable[I].Parser(Param.data());
+        if (Node != nullptr) {
+          for (uint8_t Flags : {0, 1, 2}) {
+            std::vector<uint8_t> Bytes{Flags};
+            Bytes.insert(Bytes.end(), (uint8_t*)Node, (uint8_t*)Node + NodeLength(Node));
+            WriteFile(Dir + "/printers" + Name + "-" + std::to_string(Flags), Bytes);
+          }
+          PoolFree(Node);
+        }
+        break;
+      }
+    }
+  }
+  const char* Formats[] = {"Pci(0x%x,0x%x)", "%d", "%5d|%-5d|%05d|%5.3d", "%+d % d %u %x %lx", "%,d %,09d",
+                           "%ld", "%08X %p %016p", "%.0d %c %5c", "%a %.3a %.5a %s", "%% %5% %q", "a\nb\r\nc\rd",
+                           "%g %-40g %.8g", "%t", "%r", "%3", "%*d %.*a", "HD(%d,%s,%g,0x%lx,0x%lx)"};
+  int F = 0;
+  for (const char* Format : Formats) {
+    F++;
+    for (uint8_t Mode : {0, 3}) {
+      std::vector<uint8_t> Bytes{Mode, 0xF0};
+      for (const char* P = Format; *P; P++) {
+        Bytes.push_back((uint8_t)*P);
+        if (Mode & 1) {
+          Bytes.push_back(0);
+        }
+      }
+      WriteFile(Dir + "/format/seed-" + std::to_string(F) + "-" + std::to_string(Mode), Bytes);
+    }
+  }
+  std::printf("%d node seeds, %d format seeds\n", N, F);
+  return 0;
+}
