@@ -25,19 +25,19 @@ uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count) {
 
 void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
   char Chunk[ChunkChars + 1];
-  while (Count != 0) {
+  do {
     uint64_t N = Count < ChunkChars ? Count : ChunkChars;
     CopyBytes(Chunk, Text, N);
     Chunk[N] = 0;
     AppendFormatted(Buffer, u"%a", Chunk);
     Text += N;
     Count -= N;
-  }
+  } while (Count != 0);
 }
 
 void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
   CHAR16 Chunk[ChunkChars + 1];
-  while (Count != 0) {
+  do {
     uint64_t N = Count < ChunkChars ? Count : ChunkChars;
     for (uint64_t I = 0; I < N; I++) {
       Chunk[I] = ReadU16(Text + 2 * I);
@@ -46,5 +46,5 @@ void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
     AppendFormatted(Buffer, u"%s", Chunk);
     Text += 2 * N;
     Count -= N;
-  }
+  } while (Count != 0);
 }

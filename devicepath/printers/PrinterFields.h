@@ -31,6 +31,7 @@ uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size);
 // The same for UTF-16 characters kept as unaligned little-endian bytes, Count at most.
 uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count);
 // Append Count characters that need not be NUL-terminated or aligned, through a small
-// local copy, so that nothing past them is read and nothing is allocated.
+// local copy, so that nothing past them is read and nothing is allocated. At least one
+// append is made, so an empty field still gives the buffer its text.
 void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count);
 void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count);
