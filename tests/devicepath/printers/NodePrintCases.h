@@ -17,10 +17,10 @@
 
 namespace nodeprint {
 
-// Type, SubType and Length, then the payload; Length 0 means header plus payload.
-inline std::vector<uint8_t> Node(uint8_t Type, uint8_t SubType, const std::string& PayloadHex, uint16_t Length = 0) {
+// Type, SubType and Length, then the payload; Length -1 means header plus payload.
+inline std::vector<uint8_t> Node(uint8_t Type, uint8_t SubType, const std::string& PayloadHex, int Length = -1) {
   std::vector<uint8_t> Payload = HexBytes(PayloadHex);
-  uint16_t L = Length != 0 ? Length : (uint16_t)(4 + Payload.size());
+  uint16_t L = Length >= 0 ? (uint16_t)Length : (uint16_t)(4 + Payload.size());
   std::vector<uint8_t> Bytes = {Type, SubType, (uint8_t)L, (uint8_t)(L >> 8)};
   Bytes.insert(Bytes.end(), Payload.begin(), Payload.end());
   return Bytes;
