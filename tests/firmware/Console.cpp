@@ -31,6 +31,32 @@ Line& Line::PutWide(const CHAR16* Wide) {
   return *this;
 }
 
+static void PutEscapedChar(Line& Text, uint32_t Char) {
+  if (Char == '\r') {
+    Text.Put("\\r");
+  } else if (Char == '\n') {
+    Text.Put("\\n");
+  } else if (Char < 0x20 || Char == 0x7F) {
+    Text.Put("\\x").PutChar((uint8_t)HexDigits[Char >> 4]).PutChar((uint8_t)HexDigits[Char & 0xF]);
+  } else {
+    Text.PutChar(Char);
+  }
+}
+
+Line& Line::PutEscaped(const CHAR16* Wide) {
+  for (uint32_t I = 0; Wide != nullptr && Wide[I] != 0; I++) {
+    PutEscapedChar(*this, Wide[I]);
+  }
+  return *this;
+}
+
+Line& Line::PutEscaped(const char* Ascii) {
+  for (uint32_t I = 0; Ascii != nullptr && Ascii[I] != 0; I++) {
+    PutEscapedChar(*this, (uint8_t)Ascii[I]);
+  }
+  return *this;
+}
+
 Line& Line::PutHex(uint64_t Value, uint32_t Digits) {
   Put("0x");
   uint32_t Count = 1;

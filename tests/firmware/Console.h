@@ -10,6 +10,8 @@ struct Line {
 
   Line& Put(const char* Ascii);
   Line& PutWide(const CHAR16* Wide);
+  Line& PutEscaped(const CHAR16* Wide);  // control characters as \r, \n or \xNN
+  Line& PutEscaped(const char* Ascii);
   Line& PutChar(uint32_t Char);
   Line& PutHex(uint64_t Value, uint32_t Digits);  // 0x prefix, at least Digits digits
   Line& PutDec(uint64_t Value);

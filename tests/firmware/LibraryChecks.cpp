@@ -313,7 +313,7 @@ void CheckPrint(const NodeCase& Case) {
   Printer(&Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)Node, Case.DisplayOnly, Case.AllowShortcuts);
   bool Ok = SameText(Buffer.Text, Printed) && Buffer.Count == AsciiLength(Printed);
   if (!Ok) {
-    Text.Put(": got ").PutWide(Buffer.Text != nullptr ? Buffer.Text : u"(no text)");
+    Text.Put(": got ").PutEscaped(Buffer.Text != nullptr ? Buffer.Text : u"(no text)");
   }
   Report(Ok, Text);
   PoolFree(Buffer.Text);
@@ -337,11 +337,11 @@ void CheckFormat(const FormatCase& Case) {
   if (CountOnly) {
     Text.Put("a count of ").PutDec(Case.Result);
   } else {
-    Text.Put("\"").Put(Case.Expected).Put("\"");
+    Text.Put("\"").PutEscaped(Case.Expected).Put("\"");
   }
   if (!Ok) {
     Output[63] = 0;
-    Text.Put(": got ").PutDec(Result).Put(" \"").PutWide(CountOnly ? u"" : Output).Put("\"");
+    Text.Put(": got ").PutDec(Result).Put(" \"").PutEscaped(CountOnly ? u"" : Output).Put("\"");
   }
   Report(Ok, Text);
 }
