@@ -19,9 +19,11 @@ namespace {
 
 char Out[256];
 
+// A register the compiler cannot see through. (benchmark::DoNotOptimize's "+m,r" is
+// miscompiled by some gcc versions when the value is used afterwards.)
 template <typename T>
-T Hide(T Value) {
-  benchmark::DoNotOptimize(Value);
+inline T Hide(T Value) {
+  asm volatile("" : "+r"(Value));
   return Value;
 }
 
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
                                  [&M](benchmark::State& S) {
                                    const char* F = M.EngineFormat;
                                    for (auto _ : S) {
-                                     benchmark::DoNotOptimize(M.Engine(Hide(F)));
+                                     Hide(M.Engine(Hide(F)));
                                    }
                                  })
         ->ComputeStatistics("min", Minimum);
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
                                  [&M](benchmark::State& S) {
                                    const char* F = M.LibcFormat;
                                    for (auto _ : S) {
-                                     benchmark::DoNotOptimize(M.Libc(Hide(F)));
+                                     Hide(M.Libc(Hide(F)));
                                    }
                                  })
         ->ComputeStatistics("min", Minimum);

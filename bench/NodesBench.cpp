@@ -39,7 +39,6 @@ void RegisterParser(const CorpusEntry& E) {
     for (auto _ : S) {
       Work = Text;
       EFI_DEVICE_PATH_PROTOCOL* Node = E.Row->Parser(Work.data());
-      benchmark::DoNotOptimize(Node);
       PoolFree(Node);
     }
     if (!E.Params.empty()) {
@@ -61,7 +60,6 @@ void RegisterPrinter(int Index, const std::vector<uint8_t>& Bytes) {
     for (auto _ : S) {
       TextBuffer Buffer = {nullptr, 0, 0};
       Row.Printer(&Buffer, Node, 0, 1);
-      benchmark::DoNotOptimize(Buffer.Text);
       PoolFree(Buffer.Text);
     }
     S.counters["per_char"] = PerCharacter(Characters);
