@@ -334,9 +334,9 @@ void PrintInfiniband(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, u
     PrintGenericNode(Buffer, Node);
     return;
   }
-  EFI_GUID PortGid;
-  CopyBytes(&PortGid, Ib->PortGid, sizeof(PortGid));
-  AppendFormatted(Buffer, u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)", ReadU32(Ib->ResourceFlags), &PortGid,
+  CHAR16 PortGid[GuidTextSize];
+  PutGuidText(PortGid, Ib->PortGid);
+  AppendFormatted(Buffer, u"Infiniband(0x%x,%s,0x%lx,0x%lx,0x%lx)", ReadU32(Ib->ResourceFlags), PortGid,
                   ReadU64(Ib->ServiceId), ReadU64(Ib->TargetPortId), ReadU64(Ib->DeviceId));
 }
 

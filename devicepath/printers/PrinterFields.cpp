@@ -2,6 +2,7 @@
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
+#include "print/Print.h"
 
 namespace {
 constexpr uint64_t ChunkChars = 128;
@@ -50,6 +51,12 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
   }
   *Out = 0;
   return Out;
+}
+
+CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
+  uint64_t N = FormatWide(Out, GuidTextSize * sizeof(CHAR16), u"%g", (const void*)Guid);
+  Out[N] = 0;
+  return Out + N;
 }
 
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size) {
