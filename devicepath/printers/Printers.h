@@ -1,6 +1,7 @@
 // The text accumulator, the printer table and every node kind's printer.
 #pragma once
 
+#include "devicepath/Bytes.h"
 #include "uefi/Uefi.h"
 
 struct TextBuffer {
@@ -29,6 +30,31 @@ struct NodeTypeNameRow {
   const CHAR16* Name;
 };
 extern const NodeTypeNameRow NodeTypeNameTable[6];
+
+// The node read as layout T, or null when its Length cannot hold T: a printer reads
+// no field of a node that is shorter than its kind's layout.
+template <typename T>
+inline const T* NodeAsLayout(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return ReadU16(Node->Length) < sizeof(T) ? nullptr : (const T*)Node;
+}
+
+// The hex text of data bytes ("%02x" per byte, no separator) in a few large pieces,
+// so that long data costs a few appends instead of one per byte: the first piece
+// begins with "," when there is data, the last one ends with ")".
+class HexDataText {
+ public:
+  HexDataText(const uint8_t* Data, uint64_t Count) : Data(Data), Left(Count), Comma(Count != 0) {}
+  const CHAR16* Next();
+  bool Done() const { return Finished; }
+
+ private:
+  static constexpr uint64_t BytesPerPiece = 128;
+  const uint8_t* Data;
+  uint64_t Left;
+  bool Comma;
+  bool Finished = false;
+  CHAR16 Piece[2 * BytesPerPiece + 3];
+};
 
 // The form for a node no printer can read: the type's generic keyword (or "Path"
 // with the type), the subtype and the data as hex, so that it parses back unchanged.
