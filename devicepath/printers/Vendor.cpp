@@ -3,6 +3,7 @@
 #include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/printers/Printers.h"
+#include "print/Print.h"
 
 namespace {
 
@@ -122,8 +123,11 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
       }
     }
   }
+  // The GUID text is rendered once here rather than once in each of the append's two passes.
+  CHAR16 GuidText[37];
+  FormatWide(GuidText, sizeof(GuidText), u"%g", (const void*)Vendor->Guid);
   HexDataText Hex(NodeBytes(Node) + sizeof(VendorNode), NodeLength(Node) - sizeof(VendorNode));
-  AppendFormatted(Buffer, u"Ven%s(%g%s", Name, (const void*)Vendor->Guid, Hex.Next());
+  AppendFormatted(Buffer, u"Ven%s(%s%s", Name, GuidText, Hex.Next());
   while (!Hex.Done()) {
     AppendFormatted(Buffer, u"%s", Hex.Next());
   }
