@@ -1,5 +1,6 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
 
@@ -64,7 +65,7 @@ const CHAR16* const AcpiExDisplayFormats[8] = {
 void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const AcpiHidNode* Acpi = NodeAsLayout<AcpiHidNode>(Node);
+  const AcpiHidNode* Acpi = NodeAs<AcpiHidNode>(Node);
   if (Acpi == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
@@ -88,7 +89,7 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                  uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  const AcpiExNode* AcpiEx = NodeAsLayout<AcpiExNode>(Node);
+  const AcpiExNode* AcpiEx = NodeAs<AcpiExNode>(Node);
   const uint8_t* Bytes = NodeBytes(Node);
   uint32_t Length = NodeLength(Node);
   uint32_t UidAt = AcpiEx == nullptr ? 0 : StringEnd(Bytes, sizeof(AcpiExNode), Length);
@@ -153,7 +154,7 @@ void PrintAcpiAdr(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const AcpiAdrNode* AcpiAdr = NodeAsLayout<AcpiAdrNode>(Node);
+  const AcpiAdrNode* AcpiAdr = NodeAs<AcpiAdrNode>(Node);
   if (AcpiAdr == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;

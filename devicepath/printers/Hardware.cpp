@@ -1,11 +1,12 @@
 // Printers of the simple hardware nodes: Pci, PcCard, MemoryMapped, Ctrl and BMC.
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 
 void PrintPci(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const PciNode* Pci = NodeAsLayout<PciNode>(Node);
+  const PciNode* Pci = NodeAs<PciNode>(Node);
   if (Pci == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
@@ -17,7 +18,7 @@ void PrintPcCard(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const PcCardNode* PcCard = NodeAsLayout<PcCardNode>(Node);
+  const PcCardNode* PcCard = NodeAs<PcCardNode>(Node);
   if (PcCard == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
@@ -29,7 +30,7 @@ void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
                        uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const MemoryMappedNode* Memory = NodeAsLayout<MemoryMappedNode>(Node);
+  const MemoryMappedNode* Memory = NodeAs<MemoryMappedNode>(Node);
   if (Memory == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
@@ -41,7 +42,7 @@ void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const ControllerNode* Controller = NodeAsLayout<ControllerNode>(Node);
+  const ControllerNode* Controller = NodeAs<ControllerNode>(Node);
   if (Controller == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
@@ -52,7 +53,7 @@ void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintBmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const BmcNode* Bmc = NodeAsLayout<BmcNode>(Node);
+  const BmcNode* Bmc = NodeAs<BmcNode>(Node);
   if (Bmc == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;

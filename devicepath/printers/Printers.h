@@ -1,7 +1,6 @@
 // The text accumulator, the printer table and every node kind's printer.
 #pragma once
 
-#include "devicepath/Bytes.h"
 #include "uefi/Uefi.h"
 
 struct TextBuffer {
@@ -30,13 +29,6 @@ struct NodeTypeNameRow {
   const CHAR16* Name;
 };
 extern const NodeTypeNameRow NodeTypeNameTable[6];
-
-// The node read as layout T, or null when its Length cannot hold T: a printer reads
-// no field of a node that is shorter than its kind's layout.
-template <typename T>
-inline const T* NodeAsLayout(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  return ReadU16(Node->Length) < sizeof(T) ? nullptr : (const T*)Node;
-}
 
 // The hex text of data bytes ("%02x" per byte, no separator) in a few large pieces,
 // so that long data costs a few appends instead of one per byte: the first piece

@@ -2,6 +2,7 @@
 // the well-known messaging GUIDs and the SAS form.
 #include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
 
@@ -33,7 +34,7 @@ bool PrintFixedShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
 const CHAR16* const FlowControlWords[4] = {u"None", u"Hardware", u"XonXoff", nullptr};
 
 bool PrintFlowControlShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text) {
-  const UartFlowControlNode* Uart = NodeAsLayout<UartFlowControlNode>(Node);
+  const UartFlowControlNode* Uart = NodeAs<UartFlowControlNode>(Node);
   if (Uart == nullptr) {
     return false;
   }
@@ -47,7 +48,7 @@ bool PrintFlowControlShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL
 
 bool PrintSasShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text) {
   (void)Text;
-  const SasNode* Sas = NodeAsLayout<SasNode>(Node);
+  const SasNode* Sas = NodeAs<SasNode>(Node);
   if (Sas == nullptr) {
     return false;
   }
@@ -101,7 +102,7 @@ const VendorShortcutRow VendorShortcutTable[] = {
 void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
-  const VendorNode* Vendor = NodeAsLayout<VendorNode>(Node);
+  const VendorNode* Vendor = NodeAs<VendorNode>(Node);
   const CHAR16* Name = nullptr;
   for (const VendorTypeRow* Row = VendorTypeTable; Row->Name != nullptr; Row++) {
     if (Row->Type == Node->Type) {

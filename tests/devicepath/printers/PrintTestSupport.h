@@ -42,15 +42,15 @@ inline std::vector<uint8_t> Concat(std::vector<uint8_t> A, const std::vector<uin
   return A;
 }
 
-// Prints Bytes from a block of exactly their size, so that a read past the node is
-// caught by AddressSanitizer; checks the buffer's invariants and releases its text.
-// Returns "(null)" when the buffer lost its text.
-inline std::string PrintBytes(NodePrinter Printer, const std::vector<uint8_t>& Bytes, uint8_t DisplayOnly = 0,
-                              uint8_t AllowShortcuts = 0) {
-  std::unique_ptr<uint8_t[]> Block(new uint8_t[Bytes.size()]);
-  std::memcpy(Block.get(), Bytes.data(), Bytes.size());
+// Prints Bytes placed at offset Misalign of a block that ends where they end, so that
+// a read past the node is caught by AddressSanitizer; checks the buffer's invariants
+// and releases its text. Returns "(null)" when the buffer lost its text.
+inline std::string PrintPlacedBytes(NodePrinter Printer, const std::vector<uint8_t>& Bytes, uint8_t DisplayOnly,
+                                    uint8_t AllowShortcuts, size_t Misalign) {
+  std::unique_ptr<uint8_t[]> Block(new uint8_t[Bytes.size() + Misalign]);
+  std::memcpy(Block.get() + Misalign, Bytes.data(), Bytes.size());
   TextBuffer Buffer = {nullptr, 0, 0};
-  Printer(&Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)Block.get(), DisplayOnly, AllowShortcuts);
+  Printer(&Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)(Block.get() + Misalign), DisplayOnly, AllowShortcuts);
   if (Buffer.Text == nullptr) {
     return "(null)";
   }
@@ -62,13 +62,21 @@ inline std::string PrintBytes(NodePrinter Printer, const std::vector<uint8_t>& B
   return Text;
 }
 
+// The text of Bytes printed at an even and at an odd address; both must agree.
+inline std::string PrintBytes(NodePrinter Printer, const std::vector<uint8_t>& Bytes, uint8_t DisplayOnly = 0,
+                              uint8_t AllowShortcuts = 0) {
+  std::string Text = PrintPlacedBytes(Printer, Bytes, DisplayOnly, AllowShortcuts, 0);
+  EXPECT_EQ(PrintPlacedBytes(Printer, Bytes, DisplayOnly, AllowShortcuts, 1), Text) << "at an odd address";
+  return Text;
+}
+
 // With each allocation failing in turn the buffer either holds the whole text or has
 // lost it (null Text), and nothing leaks.
 inline void ExpectEachGrowthFailureLosesText(NodePrinter Printer, const std::vector<uint8_t>& Bytes,
                                              uint8_t DisplayOnly, uint8_t AllowShortcuts,
                                              const std::string& Expected) {
   SweepAllocationFailures([&] {
-    std::string Text = PrintBytes(Printer, Bytes, DisplayOnly, AllowShortcuts);
+    std::string Text = PrintPlacedBytes(Printer, Bytes, DisplayOnly, AllowShortcuts, 0);
     if (HostPoolFailureHit()) {
       EXPECT_EQ(Text, "(null)");
     } else {
