@@ -60,6 +60,49 @@ const CHAR16* const AcpiExDisplayFormats[8] = {
     u"AcpiEx(%a," u"%s," u"0x%x)", u"AcpiEx(%s," u"%s," u"0x%x)",
 };
 
+// The ADR list as "0x%x" items joined by ",", then ")", in pieces of a few dozen
+// ADRs: a long list costs a few appends, not one per ADR.
+class AdrListText {
+ public:
+  AdrListText(const uint8_t* Adrs, uint32_t Count) : Adrs(Adrs), Left(Count) {}
+  bool Done() const { return Left == 0; }
+  const CHAR16* Next() {
+    static const CHAR16 Digits[] = u"0123456789ABCDEF";
+    CHAR16* Out = Piece;
+    uint32_t Take = Left < AdrsPerPiece ? Left : AdrsPerPiece;
+    for (uint32_t I = 0; I < Take; I++) {
+      if (!First) {
+        *Out++ = u',';
+      }
+      First = false;
+      *Out++ = u'0';
+      *Out++ = u'x';
+      uint32_t Adr = ReadU32(Adrs + 4 * I);
+      int Shift = 28;
+      while (Shift > 0 && (Adr >> Shift) == 0) {
+        Shift -= 4;
+      }
+      for (; Shift >= 0; Shift -= 4) {
+        *Out++ = Digits[(Adr >> Shift) & 0xF];
+      }
+    }
+    Adrs += 4 * Take;
+    Left -= Take;
+    if (Left == 0) {
+      *Out++ = u')';
+    }
+    *Out = 0;
+    return Piece;
+  }
+
+ private:
+  static constexpr uint32_t AdrsPerPiece = 64;
+  const uint8_t* Adrs;
+  uint32_t Left;
+  bool First = true;
+  CHAR16 Piece[AdrsPerPiece * 11 + 2];
+};
+
 }  // namespace
 
 void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -159,23 +202,10 @@ void PrintAcpiAdr(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
     PrintGenericNode(Buffer, Node);
     return;
   }
-  // The ADRs after the first; a partial one at the end is not printed.
-  uint32_t More = (NodeLength(Node) - sizeof(AcpiAdrNode)) / 4;
-  const uint8_t* Adr = AcpiAdr->Adr;
-  auto AdrAt = [&](uint32_t I) { return I <= More ? ReadU32(Adr + 4 * I) : 0u; };
-  if (More == 0) {
-    AppendFormatted(Buffer, u"AcpiAdr(0x%x)", AdrAt(0));
-    return;
-  }
-  AppendFormatted(Buffer, u"AcpiAdr(0x%x", AdrAt(0));
-  // Up to four further ADRs per append, the closing parenthesis with the last ones.
-  static const CHAR16* const GroupFormats[2][4] = {
-      {u",0x%x", u",0x%x,0x%x", u",0x%x,0x%x,0x%x", u",0x%x,0x%x,0x%x,0x%x"},
-      {u",0x%x)", u",0x%x,0x%x)", u",0x%x,0x%x,0x%x)", u",0x%x,0x%x,0x%x,0x%x)"},
-  };
-  for (uint32_t I = 1; I <= More; I += 4) {
-    uint32_t Group = More - I + 1 < 4 ? More - I + 1 : 4;
-    bool Last = I + Group > More;
-    AppendFormatted(Buffer, GroupFormats[Last][Group - 1], AdrAt(I), AdrAt(I + 1), AdrAt(I + 2), AdrAt(I + 3));
+  // Every whole ADR; a partial one at the end is not printed.
+  AdrListText Adrs(AcpiAdr->Adr, (NodeLength(Node) - sizeof(AcpiAdrNode)) / 4 + 1u);
+  AppendFormatted(Buffer, u"AcpiAdr(%s", Adrs.Next());
+  while (!Adrs.Done()) {
+    AppendFormatted(Buffer, u"%s", Adrs.Next());
   }
 }

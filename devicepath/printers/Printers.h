@@ -40,7 +40,7 @@ class HexDataText {
   bool Done() const { return Finished; }
 
  private:
-  static constexpr uint64_t BytesPerPiece = 128;
+  static constexpr uint64_t BytesPerPiece = 512;
   const uint8_t* Data;
   uint64_t Left;
   bool Comma;

@@ -24,7 +24,9 @@ std::vector<uint8_t> AcpiExNode(uint32_t Hid, uint32_t Uid, uint32_t Cid, const 
                                 const std::string& UidString, const std::string& CidString) {
   std::vector<uint8_t> P = printtest::Concat(printtest::Concat(U32(Hid), U32(Uid)), U32(Cid));
   for (const std::string* S : {&HidString, &UidString, &CidString}) {
-    P.insert(P.end(), S->begin(), S->end());
+    for (char C : *S) {
+      P.push_back((uint8_t)C);
+    }
     P.push_back(0);
   }
   return MakeNode(2, 2, P);
@@ -157,16 +159,23 @@ TEST_F(PrintAcpiTest, AcpiAdrForms) {
 }
 
 TEST_F(PrintAcpiTest, AcpiAdrWithManyAdrs) {
-  std::vector<uint32_t> Adrs;
-  std::string Expected = "AcpiAdr(";
-  char Item[16];
-  for (uint32_t I = 0; I < 16382; I++) {
-    Adrs.push_back(I * 2654435761u);
-    std::snprintf(Item, sizeof(Item), I == 0 ? "0x%X" : ",0x%X", Adrs.back());
-    Expected += Item;
+  for (uint32_t Count : {63u, 64u, 65u, 128u, 16382u}) {
+    SCOPED_TRACE(Count);
+    std::vector<uint32_t> Adrs;
+    std::string Expected = "AcpiAdr(";
+    char Item[16];
+    for (uint32_t I = 0; I < Count; I++) {
+      Adrs.push_back(I * 2654435761u);
+      std::snprintf(Item, sizeof(Item), I == 0 ? "0x%X" : ",0x%X", Adrs.back());
+      Expected += Item;
+    }
+    Expected += ")";
+    std::vector<uint8_t> Node = AcpiAdrNode(Adrs, Count == 16382 ? 3 : 0);
+    EXPECT_EQ(PrintBytes(PrintAcpiAdr, Node), Expected);
+    if (Count <= 128) {
+      printtest::ExpectEachGrowthFailureLosesText(PrintAcpiAdr, Node, 0, 0, Expected);
+    }
   }
-  Expected += ")";
-  EXPECT_EQ(PrintBytes(PrintAcpiAdr, AcpiAdrNode(Adrs, 3)), Expected);
 }
 
 }  // namespace

@@ -17,8 +17,14 @@ namespace printtest {
 // Type, SubType, a Length covering the header and the payload, then the payload.
 inline std::vector<uint8_t> MakeNode(uint8_t Type, uint8_t SubType, const std::vector<uint8_t>& Payload) {
   size_t Length = 4 + Payload.size();
-  std::vector<uint8_t> Node = {Type, SubType, (uint8_t)Length, (uint8_t)(Length >> 8)};
-  Node.insert(Node.end(), Payload.begin(), Payload.end());
+  std::vector<uint8_t> Node(Length);
+  Node[0] = Type;
+  Node[1] = SubType;
+  Node[2] = (uint8_t)Length;
+  Node[3] = (uint8_t)(Length >> 8);
+  for (size_t I = 0; I < Payload.size(); I++) {
+    Node[4 + I] = Payload[I];
+  }
   return Node;
 }
 inline std::vector<uint8_t> MakeNode(uint8_t Type, uint8_t SubType, const std::string& PayloadHex) {
@@ -38,7 +44,9 @@ inline std::vector<uint8_t> GuidBytes(const std::string& Text) {
 }
 
 inline std::vector<uint8_t> Concat(std::vector<uint8_t> A, const std::vector<uint8_t>& B) {
-  A.insert(A.end(), B.begin(), B.end());
+  for (uint8_t Byte : B) {
+    A.push_back(Byte);
+  }
   return A;
 }
 

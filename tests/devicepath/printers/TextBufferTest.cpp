@@ -159,7 +159,7 @@ TEST_F(TextBufferTest, GenericNodeForms) {
 }
 
 TEST_F(TextBufferTest, GenericNodeWithLongDataMatchesOneAppendPerByte) {
-  std::vector<uint8_t> Payload(1000);
+  std::vector<uint8_t> Payload(1500);
   std::string Hex;
   char Digits[3];
   for (size_t I = 0; I < Payload.size(); I++) {

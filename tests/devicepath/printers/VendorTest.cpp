@@ -144,7 +144,7 @@ TEST_F(PrintVendorTest, ShorterThanLayoutPrintsGenericForm) {
 
 // Long vendor data prints exactly as one "%02x" per byte would.
 TEST_F(PrintVendorTest, LongDataMatchesOneAppendPerByte) {
-  for (size_t Size : {127u, 128u, 129u, 256u, 1000u, 65515u}) {
+  for (size_t Size : {511u, 512u, 513u, 1024u, 1500u, 65515u}) {
     SCOPED_TRACE(Size);
     std::string DataHex;
     std::string Expected = "VenHw(7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B,";
@@ -156,7 +156,7 @@ TEST_F(PrintVendorTest, LongDataMatchesOneAppendPerByte) {
     Expected += DataHex + ")";
     std::vector<uint8_t> Node = Vendor(1, Other, DataHex);
     EXPECT_EQ(PrintBytes(PrintVendor, Node), Expected);
-    if (Size <= 1000) {
+    if (Size <= 1500) {
       printtest::ExpectEachGrowthFailureLosesText(PrintVendor, Node, 0, 0, Expected);
     }
   }
