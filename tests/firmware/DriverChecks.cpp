@@ -115,14 +115,11 @@ Line& PutCall(Line& Text, CallKind Kind, uint64_t Value) {
   return Text;
 }
 
+// Only these two calls have an outcome that the contract depends on.
+bool HasOutcome(CallKind Kind) { return Kind == CallLocateProtocol || Kind == CallFindSignedRecord; }
+
 bool CallSucceeded(const CallRecord& Call) {
-  if (Call.Kind == CallLocateProtocol) {
-    return !EFI_ERROR(Call.Result);
-  }
-  if (Call.Kind == CallFindSignedRecord) {
-    return Call.Result != 0;
-  }
-  return false;
+  return Call.Kind == CallLocateProtocol ? !EFI_ERROR(Call.Result) : Call.Result != 0;
 }
 
 // One verdict per expected call, then one that nothing else was called.
@@ -142,9 +139,7 @@ bool ExpectCalls(const char* When, const ExpectedCall* Expected) {
     if (I < Platform.CallCount) {
       const CallRecord& Call = Platform.Calls[I];
       Ok = Call.Kind == Expected[I].Kind && Call.Value == Expected[I].Value &&
-           (Call.Kind != CallLocateProtocol && Call.Kind != CallFindSignedRecord
-                ? true
-                : CallSucceeded(Call) == (Expected[I].Succeeds != 0));
+           (!HasOutcome(Call.Kind) || CallSucceeded(Call) == (Expected[I].Succeeds != 0));
       if (!Ok) {
         Text.Put(": got ");
         PutCall(Text, Call.Kind, Call.Value);
