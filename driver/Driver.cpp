@@ -36,7 +36,9 @@ void EFIAPI OnReadyToBoot(EFI_EVENT Event, void* Context) {
     return;
   }
   void* Interface = nullptr;
-  if (EFI_ERROR(DriverBootServices->LocateProtocol(&PlatformAcpiProtocolGuid, nullptr, &Interface))) {
+  // A null interface cannot be called: treat it as the protocol not being there yet.
+  if (EFI_ERROR(DriverBootServices->LocateProtocol(&PlatformAcpiProtocolGuid, nullptr, &Interface)) ||
+      Interface == nullptr) {
     return;
   }
   PlatformAcpiProtocol* Acpi = (PlatformAcpiProtocol*)Interface;

@@ -2,6 +2,24 @@
 #include "devicepath/Bytes.h"
 #include "driver/Driver.h"
 
+namespace {
+
+// Names replaced whole by a context word; a zero word keeps the name.
+struct WholeRename {
+  uint32_t Name;
+  uint32_t RenameContext::*Replacement;
+};
+
+const WholeRename WholeRenames[] = {
+    {AcpiName("LPC0"), &RenameContext::ReplaceLpc0},
+    {AcpiName("M042"), &RenameContext::ReplaceM042},
+    {AcpiName("OKEC"), &RenameContext::ReplaceOkec},
+    {AcpiName("EC0_"), &RenameContext::ReplaceEc0},
+    {0, nullptr},
+};
+
+}  // namespace
+
 BOOLEAN EFIAPI RenameNamespaceName(UINTN Unused, uint8_t* Name, void* Context) {
   (void)Unused;
   const RenameContext* Renames = (const RenameContext*)Context;
@@ -15,18 +33,14 @@ BOOLEAN EFIAPI RenameNamespaceName(UINTN Unused, uint8_t* Name, void* Context) {
     }
     return 0;
   }
-  uint32_t Replacement = 0;
-  if (Current == AcpiName("LPC0")) {
-    Replacement = Renames->ReplaceLpc0;
-  } else if (Current == AcpiName("M042")) {
-    Replacement = Renames->ReplaceM042;
-  } else if (Current == AcpiName("OKEC")) {
-    Replacement = Renames->ReplaceOkec;
-  } else if (Current == AcpiName("EC0_")) {
-    Replacement = Renames->ReplaceEc0;
-  }
-  if (Replacement != 0) {
-    WriteU32(Name, Replacement);
+  for (const WholeRename* Row = WholeRenames; Row->Replacement != nullptr; Row++) {
+    if (Current == Row->Name) {
+      uint32_t Replacement = Renames->*Row->Replacement;
+      if (Replacement != 0) {
+        WriteU32(Name, Replacement);
+      }
+      break;
+    }
   }
   return 0;
 }

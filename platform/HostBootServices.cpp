@@ -16,6 +16,7 @@ struct PoolState {
   uint64_t PeakBytes = 0;
   uint64_t FailCountdown = 0;
   bool FailureHit = false;
+  EFI_STATUS SuccessStatus = EFI_SUCCESS;
 };
 
 PoolState& Pool() {
@@ -26,6 +27,7 @@ PoolState& Pool() {
 struct ProtocolEntry {
   EFI_GUID Guid;
   void* Interface;
+  EFI_STATUS Status;
 };
 
 std::vector<ProtocolEntry>& Protocols() {
@@ -60,7 +62,7 @@ EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** 
     P.PeakBytes = P.LiveBytes;
   }
   *Buffer = Block;
-  return EFI_SUCCESS;
+  return P.SuccessStatus;
 }
 
 EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
@@ -88,6 +90,9 @@ EFI_STATUS EFIAPI HostCreateEventEx(uint32_t Type, EFI_TPL NotifyTpl, EFI_EVENT_
   Call.NotifyFunction = NotifyFunction;
   Call.NotifyContext = NotifyContext;
   Call.Result = NextCreateEventResult;
+  Call.DriverSystemTableAtCall = DriverSystemTable;
+  Call.DriverBootServicesAtCall = DriverBootServices;
+  Call.EventOutGiven = Event != nullptr;
   HostServiceCalls().push_back(Call);
   if (!EFI_ERROR(Call.Result) && Event != nullptr) {
     static int EventToken;
@@ -105,7 +110,7 @@ EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* Registratio
   for (const ProtocolEntry& Entry : Protocols()) {
     if (std::memcmp(&Entry.Guid, Protocol, sizeof(EFI_GUID)) == 0) {
       *Interface = Entry.Interface;
-      Call.Result = EFI_SUCCESS;
+      Call.Result = Entry.Status;
       break;
     }
   }
@@ -154,10 +159,11 @@ void HostPoolFailAt(uint64_t N) {
 }
 bool HostPoolFailureHit() { return Pool().FailureHit; }
 bool HostPoolOwns(const void* Block) { return Pool().Live.count(const_cast<void*>(Block)) != 0; }
+void HostPoolSetSuccessStatus(EFI_STATUS Status) { Pool().SuccessStatus = Status; }
 
 void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface) {
   HostUnregisterProtocol(Guid);
-  Protocols().push_back({Guid, Interface});
+  Protocols().push_back({Guid, Interface, EFI_SUCCESS});
 }
 
 void HostUnregisterProtocol(const EFI_GUID& Guid) {
@@ -171,6 +177,14 @@ void HostUnregisterProtocol(const EFI_GUID& Guid) {
 }
 
 void HostClearProtocols() { Protocols().clear(); }
+
+void HostSetProtocolStatus(const EFI_GUID& Guid, EFI_STATUS Status) {
+  for (ProtocolEntry& Entry : Protocols()) {
+    if (std::memcmp(&Entry.Guid, &Guid, sizeof(EFI_GUID)) == 0) {
+      Entry.Status = Status;
+    }
+  }
+}
 
 std::vector<HostServiceCall>& HostServiceCalls() {
   static std::vector<HostServiceCall> Calls;

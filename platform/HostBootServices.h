@@ -25,11 +25,16 @@ void HostPoolFailAt(uint64_t N);
 // True once the armed failure has been handed out.
 bool HostPoolFailureHit();
 bool HostPoolOwns(const void* Block);
+// Status a successful allocation returns (EFI_SUCCESS unless a test sets a warning).
+void HostPoolSetSuccessStatus(EFI_STATUS Status);
 
 // Protocols that the LocateProtocol fake finds.
 void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface);
 void HostUnregisterProtocol(const EFI_GUID& Guid);
 void HostClearProtocols();
+// Status LocateProtocol returns for a registered protocol, which it still hands out:
+// a warning must count as found, an error must not be trusted.
+void HostSetProtocolStatus(const EFI_GUID& Guid, EFI_STATUS Status);
 
 struct HostServiceCall {
   std::string Service;  // "CreateEventEx" or "LocateProtocol"
@@ -40,6 +45,10 @@ struct HostServiceCall {
   const void* NotifyContext;
   void* Registration;
   EFI_STATUS Result;
+  // The driver-wide table pointers as they stood when the call was made.
+  EFI_SYSTEM_TABLE* DriverSystemTableAtCall;
+  EFI_BOOT_SERVICES* DriverBootServicesAtCall;
+  bool EventOutGiven;
 };
 std::vector<HostServiceCall>& HostServiceCalls();
 // Status CreateEventEx returns next (success by default).

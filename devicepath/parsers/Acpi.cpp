@@ -1,52 +1,163 @@
-// Placeholder parsers until this family is written: every one returns null.
+// Parsers of the ACPI keywords (node type 2) and the EISA identifier reader.
+#include "devicepath/NodeLayouts.h"
+#include "devicepath/Pool.h"
+#include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 
+// "PNP" in compressed EISA form.
+static const uint32_t PnpVendorId = 0x41D0;
+// More string characters or ADR values than these would not fit the 16-bit Length.
+static const uint64_t MaxAcpiExText = 0xFFFF - AcpiExMinLength;
+static const uint64_t MaxAdrValues = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(uint32_t);
+
+uint32_t EisaIdFromText(const CHAR16* Text) {
+  uint32_t Id = 0;
+  const CHAR16* P = Text;
+  // A text shorter than three letters counts as if NULs followed it.
+  for (int I = 0; I < 3; I++) {
+    Id = Id << 5 | (uint32_t)(*P & 0x1F);
+    if (*P != 0) {
+      P++;
+    }
+  }
+  uint64_t Product = 0;
+  if (*P != 0) {
+    // An overlong text is refused and reads as 0; overflow reads as all ones.
+    (void)HexTextToUintn(P, nullptr, &Product);
+  }
+  return (uint32_t)(uint16_t)Product << 16 | Id;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
+  CHAR16* Position = Text;
+  CHAR16* Uid = NextParam(&Position);
+  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
+  if (Acpi == nullptr) {
+    return nullptr;
+  }
+  WriteU32(Acpi->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
+  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
+  return &Acpi->Header;
+}
+
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Position = Text;
+  CHAR16* Hid = NextParam(&Position);
+  CHAR16* Uid = NextParam(&Position);
+  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
+  if (Acpi == nullptr) {
+    return nullptr;
+  }
+  WriteU32(Acpi->Hid, EisaIdFromText(Hid));
+  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
+  return &Acpi->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A03); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A08); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0604); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0301); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0501); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0401); }
+
+// Stores the low 8 bits of each of Count characters and a 0 byte; returns the byte after.
+static uint8_t* PutNarrowString(uint8_t* Out, const CHAR16* Text, uint64_t Count) {
+  for (uint64_t I = 0; I < Count; I++) {
+    Out[I] = (uint8_t)Text[I];
+  }
+  Out[Count] = 0;
+  return Out + Count + 1;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Position = Text;
+  CHAR16* Hid = NextParam(&Position);
+  CHAR16* Cid = NextParam(&Position);
+  CHAR16* Uid = NextParam(&Position);
+  CHAR16* HidString = NextParam(&Position);
+  CHAR16* CidString = NextParam(&Position);
+  CHAR16* UidString = NextParam(&Position);
+  uint64_t HidLength = BoundedTextLength(HidString, MaxAcpiExText + 1);
+  uint64_t CidLength = BoundedTextLength(CidString, MaxAcpiExText + 1);
+  uint64_t UidLength = BoundedTextLength(UidString, MaxAcpiExText + 1);
+  if (HidLength + CidLength + UidLength > MaxAcpiExText) {
+    return nullptr;
+  }
+  AcpiExNode* AcpiEx = (AcpiExNode*)CreateNode(AcpiDevicePathType, AcpiExSubType,
+                                               (uint16_t)(AcpiExMinLength + HidLength + CidLength + UidLength));
+  if (AcpiEx == nullptr) {
+    return nullptr;
+  }
+  WriteU32(AcpiEx->Hid, EisaIdFromText(Hid));
+  WriteU32(AcpiEx->Uid, (uint32_t)NumberFromText(Uid));
+  WriteU32(AcpiEx->Cid, EisaIdFromText(Cid));
+  // The node keeps its strings in the order HID, UID, CID; the text gives HID, CID, UID.
+  uint8_t* Out = NodeBytes(&AcpiEx->Header) + sizeof(AcpiExNode);
+  Out = PutNarrowString(Out, HidString, HidLength);
+  Out = PutNarrowString(Out, UidString, UidLength);
+  PutNarrowString(Out, CidString, CidLength);
+  return &AcpiEx->Header;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Position = Text;
+  CHAR16* Hid = NextParam(&Position);
+  CHAR16* Cid = NextParam(&Position);
+  CHAR16* UidString = NextParam(&Position);
+  uint64_t UidLength = BoundedTextLength(UidString, MaxAcpiExText + 1);
+  if (UidLength > MaxAcpiExText) {
+    return nullptr;
+  }
+  AcpiExNode* AcpiEx =
+      (AcpiExNode*)CreateNode(AcpiDevicePathType, AcpiExSubType, (uint16_t)(AcpiExMinLength + UidLength));
+  if (AcpiEx == nullptr) {
+    return nullptr;
+  }
+  WriteU32(AcpiEx->Hid, EisaIdFromText(Hid));
+  // A CID written as "0" (or not written) means the node has none.
+  if (Cid[0] != 0 && Cid[0] != u'0') {
+    WriteU32(AcpiEx->Cid, EisaIdFromText(Cid));
+  }
+  // Empty HID string, the UID string, empty CID string.
+  uint8_t* Out = NodeBytes(&AcpiEx->Header) + sizeof(AcpiExNode);
+  PutNarrowString(Out + 1, UidString, UidLength);
+  return &AcpiEx->Header;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Position = Text;
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(AcpiDevicePathType, AcpiAdrSubType, sizeof(AcpiAdrNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  // The first empty parameter ends the list; with none at all the node holds one ADR of 0.
+  for (uint64_t Index = 0;; Index++) {
+    CHAR16* Adr = NextParam(&Position);
+    if (Adr[0] == 0) {
+      break;
+    }
+    if (Index > 0) {
+      if (Index >= MaxAdrValues) {
+        PoolFree(Node);
+        return nullptr;
+      }
+      uint16_t Length = NodeLength(Node);
+      EFI_DEVICE_PATH_PROTOCOL* Grown =
+          (EFI_DEVICE_PATH_PROTOCOL*)PoolRealloc(Length, Length + sizeof(uint32_t), Node);
+      if (Grown == nullptr) {
+        PoolFree(Node);
+        return nullptr;
+      }
+      Node = Grown;
+      SetNodeLength(Node, (uint16_t)(Length + sizeof(uint32_t)));
+    }
+    WriteU32(NodeBytes(Node) + sizeof(EFI_DEVICE_PATH_PROTOCOL) + Index * sizeof(uint32_t),
+             (uint32_t)NumberFromText(Adr));
+  }
+  return Node;
 }

@@ -1,32 +1,72 @@
-// Placeholder parsers until this family is written: every one returns null.
+// The generic and vendor node builders, and the keywords that build generic nodes.
+#include "devicepath/NodeLayouts.h"
+#include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 
+// More data than this would not fit the 16-bit Length.
+static const uint64_t MaxGenericData = 0xFFFF - sizeof(GenericNode);
+static const uint64_t MaxVendorData = 0xFFFF - sizeof(VendorNode);
+
+EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text) {
+  CHAR16* Position = Text;
+  CHAR16* SubTypeText = NextParam(&Position);
+  CHAR16* Data = NextParam(&Position);
+  uint64_t Count = BoundedTextLength(Data, 2 * MaxGenericData + 2);
+  uint64_t Size = Count / 2;
+  if (Size > MaxGenericData) {
+    return nullptr;
+  }
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(Type, (uint8_t)NumberFromText(SubTypeText), (uint16_t)(sizeof(GenericNode) + Size));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  // Data that is not all hex digits stays 0.
+  (void)HexTextToBytes(Data, 2 * Size, NodeBytes(Node) + sizeof(GenericNode), Size);
+  return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t SubType) {
+  CHAR16* Position = Text;
+  CHAR16* GuidText = NextParam(&Position);
+  CHAR16* Data = NextParam(&Position);
+  uint64_t Count = BoundedTextLength(Data, 2 * MaxVendorData + 1);
+  uint64_t Size = (Count + 1) / 2;
+  if (Size > MaxVendorData) {
+    return nullptr;
+  }
+  VendorNode* Vendor = (VendorNode*)CreateNode(Type, SubType, (uint16_t)(sizeof(VendorNode) + Size));
+  if (Vendor == nullptr) {
+    return nullptr;
+  }
+  EFI_GUID Guid;
+  if (TextToGuid(GuidText, &Guid) == EFI_SUCCESS) {
+    CopyBytes(Vendor->Guid, &Guid, sizeof(Guid));
+  }
+  // An odd digit count reads as if a "0" led it, so no digit is lost and the printed
+  // form reads back to the same bytes. Non-hex data leaves every byte 0.
+  uint8_t* Out = NodeBytes(&Vendor->Header) + sizeof(VendorNode);
+  uint64_t Odd = Count % 2;
+  if (Odd == 0 || IsHexDigit(Data[0])) {
+    if (HexTextToBytes(Data + Odd, Count - Odd, Out + Odd, Size - Odd) == EFI_SUCCESS && Odd != 0) {
+      Out[0] = HexCharValue(Data[0]);
+    }
+  }
+  return &Vendor->Header;
+}
+
 EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Position = Text;
+  uint8_t Type = (uint8_t)NumberFromText(NextParam(&Position));
+  return ParseGenericNode(Type, Position);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(CHAR16* Text) { return ParseGenericNode(HardwareDevicePathType, Text); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(CHAR16* Text) { return ParseGenericNode(AcpiDevicePathType, Text); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(CHAR16* Text) { return ParseGenericNode(MessagingDevicePathType, Text); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(CHAR16* Text) { return ParseGenericNode(MediaDevicePathType, Text); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(CHAR16* Text) { return ParseGenericNode(BbsDevicePathType, Text); }

@@ -1,102 +1,188 @@
-// Placeholder parsers until this family is written: every one returns null.
+// Serial, USB and storage messaging keywords: "Uart", the USB class keywords,
+// "UsbWwid", "Unit" and "Sata".
+#include "devicepath/NodeLayouts.h"
+#include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/WordTables.h"
+
+static constexpr uint64_t MaxNodeLength = 0xFFFF;
+static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
+
+static constexpr uint64_t UartDefaultBaudRate = 115200;
+static constexpr uint8_t UartDefaultDataBits = 8;
+
+struct ParityLetterRow {
+  CHAR16 Letter;
+  uint8_t Parity;
+};
+
+// Parity looks at the first character alone; the table ends with a NUL letter.
+static const ParityLetterRow ParityLetters[] = {
+    {u'D', 0}, {u'N', 1}, {u'E', 2}, {u'O', 3}, {u'M', 4}, {u'S', 5}, {0, 0},
+};
+
+static const ParamWordRow StopBitWords[] = {
+    {u"D", 0},
+    {u"1", 1},
+    {u"1.5", 2},
+    {u"2", 3},
+    {nullptr, 0},
+};
+
+static uint8_t ParityFromText(const CHAR16* Text) {
+  for (const ParityLetterRow* Row = ParityLetters; Row->Letter != 0; Row++) {
+    if (Text[0] == Row->Letter) {
+      return Row->Parity;
+    }
+  }
+  return (uint8_t)NumberFromText(Text);
+}
+
+static uint8_t StopBitsFromText(const CHAR16* Text) {
+  uint16_t StopBits = 0;
+  if (FindParamWord(StopBitWords, Text, &StopBits)) {
+    return (uint8_t)StopBits;
+  }
+  return (uint8_t)NumberFromText(Text);
+}
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* BaudRate = NextParam(&Text);
+  CHAR16* DataBits = NextParam(&Text);
+  CHAR16* Parity = NextParam(&Text);
+  CHAR16* StopBits = NextParam(&Text);
+  UartNode* Node = (UartNode*)CreateNode(MessagingDevicePathType, MsgUartSubType, sizeof(UartNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  uint64_t Baud = UartDefaultBaudRate;
+  if (!TextEquals(BaudRate, u"DEFAULT")) {
+    Number64FromText(BaudRate, &Baud);
+  }
+  WriteU64(Node->BaudRate, Baud);
+  Node->DataBits = TextEquals(DataBits, u"DEFAULT") ? UartDefaultDataBits : (uint8_t)NumberFromText(DataBits);
+  Node->Parity = ParityFromText(Parity);
+  Node->StopBits = StopBitsFromText(StopBits);
+  return &Node->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+// Fields that read all ones when their parameter is empty; blanks are not empty.
+static uint8_t ByteOrAllOnesFromText(const CHAR16* Text) {
+  return Text[0] == 0 ? 0xFF : (uint8_t)NumberFromText(Text);
+}
+static uint16_t WordOrAllOnesFromText(const CHAR16* Text) {
+  return Text[0] == 0 ? 0xFFFF : (uint16_t)NumberFromText(Text);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template) {
+  UsbClassNode* Node = (UsbClassNode*)CreateNode(MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  CHAR16* Vendor = NextParam(&Text);
+  CHAR16* Product = NextParam(&Text);
+  Node->DeviceClass = Template->ClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedClass;
+  Node->DeviceSubClass =
+      Template->SubClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedSubClass;
+  Node->DeviceProtocol = ByteOrAllOnesFromText(NextParam(&Text));
+  WriteU16(Node->VendorId, WordOrAllOnesFromText(Vendor));
+  WriteU16(Node->ProductId, WordOrAllOnesFromText(Product));
+  return &Node->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
+// Templates: class from text?, fixed class, subclass from text?, fixed subclass.
+static const UsbClassTemplate UsbClassAny = {1, 0, 1, 0};
+static const UsbClassTemplate UsbAudio = {0, 0x01, 1, 0};
+static const UsbClassTemplate UsbCdcControl = {0, 0x02, 1, 0};
+static const UsbClassTemplate UsbHid = {0, 0x03, 1, 0};
+static const UsbClassTemplate UsbImage = {0, 0x06, 1, 0};
+static const UsbClassTemplate UsbPrinter = {0, 0x07, 1, 0};
+static const UsbClassTemplate UsbMassStorage = {0, 0x08, 1, 0};
+static const UsbClassTemplate UsbHub = {0, 0x09, 1, 0};
+static const UsbClassTemplate UsbCdcData = {0, 0x0A, 1, 0};
+static const UsbClassTemplate UsbSmartCard = {0, 0x0B, 1, 0};
+static const UsbClassTemplate UsbVideo = {0, 0x0E, 1, 0};
+static const UsbClassTemplate UsbDiagnostic = {0, 0xDC, 1, 0};
+static const UsbClassTemplate UsbWireless = {0, 0xE0, 1, 0};
+static const UsbClassTemplate UsbDeviceFirmwareUpdate = {0, 0xFE, 0, 0x01};
+static const UsbClassTemplate UsbIrdaBridge = {0, 0xFE, 0, 0x02};
+static const UsbClassTemplate UsbTestAndMeasurement = {0, 0xFE, 0, 0x03};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbClassAny); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAudio); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcControl); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHid); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbImage); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbPrinter); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbMassStorage); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHub); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcData); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbSmartCard); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbVideo); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbDiagnostic); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbWireless); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  return ParseUsbClassNode(Text, &UsbDeviceFirmwareUpdate);
 }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
-}
-
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbIrdaBridge); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  return ParseUsbClassNode(Text, &UsbTestAndMeasurement);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Vendor = NextParam(&Text);
+  CHAR16* Product = NextParam(&Text);
+  CHAR16* Interface = NextParam(&Text);
+  CHAR16* Serial = NextParam(&Text);
+  // Two more than the largest serial, so that a quoted one is still measured exactly.
+  uint64_t SerialLength = BoundedTextLength(Serial, MaxUsbSerial + 3);
+  if (SerialLength > MaxUsbSerial + 2) {
+    return nullptr;
+  }
+  if (SerialLength >= 2 && Serial[0] == u'"' && Serial[SerialLength - 1] == u'"') {
+    Serial[SerialLength - 1] = 0;
+    Serial++;
+    SerialLength -= 2;
+  }
+  // A longer serial would not fit the 16-bit Length.
+  if (SerialLength > MaxUsbSerial) {
+    return nullptr;
+  }
+  UsbWwidNode* Node = (UsbWwidNode*)CreateNode(MessagingDevicePathType, MsgUsbWwidSubType,
+                                               (uint16_t)(sizeof(UsbWwidNode) + sizeof(CHAR16) * SerialLength));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  WriteU16(Node->InterfaceNumber, (uint16_t)NumberFromText(Interface));
+  WriteU16(Node->VendorId, (uint16_t)NumberFromText(Vendor));
+  WriteU16(Node->ProductId, (uint16_t)NumberFromText(Product));
+  uint8_t* SerialBytes = NodeBytes(&Node->Header) + sizeof(UsbWwidNode);
+  for (uint64_t I = 0; I < SerialLength; I++) {
+    WriteU16(SerialBytes + sizeof(CHAR16) * I, Serial[I]);
+  }
+  return &Node->Header;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* Lun = NextParam(&Text);
+  UnitNode* Node = (UnitNode*)CreateNode(MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  Node->Lun = (uint8_t)NumberFromText(Lun);
+  return &Node->Header;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  CHAR16* HbaPort = NextParam(&Text);
+  CHAR16* PortMultiplierPort = NextParam(&Text);
+  CHAR16* Lun = NextParam(&Text);
+  SataNode* Node = (SataNode*)CreateNode(MessagingDevicePathType, MsgSataSubType, sizeof(SataNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  WriteU16(Node->HbaPort, (uint16_t)NumberFromText(HbaPort));
+  WriteU16(Node->PortMultiplierPort, WordOrAllOnesFromText(PortMultiplierPort));
+  WriteU16(Node->Lun, (uint16_t)NumberFromText(Lun));
+  return &Node->Header;
 }
