@@ -65,6 +65,9 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uin
   *Close = Length;
   uint64_t Depth = 0;
   for (uint64_t I = 0; I < Length; I++) {
+    if (Text[I] == u')' && Depth == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+    }
     if (*Close != Length) {
       return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
     }
@@ -74,9 +77,6 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uin
       }
       Depth++;
     } else if (Text[I] == u')') {
-      if (Depth == 0) {
-        return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
-      }
       if (--Depth == 0) {
         *Close = I;
       }
@@ -215,6 +215,10 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
     if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
       break;
     }
+    if (C == u')' && Depth == 0) {
+      Cursor->Done = 1;
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, End);
+    }
     if (Closed) {
       Cursor->Done = 1;
       return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, End);
@@ -225,10 +229,6 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
       }
       Depth++;
     } else if (C == u')') {
-      if (Depth == 0) {
-        Cursor->Done = 1;
-        return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, End);
-      }
       Closed = --Depth == 0;
     }
   }
