@@ -39,10 +39,9 @@ void PrintGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, con
     PrintGenericNode(Buffer, Node);
     return;
   }
-  // An aligned copy: the node may sit at any address.
-  EFI_GUID Guid;
-  CopyBytes(&Guid, Holder->Guid, sizeof(Guid));
-  AppendFormatted(Buffer, Format, &Guid);
+  CHAR16 Guid[GuidTextSize];
+  PutGuidText(Guid, Holder->Guid);
+  AppendFormatted(Buffer, Format, Guid);
 }
 
 }  // namespace
@@ -62,9 +61,9 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
   if (Hd->SignatureType == MbrSignatureType) {
     AppendFormatted(Buffer, u"HD(%d,%s,0x%08x,0x%lx,0x%lx)", Partition, u"MBR", ReadU32(Hd->Signature), Start, Size);
   } else if (Hd->SignatureType == GuidSignatureType) {
-    EFI_GUID Signature;
-    CopyBytes(&Signature, Hd->Signature, sizeof(Signature));
-    AppendFormatted(Buffer, u"HD(%d,%s,%g,0x%lx,0x%lx)", Partition, u"GPT", &Signature, Start, Size);
+    CHAR16 Signature[GuidTextSize];
+    PutGuidText(Signature, Hd->Signature);
+    AppendFormatted(Buffer, u"HD(%d,%s,%s,0x%lx,0x%lx)", Partition, u"GPT", Signature, Start, Size);
   } else {
     AppendFormatted(Buffer, u"HD(%d,%d,0,0x%lx,0x%lx)", Partition, (uint32_t)Hd->SignatureType, Start, Size);
   }
@@ -109,20 +108,20 @@ void PrintMediaProtocol(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node
                         uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintGuidNode(Buffer, Node, u"Media(%g)");
+  PrintGuidNode(Buffer, Node, u"Media(%s)");
 }
 
 void PrintFv(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintGuidNode(Buffer, Node, u"Fv(%g)");
+  PrintGuidNode(Buffer, Node, u"Fv(%s)");
 }
 
 void PrintFvFile(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintGuidNode(Buffer, Node, u"FvFile(%g)");
+  PrintGuidNode(Buffer, Node, u"FvFile(%s)");
 }
 
 void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -155,9 +154,9 @@ void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
       return;
     }
   }
-  EFI_GUID DiskType;
-  CopyBytes(&DiskType, Disk->DiskType, sizeof(DiskType));
-  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%g)", Start, End, Instance, &DiskType);
+  CHAR16 DiskType[GuidTextSize];
+  PutGuidText(DiskType, Disk->DiskType);
+  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%s)", Start, End, Instance, DiskType);
 }
 
 void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -42,7 +42,6 @@ constexpr uint8_t UartParityCount = sizeof(UartParityLetters) / sizeof(CHAR16) -
 const CHAR16* const UartStopBitsTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
 constexpr uint8_t UartStopBitsCount = sizeof(UartStopBitsTexts) / sizeof(UartStopBitsTexts[0]);
 
-#define SAS_EX_HEAD u"SasEx(0x" HEX_BYTES_8 u",0x" HEX_BYTES_8 u",0x%x,"
 
 }  // namespace
 
@@ -94,8 +93,11 @@ void PrintFibreEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
     PrintGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"FibreEx(0x" HEX_BYTES_8 u",0x" HEX_BYTES_8 u")", BYTE_ARGS_8(Fibre->WorldWideName),
-                  BYTE_ARGS_8(Fibre->Lun));
+  CHAR16 Name[17];
+  CHAR16 Lun[17];
+  PutHexBytes(Name, Fibre->WorldWideName, sizeof(Fibre->WorldWideName));
+  PutHexBytes(Lun, Fibre->Lun, sizeof(Fibre->Lun));
+  AppendFormatted(Buffer, u"FibreEx(0x%s,0x%s)", Name, Lun);
 }
 
 void PrintSasEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -107,28 +109,29 @@ void PrintSasEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
     PrintGenericNode(Buffer, Node);
     return;
   }
+  CHAR16 Address[17];
+  CHAR16 Lun[17];
+  PutHexBytes(Address, Sas->SasAddress, sizeof(Sas->SasAddress));
+  PutHexBytes(Lun, Sas->Lun, sizeof(Sas->Lun));
   uint32_t Port = ReadU16(Sas->RelativeTargetPort);
   uint32_t T = ReadU16(Sas->DeviceTopology);
   if ((T & 0x8F) == 0) {
-    AppendFormatted(Buffer, SAS_EX_HEAD u"NoTopology,0,0,0)", BYTE_ARGS_8(Sas->SasAddress), BYTE_ARGS_8(Sas->Lun),
-                    Port);
+    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,NoTopology,0,0,0)", Address, Lun, Port);
     return;
   }
   if ((T & 0x0F) > 2 || (T & 0x80) != 0) {
-    AppendFormatted(Buffer, SAS_EX_HEAD u"0x%x,0,0,0)", BYTE_ARGS_8(Sas->SasAddress), BYTE_ARGS_8(Sas->Lun), Port,
-                    T);
+    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,0x%x,0,0,0)", Address, Lun, Port, T);
     return;
   }
   const CHAR16* Device = (T & 0x10) ? u"SATA" : u"SAS";
   const CHAR16* Location = (T & 0x20) ? u"External" : u"Internal";
   const CHAR16* Connection = (T & 0x40) ? u"Expanded" : u"Direct";
   if ((T & 0x0F) == 1) {
-    AppendFormatted(Buffer, SAS_EX_HEAD u"%s,%s,%s,0)", BYTE_ARGS_8(Sas->SasAddress), BYTE_ARGS_8(Sas->Lun), Port,
-                    Device, Location, Connection);
+    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,%s,%s,%s,0)", Address, Lun, Port, Device, Location, Connection);
     return;
   }
-  AppendFormatted(Buffer, SAS_EX_HEAD u"%s,%s,%s,0x%x)", BYTE_ARGS_8(Sas->SasAddress), BYTE_ARGS_8(Sas->Lun), Port,
-                  Device, Location, Connection, (T >> 8) + 1);
+  AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,%s,%s,%s,0x%x)", Address, Lun, Port, Device, Location, Connection,
+                  (T >> 8) + 1);
 }
 
 void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -139,10 +142,15 @@ void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     PrintGenericNode(Buffer, Node);
     return;
   }
-  const uint8_t* E = Nvme->Eui64;
-  AppendFormatted(Buffer, u"NVMe(0x%x,%02x-%02x-%02x-%02x-%02x-%02x-%02x-%02x)", ReadU32(Nvme->NamespaceId),
-                  (uint32_t)E[7], (uint32_t)E[6], (uint32_t)E[5], (uint32_t)E[4], (uint32_t)E[3], (uint32_t)E[2],
-                  (uint32_t)E[1], (uint32_t)E[0]);
+  // The identifier's bytes from the last stored to the first, joined by "-".
+  CHAR16 Eui[24];
+  CHAR16* Out = Eui;
+  for (int I = (int)sizeof(Nvme->Eui64) - 1; I >= 0; I--) {
+    Out = PutHexBytes(Out, &Nvme->Eui64[I], 1);
+    *Out++ = u'-';
+  }
+  Out[-1] = 0;
+  AppendFormatted(Buffer, u"NVMe(0x%x,%s)", ReadU32(Nvme->NamespaceId), Eui);
 }
 
 void PrintUfs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -312,11 +320,9 @@ void PrintMac(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     return;
   }
   uint32_t Type = Mac->InterfaceType;
-  if (Type == 0 || Type == 1) {
-    AppendFormatted(Buffer, u"MAC(" HEX_BYTES_6 u",0x%x)", BYTE_ARGS_6(Mac->Address), Type);
-    return;
-  }
-  AppendFormatted(Buffer, u"MAC(" HEX_BYTES_32 u",0x%x)", BYTE_ARGS_32(Mac->Address), Type);
+  CHAR16 Address[2 * sizeof(Mac->Address) + 1];
+  PutHexBytes(Address, Mac->Address, Type == 0 || Type == 1 ? 6 : sizeof(Mac->Address));
+  AppendFormatted(Buffer, u"MAC(%s,0x%x)", Address, Type);
 }
 
 void PrintInfiniband(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -328,9 +334,9 @@ void PrintInfiniband(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, u
     PrintGenericNode(Buffer, Node);
     return;
   }
-  EFI_GUID PortGid;
-  CopyBytes(&PortGid, Ib->PortGid, sizeof(PortGid));
-  AppendFormatted(Buffer, u"Infiniband(0x%x,%g,0x%lx,0x%lx,0x%lx)", ReadU32(Ib->ResourceFlags), &PortGid,
+  CHAR16 PortGid[GuidTextSize];
+  PutGuidText(PortGid, Ib->PortGid);
+  AppendFormatted(Buffer, u"Infiniband(0x%x,%s,0x%lx,0x%lx,0x%lx)", ReadU32(Ib->ResourceFlags), PortGid,
                   ReadU64(Ib->ServiceId), ReadU64(Ib->TargetPortId), ReadU64(Ib->DeviceId));
 }
 
@@ -368,7 +374,9 @@ void PrintBluetooth(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
     PrintGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"Bluetooth(" HEX_BYTES_6 u")", BYTE_ARGS_6(Bt->Address));
+  CHAR16 Address[2 * sizeof(Bt->Address) + 1];
+  PutHexBytes(Address, Bt->Address, sizeof(Bt->Address));
+  AppendFormatted(Buffer, u"Bluetooth(%s)", Address);
 }
 
 void PrintWifi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -394,6 +402,7 @@ void PrintBluetoothLe(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
     PrintGenericNode(Buffer, Node);
     return;
   }
-  AppendFormatted(Buffer, u"BluetoothLE(" HEX_BYTES_6 u",0x%02x)", BYTE_ARGS_6(Ble->Address),
-                  (uint32_t)Ble->AddressType);
+  CHAR16 Address[2 * sizeof(Ble->Address) + 1];
+  PutHexBytes(Address, Ble->Address, sizeof(Ble->Address));
+  AppendFormatted(Buffer, u"BluetoothLE(%s,0x%02x)", Address, (uint32_t)Ble->AddressType);
 }

@@ -7,46 +7,37 @@
 
 namespace {
 
-// Stands in for the gateway and mask fields that the older, shorter layouts lack, so
-// that one argument list serves both forms without reading past the node.
-const uint8_t AbsentAddress[16] = {};
-
 const CHAR16* IpProtocolWord(uint16_t Protocol) {
   return Protocol == 6 ? u"TCP" : Protocol == 17 ? u"UDP" : nullptr;
 }
 
-// Indexed [numeric protocol][full layout].
+// Indexed [numeric protocol][full layout]; the gateway and the mask (IPv4), the prefix
+// length and the gateway (IPv6) appear only in the full layout.
 const CHAR16* const Ipv4Formats[2][2] = {
-    {u"IPv4(" IPV4_TEXT u",%s,%s," IPV4_TEXT u")",
-     u"IPv4(" IPV4_TEXT u",%s,%s," IPV4_TEXT u"," IPV4_TEXT u"," IPV4_TEXT u")"},
-    {u"IPv4(" IPV4_TEXT u",0x%x,%s," IPV4_TEXT u")",
-     u"IPv4(" IPV4_TEXT u",0x%x,%s," IPV4_TEXT u"," IPV4_TEXT u"," IPV4_TEXT u")"},
+    {u"IPv4(%s,%s,%s,%s)", u"IPv4(%s,%s,%s,%s,%s,%s)"},
+    {u"IPv4(%s,0x%x,%s,%s)", u"IPv4(%s,0x%x,%s,%s,%s,%s)"},
 };
-
 // The origin texts carry the commas around them.
 const CHAR16* const Ipv6Formats[2][2] = {
-    {u"IPv6(" IPV6_TEXT u",%s%s" IPV6_TEXT u")", u"IPv6(" IPV6_TEXT u",%s%s" IPV6_TEXT u",0x%x," IPV6_TEXT u")"},
-    {u"IPv6(" IPV6_TEXT u",0x%x%s" IPV6_TEXT u")",
-     u"IPv6(" IPV6_TEXT u",0x%x%s" IPV6_TEXT u",0x%x," IPV6_TEXT u")"},
+    {u"IPv6(%s,%s%s%s)", u"IPv6(%s,%s%s%s,0x%x,%s)"},
+    {u"IPv6(%s,0x%x%s%s)", u"IPv6(%s,0x%x%s%s,0x%x,%s)"},
 };
 const CHAR16* const Ipv6OriginTexts[] = {u",Static,", u",StatelessAutoConfigure,", u",StatefulAutoConfigure,"};
 
-#define ISCSI_TAIL u",0x%x,0x" HEX_BYTES_8 u",%s,%s,%s,%s)"
+#define ISCSI_TAIL u",0x%x,0x%s,%s,%s,%s,%s)"
 
 // Indexed [first slot][last slot]: the separators and parentheses ride on the slots.
-const CHAR16* const DnsIpv4Formats[2][2] = {
-    {u"," IPV4_TEXT, u"," IPV4_TEXT u")"},
-    {u"Dns(" IPV4_TEXT, u"Dns(" IPV4_TEXT u")"},
-};
-const CHAR16* const DnsIpv6Formats[2][2] = {
-    {u"," IPV6_TEXT, u"," IPV6_TEXT u")"},
-    {u"Dns(" IPV6_TEXT, u"Dns(" IPV6_TEXT u")"},
+const CHAR16* const DnsFormats[2][2] = {
+    {u",%s", u",%s)"},
+    {u"Dns(%s", u"Dns(%s)"},
 };
 
 }  // namespace
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address) {
-  return AppendFormatted(Buffer, IPV6_TEXT, BYTE_ARGS_16(Address));
+  CHAR16 Text[Ipv6TextSize];
+  PutIpv6Text(Text, Address);
+  return AppendFormatted(Buffer, u"%s", Text);
 }
 
 void PrintIpv4(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -57,22 +48,28 @@ void PrintIpv4(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   const Ipv4Node* Ip = (const Ipv4Node*)Node;
+  CHAR16 Remote[Ipv4TextSize];
+  PutIpv4Text(Remote, Ip->RemoteAddress);
   if (DisplayOnly) {
-    AppendFormatted(Buffer, u"IPv4(" IPV4_TEXT u")", BYTE_ARGS_4(Ip->RemoteAddress));
+    AppendFormatted(Buffer, u"IPv4(%s)", Remote);
     return;
   }
   bool Full = Length == sizeof(Ipv4Node);
-  const uint8_t* Gateway = Full ? Ip->GatewayAddress : AbsentAddress;
-  const uint8_t* Mask = Full ? Ip->SubnetMask : AbsentAddress;
+  CHAR16 Local[Ipv4TextSize];
+  CHAR16 Gateway[Ipv4TextSize] = {};
+  CHAR16 Mask[Ipv4TextSize] = {};
+  PutIpv4Text(Local, Ip->LocalAddress);
+  if (Full) {
+    PutIpv4Text(Gateway, Ip->GatewayAddress);
+    PutIpv4Text(Mask, Ip->SubnetMask);
+  }
   const CHAR16* Kind = Ip->StaticAddress != 0 ? u"Static" : u"DHCP";
   uint16_t Protocol = ReadU16(Ip->Protocol);
   const CHAR16* Word = IpProtocolWord(Protocol);
   if (Word != nullptr) {
-    AppendFormatted(Buffer, Ipv4Formats[0][Full], BYTE_ARGS_4(Ip->RemoteAddress), Word, Kind,
-                    BYTE_ARGS_4(Ip->LocalAddress), BYTE_ARGS_4(Gateway), BYTE_ARGS_4(Mask));
+    AppendFormatted(Buffer, Ipv4Formats[0][Full], Remote, Word, Kind, Local, Gateway, Mask);
   } else {
-    AppendFormatted(Buffer, Ipv4Formats[1][Full], BYTE_ARGS_4(Ip->RemoteAddress), (uint32_t)Protocol, Kind,
-                    BYTE_ARGS_4(Ip->LocalAddress), BYTE_ARGS_4(Gateway), BYTE_ARGS_4(Mask));
+    AppendFormatted(Buffer, Ipv4Formats[1][Full], Remote, (uint32_t)Protocol, Kind, Local, Gateway, Mask);
   }
 }
 
@@ -84,22 +81,28 @@ void PrintIpv6(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   const Ipv6Node* Ip = (const Ipv6Node*)Node;
+  CHAR16 Remote[Ipv6TextSize];
+  PutIpv6Text(Remote, Ip->RemoteAddress);
   if (DisplayOnly) {
-    AppendFormatted(Buffer, u"IPv6(" IPV6_TEXT u")", BYTE_ARGS_16(Ip->RemoteAddress));
+    AppendFormatted(Buffer, u"IPv6(%s)", Remote);
     return;
   }
   bool Full = Length == sizeof(Ipv6Node);
-  const uint8_t* Gateway = Full ? Ip->GatewayAddress : AbsentAddress;
-  uint32_t Prefix = Full ? Ip->PrefixLength : 0;
+  CHAR16 Local[Ipv6TextSize];
+  CHAR16 Gateway[Ipv6TextSize] = {};
+  PutIpv6Text(Local, Ip->LocalAddress);
+  uint32_t Prefix = 0;
+  if (Full) {
+    PutIpv6Text(Gateway, Ip->GatewayAddress);
+    Prefix = Ip->PrefixLength;
+  }
   const CHAR16* Origin = Ipv6OriginTexts[Ip->AddressOrigin < 2 ? Ip->AddressOrigin : 2];
   uint16_t Protocol = ReadU16(Ip->Protocol);
   const CHAR16* Word = IpProtocolWord(Protocol);
   if (Word != nullptr) {
-    AppendFormatted(Buffer, Ipv6Formats[0][Full], BYTE_ARGS_16(Ip->RemoteAddress), Word, Origin,
-                    BYTE_ARGS_16(Ip->LocalAddress), Prefix, BYTE_ARGS_16(Gateway));
+    AppendFormatted(Buffer, Ipv6Formats[0][Full], Remote, Word, Origin, Local, Prefix, Gateway);
   } else {
-    AppendFormatted(Buffer, Ipv6Formats[1][Full], BYTE_ARGS_16(Ip->RemoteAddress), (uint32_t)Protocol, Origin,
-                    BYTE_ARGS_16(Ip->LocalAddress), Prefix, BYTE_ARGS_16(Gateway));
+    AppendFormatted(Buffer, Ipv6Formats[1][Full], Remote, (uint32_t)Protocol, Origin, Local, Prefix, Gateway);
   }
 }
 
@@ -118,19 +121,20 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
   const CHAR16* Auth = (Options & IscsiAuthNone) ? u"None" : (Options & IscsiAuthChapUni) ? u"CHAP_UNI" : u"CHAP_BI";
   const CHAR16* Protocol = ReadU16(Iscsi->NetworkProtocol) == 0 ? u"TCP" : u"reserved";
   uint32_t Tag = ReadU16(Iscsi->TargetPortalGroupTag);
+  CHAR16 Lun[2 * sizeof(Iscsi->Lun) + 1];
+  PutHexBytes(Lun, Iscsi->Lun, sizeof(Iscsi->Lun));
 
   const uint8_t* Name = NodeBytes(Node) + sizeof(IscsiNode);
   uint64_t Room = NodeLength(Node) - sizeof(IscsiNode);
   uint64_t NameLength = BoundedAsciiLength(Name, Room);
   if (NameLength < Room) {
-    AppendFormatted(Buffer, u"iSCSI(%a" ISCSI_TAIL, Name, Tag, BYTE_ARGS_8(Iscsi->Lun), HeaderDigest, DataDigest, Auth,
-                    Protocol);
+    AppendFormatted(Buffer, u"iSCSI(%a" ISCSI_TAIL, Name, Tag, Lun, HeaderDigest, DataDigest, Auth, Protocol);
     return;
   }
   // The name runs to the node's end without its NUL.
   AppendFormatted(Buffer, u"iSCSI(");
   AppendAsciiChars(Buffer, Name, NameLength);
-  AppendFormatted(Buffer, ISCSI_TAIL, Tag, BYTE_ARGS_8(Iscsi->Lun), HeaderDigest, DataDigest, Auth, Protocol);
+  AppendFormatted(Buffer, ISCSI_TAIL, Tag, Lun, HeaderDigest, DataDigest, Auth, Protocol);
 }
 
 void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -158,14 +162,14 @@ void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     return;
   }
   const uint8_t* Slot = NodeBytes(Node) + sizeof(DnsNode);
+  CHAR16 Address[Ipv6TextSize];
   for (uint32_t I = 0; I < Count; I++, Slot += DnsSlotSize) {
-    bool First = I == 0;
-    bool Last = I + 1 == Count;
     if (Dns->IsIpv6 == 0) {
-      AppendFormatted(Buffer, DnsIpv4Formats[First][Last], BYTE_ARGS_4(Slot));
+      PutIpv4Text(Address, Slot);
     } else {
-      AppendFormatted(Buffer, DnsIpv6Formats[First][Last], BYTE_ARGS_16(Slot));
+      PutIpv6Text(Address, Slot);
     }
+    AppendFormatted(Buffer, DnsFormats[I == 0][I + 1 == Count], Address);
   }
 }
 

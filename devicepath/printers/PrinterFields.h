@@ -1,5 +1,5 @@
-// Format pieces and bounded-string helpers shared by the messaging, network and media
-// printers. Runs of bytes go into one format string so that a node costs few appends.
+// Pieces shared by the messaging, network and media printers: the layout check, the
+// hex and address texts, and the bounded-string helpers.
 #pragma once
 
 #include "devicepath/Node.h"
@@ -11,20 +11,20 @@ const Layout* NodeAs(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return NodeLength(Node) < sizeof(Layout) ? nullptr : (const Layout*)Node;
 }
 
-#define HEX_BYTES_2 u"%02x%02x"
-#define HEX_BYTES_6 u"%02x%02x%02x%02x%02x%02x"
-#define HEX_BYTES_8 u"%02x%02x%02x%02x%02x%02x%02x%02x"
-#define HEX_BYTES_32 HEX_BYTES_8 HEX_BYTES_8 HEX_BYTES_8 HEX_BYTES_8
-#define IPV4_TEXT u"%d.%d.%d.%d"
-#define IPV6_TEXT                                                                                     \
-  HEX_BYTES_2 u":" HEX_BYTES_2 u":" HEX_BYTES_2 u":" HEX_BYTES_2 u":" HEX_BYTES_2 u":" HEX_BYTES_2 \
-      u":" HEX_BYTES_2 u":" HEX_BYTES_2
-
-#define BYTE_ARGS_4(P) (uint32_t)(P)[0], (uint32_t)(P)[1], (uint32_t)(P)[2], (uint32_t)(P)[3]
-#define BYTE_ARGS_6(P) BYTE_ARGS_4(P), (uint32_t)(P)[4], (uint32_t)(P)[5]
-#define BYTE_ARGS_8(P) BYTE_ARGS_4(P), BYTE_ARGS_4((P) + 4)
-#define BYTE_ARGS_16(P) BYTE_ARGS_8(P), BYTE_ARGS_8((P) + 8)
-#define BYTE_ARGS_32(P) BYTE_ARGS_16(P), BYTE_ARGS_16((P) + 16)
+// Runs of bytes and addresses are rendered here, into the caller's local array, and
+// handed to the engine as one "%s": one directive per byte would cost the engine a
+// directive's work for every two characters, twice per append. The texts are those
+// of "%02x" per byte, "%d.%d.%d.%d" and eight "%02x%02x" groups joined by ":".
+// Each writes a NUL after its text and returns the position of that NUL.
+constexpr uint32_t Ipv4TextSize = 16;
+constexpr uint32_t Ipv6TextSize = 40;
+CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count);
+CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address);
+CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address);
+// The engine's "%g" text of 16 stored GUID bytes, rendered once here rather than once
+// in each of an append's two passes.
+constexpr uint32_t GuidTextSize = 37;
+CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 
 // Characters of an 8-bit string before its NUL, or Size when no NUL lies within Size bytes.
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size);

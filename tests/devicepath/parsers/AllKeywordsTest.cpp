@@ -120,4 +120,29 @@ TEST_F(AllKeywords, EachBuildsANodeOfItsKind) {
   }
 }
 
+// Besides the commas a parser passes, only "UsbWwid" (a closing quotation mark),
+// "Wi-Fi" (the 33rd character of its SSID) and "NVMe" (the "-" of its EUI-64) may
+// put a NUL into the caller's text; none of these texts gives them cause to.
+TEST_F(AllKeywords, CutTheCallersTextOnlyAtCommas) {
+  const std::u16string Texts[] = {
+      u"1,2,3,4,5,6,7,8,9,10,11,12",
+      u"x,y,00112233-4455-6677-8899-AABBCCDDEEFF,\"q,1.2.3.4,::1",
+      u"abcdefghijklmnopqrstuvwxyz012345,PNP0A03,HD,MBR,GPT,DEFAULT",
+  };
+  for (int I = 0; I < NodeParserCount; I++) {
+    const NodeParserRow& Row = NodeParserTable[I];
+    SCOPED_TRACE(Narrow(Row.Keyword));
+    for (const std::u16string& Before : Texts) {
+      ExactText Text(Before);
+      PoolFree(Row.Parser(Text.get()));
+      std::u16string After = Text.Units();
+      for (size_t K = 0; K < Before.size(); K++) {
+        if (After[K] != Before[K]) {
+          EXPECT_TRUE(Before[K] == u',' && After[K] == 0) << "unit " << K << " of " << Narrow(Before);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // past Length and the sanitizer's alignment check catches an unaligned field read.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,8 +22,12 @@ namespace nodeprint {
 inline std::vector<uint8_t> Node(uint8_t Type, uint8_t SubType, const std::string& PayloadHex, int Length = -1) {
   std::vector<uint8_t> Payload = HexBytes(PayloadHex);
   uint16_t L = Length >= 0 ? (uint16_t)Length : (uint16_t)(4 + Payload.size());
-  std::vector<uint8_t> Bytes = {Type, SubType, (uint8_t)L, (uint8_t)(L >> 8)};
-  Bytes.insert(Bytes.end(), Payload.begin(), Payload.end());
+  std::vector<uint8_t> Bytes(4 + Payload.size());
+  Bytes[0] = Type;
+  Bytes[1] = SubType;
+  Bytes[2] = (uint8_t)L;
+  Bytes[3] = (uint8_t)(L >> 8);
+  std::copy(Payload.begin(), Payload.end(), Bytes.begin() + 4);
   return Bytes;
 }
 
