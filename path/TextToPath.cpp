@@ -180,6 +180,9 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
 }
 
 EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element, PathReport* Report) {
+  if (Cursor == nullptr || Cursor->Text == nullptr || Element == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
   if (Cursor->Done) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
   }
