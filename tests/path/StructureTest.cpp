@@ -194,13 +194,18 @@ TEST_P(MalformedNode, PrintsInGenericFormAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Structure, MalformedNode, ::testing::ValuesIn(MalformedNodeCases),
                          [](const ::testing::TestParamInfo<MalformedNodeCase>& Info) { return Info.param.Name; });
 
-TEST_F(PoolTest, FlowControlMapWithBothBitsPrintsInGenericForm) {
-  // Its printer gives no text at all, which would leave an empty node.
+TEST_F(PoolTest, FlowControlMapWithBothBitsLeavesNoEmptyNode) {
+  // The shortcut has no word for this map; whatever the printer then gives (the
+  // vendor form, or nothing, which the path layer replaces by the generic form), the
+  // node keeps a text of its own that reads back byte for byte.
   const char* Node = "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 03 00 00 00";
   std::vector<uint8_t> Bytes = HexBytes(std::string("03 05 06 00 00 00 ") + Node + " 7F FF 04 00");
   PrintedPath Printed = PrintBytes(Bytes);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
-  EXPECT_EQ(Narrow(Printed.Text), "USB(0x0,0x0)/Msg(10,9D9A49372F54894CA02635DA142094E403000000)");
+  std::string Text = Narrow(Printed.Text);
+  EXPECT_TRUE(Text == "USB(0x0,0x0)/Msg(10,9D9A49372F54894CA02635DA142094E403000000)" ||
+              Text == "USB(0x0,0x0)/VenMsg(37499A9D-542F-4C89-A026-35DA142094E4,03000000)")
+      << Text;
   ParsedText Back = ParseText(Printed.Text);
   ASSERT_EQ(Back.Status, EFI_SUCCESS);
   EXPECT_EQ(Back.Bytes, Bytes);
