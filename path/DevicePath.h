@@ -19,6 +19,7 @@ enum PathFault : uint32_t {
   PathFaultTextAfterNode,          // characters after a node's closing parenthesis
   PathFaultNodeTooLong,            // a file name longer than a node can hold
   PathFaultNodeRefused,            // the keyword's parser built nothing from empty parameters
+  PathFaultNodeNotBuilt,           // the parser built nothing: text too long for a node, or no memory
   PathFaultEndNodeInText,          // an end-of-entire-path node written as a node
   // Binary.
   PathFaultLengthBelowFour,        // a node header whose Length is below 4

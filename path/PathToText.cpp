@@ -90,6 +90,9 @@ bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
 
 EFI_STATUS NextPathNode(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* Offset,
                         const EFI_DEVICE_PATH_PROTOCOL** Node, PathReport* Report) {
+  if (Node == nullptr || Offset == nullptr || (Path == nullptr && Size != 0)) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
   *Node = nullptr;
   uint64_t At = *Offset;
   if (At >= Size) {

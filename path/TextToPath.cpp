@@ -127,11 +127,12 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
   }
   EFI_DEVICE_PATH_PROTOCOL* Built = Parser(Parameters);
   if (Built == nullptr) {
-    // Parsers return null for want of memory, and one of them for empty parameters.
+    // Parsers return null for want of memory, for parameters too long for one node,
+    // and one of them for empty parameters; only the last can be told apart.
     if (ParameterLength == 0) {
       return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNodeRefused, 0);
     }
-    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultNodeNotBuilt, 0);
   }
   // Printing stops at this node, so text that holds one would not come back the same.
   if (Built->Type == EndDevicePathType && Built->SubType == EndEntireSubType) {
@@ -179,6 +180,9 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
 }
 
 EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element, PathReport* Report) {
+  if (Cursor == nullptr || Cursor->Text == nullptr || Element == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
   if (Cursor->Done) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
   }

@@ -27,6 +27,18 @@ bool StartsWith(const std::u16string& Text, const std::u16string& Prefix) {
   return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
 }
 
+// True when the '(' at Open is closed by the text's last character.
+bool ClosedAtEnd(const std::u16string& Text, size_t Open) {
+  int Depth = 0;
+  for (size_t I = Open; I < Text.size(); I++) {
+    Depth += Text[I] == u'(' ? 1 : Text[I] == u')' ? -1 : 0;
+    if (Depth == 0) {
+      return I + 1 == Text.size();
+    }
+  }
+  return false;
+}
+
 // Keywords whose parameters hold free text, which must reach the parser as written.
 const char16_t* const FreeTextKeywords[] = {u"Uri", u"iSCSI", u"UsbWwid", u"Wi-Fi", u"BBS", u"AcpiEx", u"AcpiExp"};
 
@@ -61,7 +73,7 @@ struct TranslatedNode {
 };
 
 TranslatedNode Translate(const std::u16string& Written) {
-  if (StartsWith(Written, u"File(") && Written.back() == u')') {
+  if (StartsWith(Written, u"File(") && ClosedAtEnd(Written, 4)) {
     return {{Written.substr(5, Written.size() - 6), true}, 5};
   }
   TranslatedNode Out = {{Written, false}, 0};
@@ -339,6 +351,10 @@ std::string DescribeTextFault(const PathReport& Report, const std::u16string& Te
   } else if (Report.Fault == PathFaultNodeRefused) {
     std::u16string Rest = Report.Offset < Text.size() ? Text.substr(Report.Offset) : u"";
     What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' builds no node from empty parameters";
+  } else if (Report.Fault == PathFaultNodeNotBuilt) {
+    std::u16string Rest = Report.Offset < Text.size() ? Text.substr(Report.Offset) : u"";
+    What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' built no node: its parameters are too long for one node, or "
+           "memory ran out";
   } else {
     What = Format("not a device path (status 0x%llX)", (unsigned long long)Report.Status);
     for (const FaultTextRow* Row = TextFaultTable; Row->Text != nullptr; Row++) {

@@ -64,6 +64,18 @@ TEST_F(PoolTest, FileNameLongerThanANodeIsRefused) {
   EXPECT_EQ(TooLong.Report.Offset, 13u);
 }
 
+TEST_F(PoolTest, ParametersTooLongForOneNode) {
+  // The parsers refuse these (or cut them); a refusal is reported at the node.
+  for (const char16_t* Keyword : {u"HardwarePath(1,", u"BBS(HD,", u"iSCSI("}) {
+    ParsedText Parsed = ParseText(u"Pci(0x0,0x0)/" + std::u16string(Keyword) + std::u16string(140000, u'A') + u")");
+    if (EFI_ERROR(Parsed.Status)) {
+      EXPECT_EQ(Parsed.Status, EFI_OUT_OF_RESOURCES);
+      EXPECT_EQ(Parsed.Report.Fault, PathFaultNodeNotBuilt);
+      EXPECT_EQ(Parsed.Report.Offset, 13u);
+    }
+  }
+}
+
 TEST_F(PoolTest, ParametersReachTheParserAsAWritableCopy) {
   // The parsers cut their text in place; the caller's text must stay as it was.
   std::u16string Text = u"Pci(0x1F,0x2)/Ata(Primary,Master,0x0)";
@@ -307,7 +319,7 @@ TEST(PathAllocationFailure, TextToBinaryFailsCleanly) {
     EFI_STATUS Status = DevicePathFromText(SweptText, &Path, &Size, &Report);
     if (HostPoolFailureHit()) {
       EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
-      EXPECT_EQ(Report.Fault, PathFaultOutOfResources);
+      EXPECT_TRUE(Report.Fault == PathFaultOutOfResources || Report.Fault == PathFaultNodeNotBuilt);
       EXPECT_EQ(Path, nullptr);
     } else {
       ASSERT_EQ(Status, EFI_SUCCESS);

@@ -45,6 +45,7 @@ const ToolCase ToolCases[] = {
     {{"parse", "File(\\a/b)"}, "", 0, "04040E005C0061002F0062000000" "7FFF0400\n", ""},
     {{"parse", "FvVol(" GL ")/FvFile(" GL ")"}, "", 0, "04071400" GH "04061400" GH "7FFF0400\n", ""},
     {{"parse", "--node", "File(\\x(1))"}, "", 0, "040410005C0078002800310029000000\n", ""},
+    {{"parse", "--node", "File(\\a)(b)"}, "", 1, "", "devpath: offset 8: text after the node's closing parenthesis\n"},
     // print
     {{"print", "0305060001027fff0400"}, "", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "03 05 06 00 01 02\n7F FF 04 00"}, "", 0, "USB(0x1,0x2)\n", ""},
