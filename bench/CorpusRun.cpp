@@ -1,79 +1,64 @@
-// Parses and prints the fixed corpus of every keyword and node kind REPEAT times,
-// so that callgrind can count instructions per character: bench/report runs it with
-// two repeat counts and divides the difference by the characters of the extra runs.
+// Parses or prints the fixed corpus (every keyword's text, every node kind) REPEAT
+// times for callgrind: bench/report counts the instructions of the parser or printer
+// calls only (bench/Measure.h) and divides them by the characters reported here.
+//
+// Parsing runs each keyword's parser on its parameter text (the characters counted);
+// printing runs, for each corpus node that its kind's printer can read, that printer
+// into a fresh TextBuffer (its text's characters counted), as a whole-path printer
+// calls it; short nodes from generic texts, which print generically, are left out.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
-#include "devicepath/parsers/Parsers.h"
-#include "devicepath/printers/Printers.h"
+#include "bench/Corpus.h"
 #include "platform/HostBootServices.h"
 
-struct Entry {
-  NodeParser Parser;
-  std::vector<CHAR16> Params;
-  std::vector<uint8_t> Node;
-};
+#include "bench/Measure.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: corpus_run parse|print CORPUS REPEAT\n");
+  if (argc != 3 || (std::string(argv[1]) != "parse" && std::string(argv[1]) != "print")) {
+    std::fprintf(stderr, "usage: corpus_run parse|print REPEAT\n");
     return 2;
   }
-  std::string Mode = argv[1];
-  int Repeat = std::atoi(argv[3]);
-  HostInstallBootServices();
-  std::ifstream In(argv[2]);
-  std::vector<Entry> Entries;
-  std::string Line;
-  while (std::getline(In, Line)) {
-    size_t Open = Line.find('(');
-    if (Open == std::string::npos || Line.back() != ')') {
-      continue;
-    }
-    std::u16string Keyword(Line.begin(), Line.begin() + (long)Open);
-    for (int I = 0; I < NodeParserCount; I++) {
-      if (Keyword == NodeParserTable[I].Keyword && NodeParserTable[I].Parser != nullptr) {
-        Entry E{NodeParserTable[I].Parser, {Line.begin() + (long)Open + 1, Line.end() - 1}, {}};
-        E.Params.push_back(0);
-        std::vector<CHAR16> Copy = E.Params;
-        EFI_DEVICE_PATH_PROTOCOL* Node = E.Parser(Copy.data());
-        if (Node != nullptr) {
-          E.Node.assign((uint8_t*)Node, (uint8_t*)Node + NodeLength(Node));
-          PoolFree(Node);
-        }
-        Entries.push_back(E);
-      }
-    }
-  }
-  uint64_t Chars = 0;
+  const bool Parse = std::string(argv[1]) == "parse";
+  const int Repeat = std::atoi(argv[2]);
+  InstallMeasuredBootServices();
+  std::vector<CorpusEntry> Entries = LoadCorpus();
+
+  uint64_t Characters = 0;
+  uint64_t Items = 0;
   std::vector<CHAR16> Work;
   for (int R = 0; R < Repeat; R++) {
-    for (const Entry& E : Entries) {
-      if (Mode == "parse") {
-        Work = E.Params;
-        EFI_DEVICE_PATH_PROTOCOL* Node = E.Parser(Work.data());
-        Chars += E.Params.size() - 1;
-        PoolFree(Node);
-      } else if (!E.Node.empty()) {
-        const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data();
-        for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-          if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
-            TextBuffer Buffer = {nullptr, 0, 0};
-            Row->Printer(&Buffer, Node, 0, 1);
-            Chars += Buffer.Count;
-            PoolFree(Buffer.Text);
-            break;
-          }
+    for (const CorpusEntry& E : Entries) {
+      if (Parse) {
+        Work.assign(E.Params.begin(), E.Params.end());
+        Work.push_back(0);
+        EFI_DEVICE_PATH_PROTOCOL* Node;
+        {
+          MeasuredRegion Counted;
+          Node = E.Row->Parser(Work.data());
         }
+        PoolFree(Node);
+        Characters += E.Params.size();
+        Items++;
+        continue;
       }
+      if (!FitsItsPrinter(E)) {
+        continue;
+      }
+      const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data();
+      const NodePrinterRow* Row = FindPrinterRow(Node);
+      TextBuffer Buffer = {nullptr, 0, 0};
+      {
+        MeasuredRegion Counted;
+        Row->Printer(&Buffer, Node, 0, 1);
+      }
+      Characters += Buffer.Count;
+      Items++;
+      PoolFree(Buffer.Text);
     }
   }
-  std::printf("%s %llu characters over %zu nodes x %d\n", Mode.c_str(), (unsigned long long)Chars, Entries.size(),
-              Repeat);
+  std::printf("%s %llu characters %llu nodes\n", argv[1], (unsigned long long)Characters, (unsigned long long)Items);
   return 0;
 }

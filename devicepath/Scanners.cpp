@@ -258,7 +258,8 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
     }
   }
   // Prefix lengths are validated, not stored; a "/" without a digit ends the address.
-  while (*P == u'/') {
+  // A second "/" may carry one more; the text after that is not looked at.
+  for (int Prefixes = 0; Prefixes < 2 && *P == u'/'; Prefixes++) {
     P++;
     if (!IsDecimalDigit(*P)) {
       break;

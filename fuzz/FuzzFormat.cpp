@@ -11,9 +11,27 @@ namespace {
 
 alignas(16) uint8_t Universal[64] = {'A', 0, 'B', 0, 0, 0};
 
-uint64_t Format(void* Out, uint64_t Size, uint64_t Flags, const void* Fmt) {
+// A directive takes at most one slot for its conversion and one for each '*', so a
+// format with fewer than MaxSlots of '%' and '*' together never runs out of slots.
+constexpr size_t MaxSlots = 32;
+
+__attribute__((noinline)) uint64_t Format(void* Out, uint64_t Size, uint64_t Flags, const void* Fmt) {
   void* A = Universal;
-  return FormatWithArgs(Out, Size, Flags, Fmt, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A);
+  return FormatWithArgs(Out, Size, Flags, Fmt, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
+                        A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A,
+                        A, A, A, A, A, A);
+}
+
+bool SlotsSuffice(const std::vector<uint8_t>& Fmt, bool Wide) {
+  size_t Needed = 0;
+  for (size_t I = 0; I + (Wide ? 1 : 0) < Fmt.size(); I += Wide ? 2 : 1) {
+    uint16_t C = Wide ? (uint16_t)(Fmt[I] | Fmt[I + 1] << 8) : Fmt[I];
+    if (C == 0) {
+      break;
+    }
+    Needed += (C == '%' || C == '*');
+  }
+  return Needed < MaxSlots;
 }
 
 }  // namespace
@@ -40,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Fmt.push_back(0);
   }
 
+  if (!SlotsSuffice(Fmt, WideFormat)) {
+    return 0;
+  }
   uint64_t Count = Format(nullptr, 0, Mode | PF_COUNT_ONLY, Fmt.data());
   uint64_t Unit = WideOutput ? 2 : 1;
   uint8_t* Out = (uint8_t*)std::malloc(Chars == 0 ? 1 : Chars * Unit);

@@ -83,8 +83,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(CHAR16* Text) {
-  (void)Text;
-  return nullptr;
+  return ParseVendorNode(Text, MediaDevicePathType, MediaVendorSubType);
 }
 
 static EFI_DEVICE_PATH_PROTOCOL* ParseGuidNode(CHAR16* Text, uint8_t SubType) {

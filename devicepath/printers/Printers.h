@@ -30,6 +30,24 @@ struct NodeTypeNameRow {
 };
 extern const NodeTypeNameRow NodeTypeNameTable[6];
 
+// The hex text of data bytes ("%02x" per byte, no separator) in a few large pieces,
+// so that long data costs a few appends instead of one per byte: the first piece
+// begins with "," when there is data, the last one ends with ")".
+class HexDataText {
+ public:
+  HexDataText(const uint8_t* Data, uint64_t Count) : Data(Data), Left(Count), Comma(Count != 0) {}
+  const CHAR16* Next();
+  bool Done() const { return Finished; }
+
+ private:
+  static constexpr uint64_t BytesPerPiece = 512;
+  const uint8_t* Data;
+  uint64_t Left;
+  bool Comma;
+  bool Finished = false;
+  CHAR16 Piece[2 * BytesPerPiece + 3];
+};
+
 // The form for a node no printer can read: the type's generic keyword (or "Path"
 // with the type), the subtype and the data as hex, so that it parses back unchanged.
 void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);

@@ -1,4 +1,4 @@
-// The growable UTF-16 text buffer, and the generic form of a node.
+// The growable UTF-16 text buffer, the hex text of node data, and the generic form of a node.
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "devicepath/printers/Printers.h"
@@ -6,10 +6,21 @@
 
 #include <stdarg.h>
 
+namespace {
+
+// Releases the text and leaves Text null with Capacity nonzero: a lost buffer stays
+// lost, so no later append can hand back a text whose beginning is gone.
+CHAR16* LoseText(TextBuffer* Buffer, uint64_t Capacity) {
+  PoolFree(Buffer->Text);
+  Buffer->Text = nullptr;
+  Buffer->Capacity = Capacity != 0 ? Capacity : ~(uint64_t)0;
+  return nullptr;
+}
+
+}  // namespace
+
 CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
-  // A buffer whose growth failed keeps Count and Capacity but has lost its text;
-  // later appends must not bring back a Text whose beginning is gone.
-  if (Buffer->Text == nullptr && Buffer->Capacity != 0) {
+  if (Buffer->Text == nullptr && (Buffer->Count | Buffer->Capacity) != 0) {
     return nullptr;
   }
   va_list Args;
@@ -17,32 +28,52 @@ CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
   uint64_t N = FormatToBuffer(nullptr, 0, PF_COUNT_ONLY | PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
   va_end(Args);
 
-  const uint64_t Limit = ~(uint64_t)0 / 8;
-  if (Buffer->Count > Limit || N > Limit) {
-    PoolFree(Buffer->Text);
-    Buffer->Text = nullptr;
-    Buffer->Capacity = Buffer->Capacity == 0 ? 1 : Buffer->Capacity;
-    return nullptr;
+  const uint64_t Max = ~(uint64_t)0;
+  if (N > (Max - 4) / 4 || Buffer->Count > (Max - 4 - 4 * N) / 2) {
+    return LoseText(Buffer, Max);
   }
   if (2 * (Buffer->Count + N) + 2 > Buffer->Capacity) {
-    uint64_t NewCapacity = 2 * Buffer->Count + 4 * N + 4;
-    CHAR16* Grown = (CHAR16*)PoolRealloc(2 * Buffer->Count, NewCapacity, Buffer->Text);
+    uint64_t Capacity = 2 * Buffer->Count + 4 * N + 4;
+    CHAR16* Grown = (CHAR16*)PoolRealloc(2 * Buffer->Count, Capacity, Buffer->Text);
     if (Grown == nullptr) {
-      // The old text is released so that the owner sees a null Text and nothing leaks.
-      PoolFree(Buffer->Text);
-      Buffer->Text = nullptr;
-      Buffer->Capacity = NewCapacity;
-      return nullptr;
+      return LoseText(Buffer, Capacity);
     }
     Buffer->Text = Grown;
-    Buffer->Capacity = NewCapacity;
+    Buffer->Capacity = Capacity;
   }
+  // Sized to the text alone: a large reserve could pass the engine's size limit and
+  // be refused, which would leave Count ahead of the text.
   va_start(Args, Format);
-  FormatToBuffer(Buffer->Text + Buffer->Count, (Buffer->Capacity - 2 * Buffer->Count) / 2,
-                 PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
+  uint64_t Written =
+      FormatToBuffer(Buffer->Text + Buffer->Count, N + 1, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
   va_end(Args);
+  if (Written != N) {
+    return LoseText(Buffer, Buffer->Capacity);
+  }
   Buffer->Count += N;
   return Buffer->Text;
+}
+
+const CHAR16* HexDataText::Next() {
+  static const CHAR16 Digits[] = u"0123456789ABCDEF";
+  CHAR16* Out = Piece;
+  if (Comma) {
+    *Out++ = u',';
+    Comma = false;
+  }
+  uint64_t Take = Left < BytesPerPiece ? Left : BytesPerPiece;
+  for (uint64_t I = 0; I < Take; I++) {
+    *Out++ = Digits[Data[I] >> 4];
+    *Out++ = Digits[Data[I] & 0xF];
+  }
+  Data += Take;
+  Left -= Take;
+  if (Left == 0) {
+    *Out++ = u')';
+    Finished = true;
+  }
+  *Out = 0;
+  return Piece;
 }
 
 void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -53,18 +84,14 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) 
       break;
     }
   }
-  if (Name != nullptr) {
-    AppendFormatted(Buffer, u"%s(%d", Name, (uint32_t)Node->SubType);
-  } else {
-    AppendFormatted(Buffer, u"Path(%d,%d", (uint32_t)Node->Type, (uint32_t)Node->SubType);
-  }
   uint16_t Length = NodeLength(Node);
-  if (Length > 4) {
-    AppendFormatted(Buffer, u",");
-    const uint8_t* Data = NodeBytes(Node);
-    for (uint16_t I = 4; I < Length; I++) {
-      AppendFormatted(Buffer, u"%02x", (uint32_t)Data[I]);
-    }
+  HexDataText Hex(NodeBytes(Node) + 4, Length > 4 ? Length - 4u : 0u);
+  if (Name != nullptr) {
+    AppendFormatted(Buffer, u"%s(%d%s", Name, (uint32_t)Node->SubType, Hex.Next());
+  } else {
+    AppendFormatted(Buffer, u"Path(%d,%d%s", (uint32_t)Node->Type, (uint32_t)Node->SubType, Hex.Next());
   }
-  AppendFormatted(Buffer, u")");
+  while (!Hex.Done()) {
+    AppendFormatted(Buffer, u"%s", Hex.Next());
+  }
 }

@@ -349,6 +349,7 @@ TEST(TextToIpv4, Cases) {
       {u"1.2.3.4/33", EFI_UNSUPPORTED, Untouched},
       {u"1.2.3.4/4294967300", EFI_UNSUPPORTED, Untouched},  // 2^32 + 4: no narrowing before the check
       {u"1.2.3.4/24/33", EFI_UNSUPPORTED, Untouched},
+      {u"1.2.3.4/24/16/99", EFI_SUCCESS, "01 02 03 04"},  // only two prefix lengths are read
       {u"1.2.3.4/18446744073709551616", EFI_UNSUPPORTED, Untouched},
       {u"1.2.3", EFI_UNSUPPORTED, Untouched},
       {u"1.2.3.", EFI_UNSUPPORTED, Untouched},

@@ -1,4 +1,4 @@
-// Media and BIOS-boot keywords through the keyword table: "HD", "CDROM", "Media",
+// Media and BIOS-boot keywords through the keyword table: "HD", "CDROM", "VenMedia", "Media",
 // "Fv", "FvFile", "Offset", the RAM-disk keywords and "BBS".
 #include "devicepath/KnownGuids.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
@@ -65,6 +65,16 @@ TEST_F(MediaParsers, GuidNodes) {
       {u"Fv", u"", "04 07 14 00  " ZERO16},
       {u"Fv", u"00112233-4455-6677-8899-aabbccddeeff", "04 07 14 00  " GUID_BYTES},
       {u"Fv", u"00112233-4455-6677-8899_AABBCCDDEEFF", "04 07 14 00  " ZERO16},
+  };
+  CheckKeywordCases(Cases);
+}
+
+TEST_F(MediaParsers, VenMedia) {
+  static const KeywordCase Cases[] = {
+      {u"VenMedia", GUID_TEXT, "04 03 14 00  " GUID_BYTES},
+      {u"VenMedia", GUID_TEXT u",0102ab", "04 03 17 00  " GUID_BYTES "  01 02 AB"},
+      {u"VenMedia", u"{" GUID_TEXT u"},0102", "04 03 16 00  " ZERO16 "  01 02"},
+      {u"VenMedia", u"", "04 03 14 00  " ZERO16},
   };
   CheckKeywordCases(Cases);
 }

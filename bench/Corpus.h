@@ -1,0 +1,141 @@
+// The fixed corpus shared by the benchmarks and the figure programs: one canonical
+// node text per keyword (fuzz/seeds/nodes.txt), each with its keyword-table row and
+// the node its parser builds. Needs the host boot services installed.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
+#include "devicepath/printers/Printers.h"
+
+#if __has_include("path/DevicePath.h")
+#include "path/DevicePath.h"
+#define HAVE_WHOLE_PATHS 1
+#endif
+
+#ifndef CORPUS_PATH
+#define CORPUS_PATH "fuzz/seeds/nodes.txt"
+#endif
+
+struct CorpusEntry {
+  std::string Text;        // Keyword(parameters), as in the file
+  std::u16string Keyword;
+  std::u16string Params;   // between the parentheses, without a NUL
+  const NodeParserRow* Row;
+  std::vector<uint8_t> Node;  // what the keyword's parser builds from Params
+};
+
+inline std::u16string Widen(const std::string& Text) { return std::u16string(Text.begin(), Text.end()); }
+
+inline std::string Narrow(const CHAR16* Text, uint64_t Count) {
+  std::string Out;
+  for (uint64_t I = 0; I < Count; I++) {
+    Out += (char)Text[I];
+  }
+  return Out;
+}
+
+inline const NodeParserRow* FindParserRow(const std::u16string& Keyword) {
+  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
+    if (Keyword == Row->Keyword) {
+      return Row;
+    }
+  }
+  return nullptr;
+}
+
+inline const NodePrinterRow* FindPrinterRow(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
+    if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
+      return Row;
+    }
+  }
+  return nullptr;
+}
+
+// Runs a parser on a writable copy of Params and keeps the node's bytes.
+inline std::vector<uint8_t> ParseToBytes(NodeParser Parser, const std::u16string& Params) {
+  std::vector<CHAR16> Work(Params.begin(), Params.end());
+  Work.push_back(0);
+  EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Work.data());
+  std::vector<uint8_t> Bytes;
+  if (Node != nullptr) {
+    Bytes.assign(NodeBytes(Node), NodeBytes(Node) + NodeLength(Node));
+    PoolFree(Node);
+  }
+  return Bytes;
+}
+
+// Entries of the corpus in file order, then the extra texts below; exits on a missing
+// file or an unknown keyword.
+inline std::vector<CorpusEntry> LoadCorpus(const char* Path = CORPUS_PATH) {
+  std::ifstream In(Path);
+  if (!In) {
+    std::fprintf(stderr, "cannot read the corpus %s\n", Path);
+    std::exit(2);
+  }
+  std::vector<CorpusEntry> Entries;
+  std::vector<std::string> Lines;
+  std::string Line;
+  while (std::getline(In, Line)) {
+    Lines.push_back(Line);
+  }
+  // The one node kind that no keyword text of the file builds: the end of an instance.
+  Lines.push_back("Path(127,1)");
+  for (const std::string& Line : Lines) {
+    size_t Open = Line.find('(');
+    if (Line.empty() || Open == std::string::npos || Line.back() != ')') {
+      continue;
+    }
+    CorpusEntry E;
+    E.Text = Line;
+    E.Keyword = Widen(Line.substr(0, Open));
+    E.Params = Widen(Line.substr(Open + 1, Line.size() - Open - 2));
+    E.Row = FindParserRow(E.Keyword);
+    if (E.Row == nullptr) {
+      std::fprintf(stderr, "corpus keyword not in the keyword table: %s\n", Line.c_str());
+      std::exit(2);
+    }
+    E.Node = ParseToBytes(E.Row->Parser, E.Params);
+    Entries.push_back(E);
+  }
+  return Entries;
+}
+
+inline bool IsGenericKeyword(const std::u16string& Keyword) {
+  return Keyword == u"Path" || Keyword == KeywordHardwarePath || Keyword == KeywordAcpiPath || Keyword == KeywordMsg ||
+         Keyword == KeywordMediaPath || Keyword == KeywordBbsPath;
+}
+
+// Whether a whole-path printer hands this node to its kind's printer: a generic text
+// can build a node shorter than its kind's layout, and such a node prints generically.
+inline bool FitsItsPrinter(const CorpusEntry& E) {
+  if (E.Node.size() < 4 || FindPrinterRow((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data()) == nullptr) {
+    return false;
+  }
+#ifdef HAVE_WHOLE_PATHS
+  return NodeFitsItsPrinter((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data(), 1);
+#else
+  // Until the whole-path layer is built: the generic texts of the corpus build short
+  // nodes, except the file path and the end of instance.
+  return !IsGenericKeyword(E.Keyword) || E.Keyword == KeywordMediaPath || E.Text == "Path(127,1)";
+#endif
+}
+
+// The corpus node texts joined into one whole-path text of Count nodes, taken in turn.
+inline std::u16string CorpusPathText(const std::vector<CorpusEntry>& Entries, uint64_t Count) {
+  std::u16string Text;
+  for (uint64_t I = 0; I < Count; I++) {
+    if (I != 0) {
+      Text += u'/';
+    }
+    Text += Widen(Entries[I % Entries.size()].Text);
+  }
+  return Text;
+}

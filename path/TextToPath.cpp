@@ -1,0 +1,309 @@
+// Whole-path text to binary: the text is cut into elements, each node element goes
+// through the keyword table (or becomes a file-path node), and the nodes are joined.
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
+#include "path/DevicePath.h"
+#include "path/PathReport.h"
+
+namespace {
+
+// The longest name whose node, NUL included, still fits the 16-bit Length.
+constexpr uint64_t MaxFilePathCharacters = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
+
+struct ByteSink {
+  uint8_t* Bytes;
+  uint64_t Count;
+  uint64_t Capacity;
+};
+
+// Grows by doubling, so that a path of n nodes costs O(n) copying in all.
+bool AppendBytes(ByteSink* Sink, const void* Source, uint64_t Count) {
+  if (Sink->Capacity - Sink->Count < Count) {
+    uint64_t NewCapacity = Sink->Capacity < 64 ? 64 : Sink->Capacity * 2;
+    while (NewCapacity - Sink->Count < Count) {
+      NewCapacity *= 2;
+    }
+    uint8_t* Grown = (uint8_t*)PoolRealloc(Sink->Count, NewCapacity, Sink->Bytes);
+    if (Grown == nullptr) {
+      return false;
+    }
+    Sink->Bytes = Grown;
+    Sink->Capacity = NewCapacity;
+  }
+  CopyBytes(Sink->Bytes + Sink->Count, Source, Count);
+  Sink->Count += Count;
+  return true;
+}
+
+// A writable copy of a node's parameter text, reused from node to node.
+struct Scratch {
+  CHAR16* Text;
+  uint64_t Capacity;  // characters
+};
+
+CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
+  if (Space->Capacity < Length + 1) {
+    uint64_t NewCapacity = Space->Capacity * 2 < Length + 1 ? Length + 1 : Space->Capacity * 2;
+    CHAR16* Grown = (CHAR16*)PoolAlloc(NewCapacity * sizeof(CHAR16));
+    if (Grown == nullptr) {
+      return nullptr;
+    }
+    PoolFree(Space->Text);
+    Space->Text = Grown;
+    Space->Capacity = NewCapacity;
+  }
+  CopyBytes(Space->Text, Text, Length * sizeof(CHAR16));
+  Space->Text[Length] = 0;
+  return Space->Text;
+}
+
+// Finds the '(' that opens the parameters (Length when there is none) and its ')',
+// and refuses unbalanced parentheses and anything after the closing one.
+EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uint64_t* Close, PathReport* Report) {
+  *Open = Length;
+  *Close = Length;
+  uint64_t Depth = 0;
+  for (uint64_t I = 0; I < Length; I++) {
+    if (Text[I] == u')' && Depth == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+    }
+    if (*Close != Length) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
+    }
+    if (Text[I] == u'(') {
+      if (Depth == 0) {
+        *Open = I;
+      }
+      Depth++;
+    } else if (Text[I] == u')') {
+      if (--Depth == 0) {
+        *Close = I;
+      }
+    }
+  }
+  if (Depth != 0) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, *Open);
+  }
+  return PathSucceed(Report);
+}
+
+NodeParser FindParser(const CHAR16* Keyword, uint64_t Length) {
+  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
+    uint64_t I = 0;
+    while (I < Length && Row->Keyword[I] != 0 && Row->Keyword[I] == Keyword[I]) {
+      I++;
+    }
+    if (I == Length && Row->Keyword[I] == 0) {
+      return Row->Parser;
+    }
+  }
+  return nullptr;
+}
+
+EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DEVICE_PATH_PROTOCOL** Node,
+                     PathReport* Report) {
+  *Node = nullptr;
+  if (Length == 0) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, 0);
+  }
+  uint64_t Open;
+  uint64_t Close;
+  EFI_STATUS Status = ScanNodeText(Text, Length, &Open, &Close, Report);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  if (Open == Length) {
+    return FilePathNodeFromText(Text, Length, Node, Report);
+  }
+  NodeParser Parser = FindParser(Text, Open);
+  if (Parser == nullptr) {
+    return PathFail(Report, EFI_NOT_FOUND, PathFaultUnknownKeyword, 0);
+  }
+  uint64_t ParameterLength = Close - Open - 1;
+  CHAR16* Parameters = CopyToScratch(Space, Text + Open + 1, ParameterLength);
+  if (Parameters == nullptr) {
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
+  }
+  EFI_DEVICE_PATH_PROTOCOL* Built = Parser(Parameters);
+  if (Built == nullptr) {
+    // Parsers return null for want of memory, for parameters too long for one node,
+    // and one of them for empty parameters; only the last can be told apart.
+    if (ParameterLength == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNodeRefused, 0);
+    }
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultNodeNotBuilt, 0);
+  }
+  // Printing stops at this node, so text that holds one would not come back the same.
+  if (Built->Type == EndDevicePathType && Built->SubType == EndEntireSubType) {
+    PoolFree(Built);
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEndNodeInText, 0);
+  }
+  *Node = Built;
+  return PathSucceed(Report);
+}
+
+}  // namespace
+
+EFI_STATUS FilePathNodeFromText(const CHAR16* Name, uint64_t Length, EFI_DEVICE_PATH_PROTOCOL** Node,
+                                PathReport* Report) {
+  *Node = nullptr;
+  if (Length > MaxFilePathCharacters) {
+    return PathFail(Report, EFI_BAD_BUFFER_SIZE, PathFaultNodeTooLong, 0);
+  }
+  uint16_t NodeSize = (uint16_t)(sizeof(EFI_DEVICE_PATH_PROTOCOL) + (Length + 1) * sizeof(CHAR16));
+  EFI_DEVICE_PATH_PROTOCOL* Built = CreateNode(MediaDevicePathType, 4, NodeSize);
+  if (Built == nullptr) {
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
+  }
+  uint8_t* Characters = NodeBytes(Built) + sizeof(EFI_DEVICE_PATH_PROTOCOL);
+  for (uint64_t I = 0; I < Length; I++) {
+    WriteU16(Characters + 2 * I, Name[I]);
+  }
+  *Node = Built;
+  return PathSucceed(Report);
+}
+
+EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVICE_PATH_PROTOCOL** Node,
+                                  PathReport* Report) {
+  if (Node == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  *Node = nullptr;
+  if (Text == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  Scratch Space = {nullptr, 0};
+  EFI_STATUS Status = BuildNode(Text, Length, &Space, Node, Report);
+  PoolFree(Space.Text);
+  return Status;
+}
+
+EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element, PathReport* Report) {
+  if (Cursor == nullptr || Cursor->Text == nullptr || Element == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  if (Cursor->Done) {
+    return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
+  }
+  const CHAR16* Text = Cursor->Text;
+  if (!Cursor->Started) {
+    Cursor->Started = 1;
+    if (Text[0] == u'/') {
+      Cursor->Position = 1;
+      Cursor->NeedNode = 1;
+    }
+  }
+  uint64_t Start = Cursor->Position;
+  CHAR16 First = Text[Start];
+  if (First == 0 || First == u',' || First == u'/') {
+    if (Cursor->NeedNode || First == u'/') {
+      Cursor->Done = 1;
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, Start);
+    }
+    if (First == 0) {
+      Cursor->Done = 1;
+      return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Start);
+    }
+    *Element = {Start, 1, 1};
+    Cursor->Position = Start + 1;
+    return PathSucceed(Report);
+  }
+
+  uint64_t Depth = 0;
+  uint64_t Open = 0;
+  uint8_t Closed = 0;
+  uint64_t End = Start;
+  for (;; End++) {
+    CHAR16 C = Text[End];
+    if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
+      break;
+    }
+    if (C == u')' && Depth == 0) {
+      Cursor->Done = 1;
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, End);
+    }
+    if (Closed) {
+      Cursor->Done = 1;
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, End);
+    }
+    if (C == u'(') {
+      if (Depth == 0) {
+        Open = End;
+      }
+      Depth++;
+    } else if (C == u')') {
+      Closed = --Depth == 0;
+    }
+  }
+  if (Depth != 0) {
+    Cursor->Done = 1;
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+  }
+  *Element = {Start, End - Start, 0};
+  Cursor->NeedNode = Text[End] == u'/';
+  Cursor->Position = Cursor->NeedNode ? End + 1 : End;
+  return PathSucceed(Report);
+}
+
+EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size,
+                              PathReport* Report) {
+  if (Path == nullptr || Size == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  *Path = nullptr;
+  *Size = 0;
+  if (Text == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  static const uint8_t EndInstance[4] = {EndDevicePathType, EndInstanceSubType, 4, 0};
+  static const uint8_t EndEntire[4] = {EndDevicePathType, EndEntireSubType, 4, 0};
+
+  ByteSink Out = {nullptr, 0, 0};
+  Scratch Space = {nullptr, 0};
+  PathTextCursor Cursor = {Text, 0, 0, 0, 0};
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (;;) {
+    PathTextElement Element;
+    Status = NextPathTextElement(&Cursor, &Element, Report);
+    if (Status == EFI_NOT_FOUND) {
+      Status = EFI_SUCCESS;
+      break;
+    }
+    if (EFI_ERROR(Status)) {
+      break;
+    }
+    if (Element.EndsInstance) {
+      if (!AppendBytes(&Out, EndInstance, sizeof(EndInstance))) {
+        Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
+        break;
+      }
+      continue;
+    }
+    EFI_DEVICE_PATH_PROTOCOL* Node;
+    Status = BuildNode(Text + Element.Offset, Element.Length, &Space, &Node, Report);
+    if (EFI_ERROR(Status)) {
+      if (Report != nullptr) {
+        Report->Offset += Element.Offset;
+      }
+      break;
+    }
+    bool Appended = AppendBytes(&Out, Node, NodeLength(Node));
+    PoolFree(Node);
+    if (!Appended) {
+      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
+      break;
+    }
+  }
+  PoolFree(Space.Text);
+  if (!EFI_ERROR(Status) && !AppendBytes(&Out, EndEntire, sizeof(EndEntire))) {
+    Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Cursor.Position);
+  }
+  if (EFI_ERROR(Status)) {
+    PoolFree(Out.Bytes);
+    return Status;
+  }
+  *Path = (EFI_DEVICE_PATH_PROTOCOL*)Out.Bytes;
+  *Size = Out.Count;
+  return PathSucceed(Report);
+}

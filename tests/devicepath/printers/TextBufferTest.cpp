@@ -1,0 +1,178 @@
+// The text buffer: measured growth, kept text, and what a failed growth leaves behind.
+#include "devicepath/Node.h"
+#include "devicepath/NodeLayouts.h"
+#include "tests/devicepath/printers/PrintTestSupport.h"
+
+namespace {
+
+using printtest::MakeNode;
+using printtest::PrintBytes;
+
+class TextBufferTest : public PoolTest {
+ protected:
+  void TearDown() override {
+    PoolFree(Buffer.Text);
+    PoolTest::TearDown();
+  }
+  std::string Text() const { return Buffer.Text == nullptr ? "(null)" : Narrow(Buffer.Text); }
+  TextBuffer Buffer = {nullptr, 0, 0};
+};
+
+TEST_F(TextBufferTest, GrowsToTwiceCountPlusFourTimesTheNewTextPlusFour) {
+  EXPECT_EQ(AppendFormatted(&Buffer, u"PcCard(0x%x)", 5u), Buffer.Text);
+  EXPECT_EQ(Buffer.Count, 11u);
+  EXPECT_EQ(Buffer.Capacity, 48u);
+  EXPECT_EQ(Text(), "PcCard(0x5)");
+
+  // 2 x 22 + 2 = 46 bytes fit in 48: no new block.
+  const CHAR16* Before = Buffer.Text;
+  uint64_t Allocations = HostPoolAllocations();
+  AppendFormatted(&Buffer, u"PcCard(0x%x)", 6u);
+  EXPECT_EQ(Buffer.Text, Before);
+  EXPECT_EQ(HostPoolAllocations(), Allocations);
+  EXPECT_EQ(Buffer.Count, 22u);
+  EXPECT_EQ(Buffer.Capacity, 48u);
+
+  // 68 bytes do not: 2 x 22 + 4 x 11 + 4 = 92, the old text kept and the old block released.
+  uint64_t Live = HostPoolLiveBlocks();
+  AppendFormatted(&Buffer, u"PcCard(0x%x)", 7u);
+  EXPECT_EQ(Buffer.Capacity, 92u);
+  EXPECT_EQ(Buffer.Count, 33u);
+  EXPECT_EQ(HostPoolLiveBlocks(), Live);
+  EXPECT_EQ(Text(), "PcCard(0x5)PcCard(0x6)PcCard(0x7)");
+}
+
+TEST_F(TextBufferTest, EmptyAppendToEmptyBufferGivesEmptyText) {
+  EXPECT_NE(AppendFormatted(&Buffer, u""), nullptr);
+  EXPECT_EQ(Buffer.Count, 0u);
+  EXPECT_EQ(Buffer.Capacity, 4u);
+  EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TextBufferTest, FailedFirstGrowthLeavesNullTextForGood) {
+  HostPoolFailAt(1);
+  EXPECT_EQ(AppendFormatted(&Buffer, u"Pci(0x%x,0x%x)", 1u, 2u), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+  HostPoolFailAt(0);
+  // Pool is back, but the lost first part must not reappear as a shorter text.
+  uint64_t Allocations = HostPoolAllocations();
+  EXPECT_EQ(AppendFormatted(&Buffer, u"x"), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_EQ(HostPoolAllocations(), Allocations);
+}
+
+TEST_F(TextBufferTest, FailedLaterGrowthReleasesTheTextAndStaysLost) {
+  uint64_t Live = HostPoolLiveBlocks();
+  AppendFormatted(&Buffer, u"PcCard(0x%x)", 5u);
+  HostPoolFailAt(1);
+  EXPECT_EQ(AppendFormatted(&Buffer, u"%s", u"a text too long for the room that is left"), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_EQ(HostPoolLiveBlocks(), Live) << "the old block must be released, not leaked";
+  HostPoolFailAt(0);
+  // Even an append that would have fitted the old block writes nothing.
+  EXPECT_EQ(AppendFormatted(&Buffer, u""), nullptr);
+  EXPECT_EQ(AppendFormatted(&Buffer, u"y"), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+}
+
+// Every growth of a run of appends failing in turn: the text is whole, or null from
+// the failure on, and nothing leaks.
+TEST_F(TextBufferTest, EachGrowthFailingLosesTheTextFromThenOn) {
+  const std::string Expected = "Pci(0x1F,0x2)ab,VenHw(" + std::string(200, 'z') + ")xyz";
+  const std::u16string Long(200, u'z');
+  SweepAllocationFailures([&] {
+    TextBuffer B = {nullptr, 0, 0};
+    bool Lost = false;
+    auto Check = [&](CHAR16* Result) {
+      EXPECT_EQ(Result, B.Text);
+      if (Lost) {
+        EXPECT_EQ(Result, nullptr) << "a lost text came back";
+      }
+      Lost = Result == nullptr;
+    };
+    Check(AppendFormatted(&B, u"Pci(0x%x,0x%x)", 0x1Fu, 2u));
+    Check(AppendFormatted(&B, u"a"));
+    Check(AppendFormatted(&B, u"b"));
+    Check(AppendFormatted(&B, u",VenHw(%s)", Long.c_str()));
+    Check(AppendFormatted(&B, u"x"));
+    Check(AppendFormatted(&B, u"yz"));
+    if (HostPoolFailureHit()) {
+      EXPECT_EQ(B.Text, nullptr);
+    } else {
+      ASSERT_NE(B.Text, nullptr);
+      EXPECT_EQ(Narrow(B.Text), Expected);
+      EXPECT_EQ(B.Count, Expected.size());
+    }
+    PoolFree(B.Text);
+  });
+}
+
+TEST_F(TextBufferTest, SizesThatWouldOverflowCountAsFailedGrowth) {
+  for (uint64_t Count : {~(uint64_t)0 / 2, (uint64_t)1 << 63, ~(uint64_t)0 - 1}) {
+    SCOPED_TRACE(Count);
+    TextBuffer B = {(CHAR16*)PoolAlloc(8), Count, 8};
+    ASSERT_NE(B.Text, nullptr);
+    uint64_t Live = HostPoolLiveBlocks();
+    EXPECT_EQ(AppendFormatted(&B, u"ab"), nullptr);
+    EXPECT_EQ(B.Text, nullptr);
+    EXPECT_EQ(HostPoolLiveBlocks(), Live - 1) << "the block is released";
+    EXPECT_EQ(AppendFormatted(&B, u"c"), nullptr);
+  }
+}
+
+// A buffer the owner reserved beyond the engine's one-million-character size limit
+// still receives its text.
+TEST_F(TextBufferTest, LargeReserveStillReceivesText) {
+  const uint64_t Bytes = 2 * 1000001 + 64;
+  Buffer.Text = (CHAR16*)PoolAlloc(Bytes);
+  ASSERT_NE(Buffer.Text, nullptr);
+  Buffer.Capacity = Bytes;
+  AppendFormatted(&Buffer, u"Ctrl(0x%x)", 3u);
+  EXPECT_EQ(Buffer.Count, 9u);
+  EXPECT_EQ(Text(), "Ctrl(0x3)");
+}
+
+// The generic form: the type's keyword, or Path with the type, the decimal subtype,
+// then every data byte as two hex digits.
+TEST_F(TextBufferTest, GenericNodeForms) {
+  struct Case {
+    std::vector<uint8_t> Node;
+    std::string Expected;
+  } Cases[] = {
+      {MakeNode(1, 2, ""), "HardwarePath(2)"},
+      {MakeNode(1, 1, "1F"), "HardwarePath(1,1F)"},
+      {MakeNode(2, 1, "D0 41 03 0A"), "AcpiPath(1,D041030A)"},
+      {MakeNode(3, 200, "00 ab"), "Msg(200,00AB)"},
+      {MakeNode(4, 9, "ff"), "MediaPath(9,FF)"},
+      {MakeNode(5, 1, "01 02 03"), "BbsPath(1,010203)"},
+      {MakeNode(6, 1, "AA BB"), "Path(6,1,AABB)"},
+      {MakeNode(0x7F, 0xFF, ""), "Path(127,255)"},
+      // Length below the header: the header is all there is to print.
+      {HexBytes("01 05 02 00"), "HardwarePath(5)"},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(PrintBytes([](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) {
+                PrintGenericNode(B, N);
+              }, C.Node),
+              C.Expected);
+  }
+}
+
+TEST_F(TextBufferTest, GenericNodeWithLongDataMatchesOneAppendPerByte) {
+  std::vector<uint8_t> Payload(1500);
+  std::string Hex;
+  char Digits[3];
+  for (size_t I = 0; I < Payload.size(); I++) {
+    Payload[I] = (uint8_t)(I * 37 + 11);
+    std::snprintf(Digits, sizeof(Digits), "%02X", Payload[I]);
+    Hex += Digits;
+  }
+  NodePrinter Generic = [](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) {
+    PrintGenericNode(B, N);
+  };
+  std::vector<uint8_t> Node = MakeNode(3, 99, Payload);
+  EXPECT_EQ(PrintBytes(Generic, Node), "Msg(99," + Hex + ")");
+  printtest::ExpectEachGrowthFailureLosesText(Generic, Node, 0, 0, "Msg(99," + Hex + ")");
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// The two halves of the firmware check.
+#pragma once
+
+#include "uefi/Uefi.h"
+
+// Loads the driver image per scenario and checks the ready-to-boot contract.
+void RunDriverChecks(EFI_HANDLE ImageHandle, EFI_BOOT_SERVICES* BootServices);
+// Node texts through the parser and printer tables, and the print engine.
+void RunLibraryChecks();
+
+// The driver image, as built, carried by this application.
+extern "C" {
+extern const uint8_t DriverImageBytes[];
+extern const uint64_t DriverImageSize;
+// Library sources that are still placeholders in this build, null-terminated.
+extern const char* const PendingLibrarySources[];
+}

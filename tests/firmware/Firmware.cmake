@@ -1,0 +1,47 @@
+# The firmware check application: a UEFI application, built like the driver
+# image, that carries the image as bytes, loads it in U-Boot's UEFI under QEMU
+# (tests/firmware/run) and checks it against a platform of its own. It also links
+# the library objects of the image to run the tables and the engine there.
+set(FIRMWARE_DIR ${CMAKE_SOURCE_DIR}/tests/firmware)
+set(FIRMWARE_GENERATED ${CMAKE_BINARY_DIR}/firmware-generated)
+
+add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/DriverImageBytes.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
+  COMMAND ${CMAKE_COMMAND} -DInput=${DRIVER_IMAGE} -DOutput=${FIRMWARE_GENERATED}/DriverImageBytes.cpp
+          -P ${FIRMWARE_DIR}/EmbedImage.cmake
+  DEPENDS ${DRIVER_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
+  COMMENT "firmware check: embedding ReadyToBootDriver.efi"
+  VERBATIM)
+
+add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
+  COMMAND ${CMAKE_COMMAND} -DRoot=${CMAKE_SOURCE_DIR} "-DSources=${LIBRARY_SOURCES}"
+          -DOutput=${FIRMWARE_GENERATED}/PendingSources.cpp -P ${FIRMWARE_DIR}/PendingSources.cmake
+  DEPENDS ${LIBRARY_SOURCES} ${FIRMWARE_DIR}/PendingSources.cmake
+  COMMENT "firmware check: listing placeholder sources"
+  VERBATIM)
+
+set(FIRMWARE_GENERATED_OBJECTS)
+foreach(name DriverImageBytes PendingSources)
+  set(src ${FIRMWARE_GENERATED}/${name}.cpp)
+  set(obj ${FIRMWARE_GENERATED}/${name}.obj)
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} -c ${src} -o ${obj}
+    DEPENDS ${src}
+    COMMENT "firmware check: ${name}.cpp"
+    VERBATIM)
+  list(APPEND FIRMWARE_GENERATED_OBJECTS ${obj})
+endforeach()
+
+file(GLOB FIRMWARE_SOURCES CONFIGURE_DEPENDS ${FIRMWARE_DIR}/*.cpp)
+image_objects(FIRMWARE_OBJECTS firmware-objects ${FIRMWARE_SOURCES})
+
+set(FIRMWARE_CHECK_IMAGE ${CMAKE_BINARY_DIR}/FirmwareCheck.efi)
+add_custom_command(OUTPUT ${FIRMWARE_CHECK_IMAGE}
+  COMMAND ${IMAGE_LINK} /nologo /nodefaultlib /subsystem:efi_application /entry:CheckEntry
+          /opt:ref /debug:none /out:${FIRMWARE_CHECK_IMAGE}
+          ${FIRMWARE_OBJECTS} ${FIRMWARE_GENERATED_OBJECTS} ${DRIVER_OBJECTS}
+  DEPENDS ${FIRMWARE_OBJECTS} ${FIRMWARE_GENERATED_OBJECTS} ${DRIVER_OBJECTS}
+  COMMENT "firmware check: linking FirmwareCheck.efi"
+  VERBATIM)
+add_custom_target(firmware_check ALL DEPENDS ${FIRMWARE_CHECK_IMAGE})

@@ -1,0 +1,380 @@
+// Structural errors with their offsets, malformed nodes in generic form, memory
+// failures, and the cost of long paths.
+#include "devicepath/Node.h"
+#include "tests/path/PathTestSupport.h"
+
+namespace {
+
+struct TextErrorCase {
+  const char16_t* Text;
+  EFI_STATUS Status;
+  PathFault Fault;
+  uint64_t Offset;
+};
+
+const TextErrorCase TextErrorCases[] = {
+    {u"Foo(1)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
+    {u"PciRoot(0x0)/pci(0x1,0x0)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 13},
+    {u"PciRoot(0x0),PCI(0x1,0x0)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 13},
+    {u"(1)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
+    {u"Pci (0x1,0x0)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
+    {u"Pci(0x0,0x0", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 3},
+    {u"Pci(0x0,0x0))", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 12},
+    {u"PciRoot(0x0)/Pci(0x1,(0x0)", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 16},
+    {u"PciRoot(0x0)/Uri(a(b)/c", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 16},
+    {u"\\EFI)\\x", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 4},
+    {u"Pci(0x0,0x0)x", EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 12},
+    {u"Pci(0x0)(0x1)", EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 8},
+    {u"Pci(0x0,0x0) /Pci(0x1,0x0)", EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 12},
+    {u"PciRoot(0x0)//Pci(0x1,0x0)", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 13},
+    {u"PciRoot(0x0)/", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 13},
+    {u"PciRoot(0x0)/,Pci(0x1,0x0)", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 13},
+    {u"PciRoot(0x0),/Pci(0x1,0x0)", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 13},
+    {u"/", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 1},
+    {u"//Pci(0x0,0x0)", EFI_INVALID_PARAMETER, PathFaultEmptyNode, 1},
+    {u"PciRoot(0x0)/Dns()", EFI_INVALID_PARAMETER, PathFaultNodeRefused, 13},
+    {u"Pci(0x0,0x0)/Path(127,255)", EFI_INVALID_PARAMETER, PathFaultEndNodeInText, 13},
+};
+
+class TextError : public PoolTest, public ::testing::WithParamInterface<TextErrorCase> {};
+
+TEST_P(TextError, ReportedWithItsOffset) {
+  const TextErrorCase& Case = GetParam();
+  EFI_DEVICE_PATH_PROTOCOL* Path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(1);
+  uint64_t Size = 99;
+  PathReport Report = {};
+  EXPECT_EQ(DevicePathFromText(Case.Text, &Path, &Size, &Report), Case.Status);
+  EXPECT_EQ(Path, nullptr);
+  EXPECT_EQ(Size, 0u);
+  EXPECT_EQ(Report.Status, Case.Status);
+  EXPECT_EQ(Report.Fault, Case.Fault);
+  EXPECT_EQ(Report.Offset, Case.Offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Structure, TextError, ::testing::ValuesIn(TextErrorCases));
+
+TEST_F(PoolTest, FileNameLongerThanANodeIsRefused) {
+  std::u16string Longest(32764, u'a');
+  ParsedText Fits = ParseText(u"Pci(0x0,0x0)/" + Longest);
+  ASSERT_EQ(Fits.Status, EFI_SUCCESS);
+  EXPECT_EQ(Fits.Bytes.size(), 6u + 65534u + 4u);
+  ParsedText TooLong = ParseText(u"Pci(0x0,0x0)/" + Longest + u"a");
+  EXPECT_EQ(TooLong.Status, EFI_BAD_BUFFER_SIZE);
+  EXPECT_EQ(TooLong.Report.Fault, PathFaultNodeTooLong);
+  EXPECT_EQ(TooLong.Report.Offset, 13u);
+}
+
+TEST_F(PoolTest, ParametersTooLongForOneNode) {
+  // The parsers refuse these (or cut them); a refusal is reported at the node.
+  for (const char16_t* Keyword : {u"HardwarePath(1,", u"BBS(HD,", u"iSCSI("}) {
+    ParsedText Parsed = ParseText(u"Pci(0x0,0x0)/" + std::u16string(Keyword) + std::u16string(140000, u'A') + u")");
+    if (EFI_ERROR(Parsed.Status)) {
+      EXPECT_EQ(Parsed.Status, EFI_OUT_OF_RESOURCES);
+      EXPECT_EQ(Parsed.Report.Fault, PathFaultNodeNotBuilt);
+      EXPECT_EQ(Parsed.Report.Offset, 13u);
+    }
+  }
+}
+
+TEST_F(PoolTest, ParametersReachTheParserAsAWritableCopy) {
+  // The parsers cut their text in place; the caller's text must stay as it was.
+  std::u16string Text = u"Pci(0x1F,0x2)/Ata(Primary,Master,0x0)";
+  const std::u16string Before = Text;
+  ParsedText Parsed = ParseText(Text);
+  EXPECT_EQ(Parsed.Status, EFI_SUCCESS);
+  EXPECT_EQ(Text, Before);
+}
+
+struct BinaryErrorCase {
+  const char* Name;
+  const char* Hex;
+  PathFault Fault;
+  uint64_t Offset;
+};
+
+const BinaryErrorCase BinaryErrorCases[] = {
+    {"Empty", "", PathFaultNoEndNode, 0},
+    {"NoEndNode", "01 01 06 00 02 1F", PathFaultNoEndNode, 6},
+    {"EndOfInstanceIsNoEnd", "01 01 06 00 02 1F 7F 01 04 00", PathFaultNoEndNode, 10},
+    {"LengthZero", "01 01 00 00 02 1F 7F FF 04 00", PathFaultLengthBelowFour, 0},
+    {"LengthThree", "01 01 06 00 02 1F 01 01 03 00 7F FF 04 00", PathFaultLengthBelowFour, 6},
+    {"EndNodeLengthThree", "01 01 06 00 02 1F 7F FF 03 00", PathFaultLengthBelowFour, 6},
+    {"LengthPastTheEnd", "01 01 06 00 02 1F 04 04 20 00 41 00 00 00", PathFaultLengthPastEnd, 6},
+    {"HeaderCutOff", "01 01 06 00 02 1F 7F FF 04", PathFaultLengthPastEnd, 6},
+    {"OneByte", "7F", PathFaultLengthPastEnd, 0},
+};
+
+class BinaryError : public PoolTest, public ::testing::WithParamInterface<BinaryErrorCase> {};
+
+TEST_P(BinaryError, ReportedWithItsOffset) {
+  const BinaryErrorCase& Case = GetParam();
+  PrintedPath Printed = PrintHex(Case.Hex);
+  EXPECT_EQ(Printed.Status, EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Printed.Report.Fault, Case.Fault);
+  EXPECT_EQ(Printed.Report.Offset, Case.Offset);
+  EXPECT_TRUE(Printed.Text.empty());
+
+  std::vector<uint8_t> Bytes = HexBytes(Case.Hex);
+  uint64_t PathSize = 7;
+  PathReport Report = {};
+  EXPECT_EQ(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &PathSize, &Report),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Report.Fault, Case.Fault);
+  EXPECT_EQ(Report.Offset, Case.Offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Structure, BinaryError, ::testing::ValuesIn(BinaryErrorCases),
+                         [](const ::testing::TestParamInfo<BinaryErrorCase>& Info) { return Info.param.Name; });
+
+TEST_F(PoolTest, WalkStopsAtTheEndNodeAndIgnoresWhatFollows) {
+  PrintedPath Printed = PrintHex("03 05 06 00 01 02 7F FF 04 00 01 01 00 00 FF FF");
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  EXPECT_EQ(Printed.Text, u"USB(0x1,0x2)");
+  std::vector<uint8_t> Bytes = HexBytes("01 01 06 00 02 1F 7F FF 04 00 01 01 00 00 FF FF");
+  uint64_t PathSize = 0;
+  EXPECT_EQ(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &PathSize, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(PathSize, 10u);
+}
+
+// Nodes too short, or with strings not ending inside them, print in generic form
+// (their printers would read past them), and that form reads back byte for byte.
+struct MalformedNodeCase {
+  const char* Name;
+  const char* Hex;
+  uint8_t AllowShortcuts;
+  const char16_t* Printed;
+};
+
+const MalformedNodeCase MalformedNodeCases[] = {
+    {"PciLengthFive", "01 01 05 00 02", 1, u"HardwarePath(1,02)"},
+    {"MemoryMappedLengthTwenty", "01 03 14 00 0B 00 00 00 00 10 00 00 00 00 00 00 FF 1F 00 00", 1,
+     u"HardwarePath(3,0B0000000010000000000000FF1F0000)"},
+    {"VendorLengthNineteen", "01 04 13 00 78 56 34 12 BC 9A F0 DE 11 22 33 44 55 66 77", 1,
+     u"HardwarePath(4,78563412BC9AF0DE11223344556677)"},
+    {"AcpiLengthEight", "02 01 08 00 D0 41 03 0A", 1, u"AcpiPath(1,D041030A)"},
+    {"AcpiExStringsNotEnded", "02 02 13 00 D0 41 03 0A 00 00 00 00 00 00 00 00 41 00 42", 1,
+     u"AcpiPath(2,D041030A0000000000000000410042)"},
+    {"AcpiAdrLengthBelowEight", "02 03 07 00 01 00 00", 1, u"AcpiPath(3,010000)"},
+    {"UartFlowCtrlWithoutItsMap", "03 0A 14 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4", 1,
+     u"Msg(10,9D9A49372F54894CA02635DA142094E4)"},
+    {"SasWithoutItsFields", "03 0A 18 00 B4 DD 87 D4 8B 00 D9 11 AF DC 00 10 83 FF CA 4D 00 00 00 00", 1,
+     u"Msg(10,B4DD87D48B00D911AFDC001083FFCA4D00000000)"},
+    {"IscsiNameNotEnded", "03 13 14 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 74 74", 1,
+     u"Msg(19,00000000000000000000000001007474)"},
+    {"Ipv4LengthEighteen", "03 0C 12 00 C0 A8 00 01 C0 A8 00 02 00 00 00 00 06 00", 1,
+     u"Msg(12,C0A80001C0A80002000000000600)"},
+    {"DnsLengthFour", "03 1F 04 00", 1, u"Msg(31)"},
+    {"UsbWwidLengthNine", "03 10 09 00 01 00 02 00 03", 1, u"Msg(16,0100020003)"},
+    {"WifiLengthTen", "03 1C 0A 00 68 6F 6D 65 00 00", 1, u"Msg(28,686F6D650000)"},
+    {"FilePathWithoutNul", "04 04 08 00 41 00 42 00", 1, u"MediaPath(4,41004200)"},
+    {"FilePathOddLength", "04 04 07 00 41 00 00", 1, u"MediaPath(4,410000)"},
+    {"FilePathNulInside", "04 04 0A 00 41 00 00 00 42 00", 1, u"MediaPath(4,410000004200)"},
+    {"FilePathEmptyName", "04 04 06 00 00 00", 1, u"MediaPath(4,0000)"},
+    {"FilePathHeaderOnly", "04 04 04 00", 1, u"MediaPath(4)"},
+    {"HardDriveLengthForty", "04 01 28 00 01 00 00 00 00 08 00 00 00 00 00 00 00 00 10 00 00 00 00 00 "
+     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 1,
+     u"MediaPath(1,010000000008000000000000000010000000000000000000000000000000000000000000)"},
+    {"BbsDescriptionNotEnded", "05 01 0A 00 02 00 00 00 44 69", 1, u"BbsPath(1,020000004469)"},
+    {"EndOfInstanceLengthFive", "7F 01 05 00 00", 1, u"Path(127,1,00)"},
+};
+
+class MalformedNode : public PoolTest, public ::testing::WithParamInterface<MalformedNodeCase> {};
+
+TEST_P(MalformedNode, PrintsInGenericFormAndReadsBack) {
+  const MalformedNodeCase& Case = GetParam();
+  std::vector<uint8_t> Node = HexBytes(Case.Hex);
+  ASSERT_EQ(Node.size(), (size_t)(Node[2] | Node[3] << 8)) << "Length and bytes disagree";
+  std::u16string Expected = Case.Printed;
+  // Between two nodes, and as the last node of its block.
+  std::vector<uint8_t> Bytes = HexBytes(std::string("03 05 06 00 00 00 ") + Case.Hex + " 03 05 06 00 01 00 7F FF 04 00");
+  PrintedPath Printed = PrintBytes(Bytes, 0, Case.AllowShortcuts);
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  EXPECT_EQ(Narrow(Printed.Text), Narrow(u"USB(0x0,0x0)/" + Expected + u"/USB(0x1,0x0)"));
+  ParsedText Back = ParseText(Printed.Text);
+  ASSERT_EQ(Back.Status, EFI_SUCCESS);
+  EXPECT_EQ(Back.Bytes, Bytes);
+
+  CHAR16* Alone = nullptr;
+  ASSERT_EQ(DevicePathNodeToText((const EFI_DEVICE_PATH_PROTOCOL*)Node.data(), Node.size(), 0, Case.AllowShortcuts,
+                                 &Alone, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(Alone), Expected);
+  PoolFree(Alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Structure, MalformedNode, ::testing::ValuesIn(MalformedNodeCases),
+                         [](const ::testing::TestParamInfo<MalformedNodeCase>& Info) { return Info.param.Name; });
+
+TEST_F(PoolTest, FlowControlMapWithBothBitsLeavesNoEmptyNode) {
+  // The shortcut has no word for this map; whatever the printer then gives (the
+  // vendor form, or nothing, which the path layer replaces by the generic form), the
+  // node keeps a text of its own that reads back byte for byte.
+  const char* Node = "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 03 00 00 00";
+  std::vector<uint8_t> Bytes = HexBytes(std::string("03 05 06 00 00 00 ") + Node + " 7F FF 04 00");
+  PrintedPath Printed = PrintBytes(Bytes);
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  std::string Text = Narrow(Printed.Text);
+  EXPECT_TRUE(Text == "USB(0x0,0x0)/Msg(10,9D9A49372F54894CA02635DA142094E403000000)" ||
+              Text == "USB(0x0,0x0)/VenMsg(37499A9D-542F-4C89-A026-35DA142094E4,03000000)")
+      << Text;
+  ParsedText Back = ParseText(Printed.Text);
+  ASSERT_EQ(Back.Status, EFI_SUCCESS);
+  EXPECT_EQ(Back.Bytes, Bytes);
+}
+
+TEST_F(PoolTest, ShortcutsAndDisplayOnlyReachThePrinters) {
+  const char* PcAnsi = "03 0A 14 00 53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D 7F FF 04 00";
+  PrintedPath Short = PrintHex(PcAnsi, 0, 1);
+  PrintedPath Long = PrintHex(PcAnsi, 0, 0);
+  std::string Placeholder = PlaceholderReason(u"VenPcAnsi()");
+  if (!Placeholder.empty()) {
+    GTEST_SKIP() << Placeholder;
+  }
+  EXPECT_EQ(Narrow(Short.Text), "VenPcAnsi()");
+  EXPECT_EQ(Narrow(Long.Text), "VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)");
+  EXPECT_EQ(Narrow(PrintHex("03 01 08 00 01 01 03 00 7F FF 04 00", 1).Text), "Ata(0x3)");
+}
+
+TEST_F(PoolTest, OneNodeEachWay) {
+  const char16_t Text[] = u"Pci(0x1F,0x2)";
+  EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+  PathReport Report = {};
+  ASSERT_EQ(DevicePathNodeFromText(Text, 13, &Node, &Report), EFI_SUCCESS);
+  EXPECT_EQ(NodeHex(Node), "01 01 06 00 02 1F");
+  PoolFree(Node);
+  // A length short of the whole text reads only that much.
+  ASSERT_EQ(DevicePathNodeFromText(u"\\EFI\\BOOT", 4, &Node, &Report), EFI_SUCCESS);
+  EXPECT_EQ(NodeHex(Node), "04 04 0E 00 5C 00 45 00 46 00 49 00 00 00");
+  PoolFree(Node);
+  EXPECT_EQ(DevicePathNodeFromText(u"Pci(0x0,0x0)/Pci(0x1,0x0)", 25, &Node, &Report), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Report.Fault, PathFaultTextAfterNode);
+  EXPECT_EQ(Report.Offset, 12u);
+  EXPECT_EQ(Node, nullptr);
+  EXPECT_EQ(DevicePathNodeFromText(u"", 0, &Node, &Report), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Report.Fault, PathFaultEmptyNode);
+  // File( is the tool's business: here it is an unknown keyword.
+  EXPECT_EQ(DevicePathNodeFromText(u"File(\\x)", 8, &Node, &Report), EFI_NOT_FOUND);
+
+  std::vector<uint8_t> Bytes = HexBytes("01 01 06 00 02 1F 7F FF 04 00");
+  CHAR16* Printed = nullptr;
+  EXPECT_EQ(DevicePathNodeToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Printed, &Report),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Report.Fault, PathFaultTrailingBytes);
+  EXPECT_EQ(Report.Offset, 6u);
+  EXPECT_EQ(Printed, nullptr);
+  EXPECT_EQ(DevicePathNodeToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), 3, 0, 1, &Printed, &Report),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Report.Fault, PathFaultLengthPastEnd);
+  ASSERT_EQ(DevicePathNodeToText((const EFI_DEVICE_PATH_PROTOCOL*)(Bytes.data() + 6), 4, 0, 1, &Printed, &Report),
+            EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(Printed), u"Path(127,255)");
+  PoolFree(Printed);
+}
+
+TEST_F(PoolTest, TextElementsOneByOne) {
+  const char16_t Text[] = u"/A(1,(2))/\\B,,C";
+  PathTextCursor Cursor = {Text, 0, 0, 0, 0};
+  PathTextElement Element;
+  struct Expected {
+    uint64_t Offset;
+    uint64_t Length;
+    uint8_t EndsInstance;
+  };
+  const Expected Elements[] = {{1, 8, 0}, {10, 2, 0}, {12, 1, 1}, {13, 1, 1}, {14, 1, 0}};
+  for (const Expected& E : Elements) {
+    ASSERT_EQ(NextPathTextElement(&Cursor, &Element, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(Element.Offset, E.Offset);
+    EXPECT_EQ(Element.Length, E.Length);
+    EXPECT_EQ(Element.EndsInstance, E.EndsInstance);
+  }
+  EXPECT_EQ(NextPathTextElement(&Cursor, &Element, nullptr), EFI_NOT_FOUND);
+  EXPECT_EQ(NextPathTextElement(&Cursor, &Element, nullptr), EFI_NOT_FOUND);
+}
+
+TEST_F(PoolTest, NullArgumentsAreRefused) {
+  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+  uint64_t Size = 0;
+  CHAR16* Text = nullptr;
+  EXPECT_EQ(DevicePathFromText(nullptr, &Path, &Size, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DevicePathFromText(u"Pci(0x0,0x0)", nullptr, &Size, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DevicePathFromText(u"Pci(0x0,0x0)", &Path, nullptr, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DevicePathToText(nullptr, 4, 0, 1, &Text, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DevicePathToText(nullptr, 0, 0, 1, &Text, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(DevicePathNodeFromText(nullptr, 3, &Path, nullptr), EFI_INVALID_PARAMETER);
+}
+
+const char16_t SweptText[] =
+    u"PciRoot(0x0)/Pci(0x1F,0x2)/Dns(1.2.3.4,5.6.7.8)/UsbWwid(0x1,0x2,0x3,\"AB\")/Uri(http://x/y),"
+    u"HD(1,GPT,12345678-9ABC-DEF0-1122-334455667788,0x800,0x100000)/\\EFI\\BOOT\\BOOTX64.EFI/HardwarePath(99,AB)";
+
+TEST(PathAllocationFailure, TextToBinaryFailsCleanly) {
+  HostInstallBootServices();
+  ParsedText Good = ParseText(SweptText);
+  ASSERT_EQ(Good.Status, EFI_SUCCESS);
+  SweepAllocationFailures([&] {
+    EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+    uint64_t Size = 0;
+    PathReport Report = {};
+    EFI_STATUS Status = DevicePathFromText(SweptText, &Path, &Size, &Report);
+    if (HostPoolFailureHit()) {
+      EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
+      EXPECT_TRUE(Report.Fault == PathFaultOutOfResources || Report.Fault == PathFaultNodeNotBuilt);
+      EXPECT_EQ(Path, nullptr);
+    } else {
+      ASSERT_EQ(Status, EFI_SUCCESS);
+      EXPECT_EQ(HexText(Path, Size), Good.Hex);
+    }
+    PoolFree(Path);
+  });
+}
+
+TEST(PathAllocationFailure, BinaryToTextFailsCleanly) {
+  HostInstallBootServices();
+  ParsedText Good = ParseText(SweptText);
+  ASSERT_EQ(Good.Status, EFI_SUCCESS);
+  PrintedPath Expected = PrintBytes(Good.Bytes);
+  ASSERT_EQ(Expected.Status, EFI_SUCCESS);
+  SweepAllocationFailures([&] {
+    CHAR16* Text = nullptr;
+    PathReport Report = {};
+    EFI_STATUS Status = DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Good.Bytes.data(), Good.Bytes.size(), 0, 1,
+                                         &Text, &Report);
+    if (EFI_ERROR(Status)) {
+      EXPECT_TRUE(HostPoolFailureHit());
+      EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
+      EXPECT_EQ(Text, nullptr);
+    } else if (!HostPoolFailureHit()) {
+      EXPECT_EQ(std::u16string(Text), Expected.Text);
+    }
+    PoolFree(Text);
+  });
+}
+
+// Long paths cost O(n): the output grows geometrically and the per-node buffers are
+// reused, so the number of pool allocations stays near one per parsed node and a
+// handful for printing, instead of one copy of the growing output per node.
+TEST_F(PoolTest, HundredThousandNodesBothWays) {
+  const int Nodes = 100000;
+  std::u16string Text;
+  for (int I = 0; I < Nodes; I++) {
+    Text += I % 2 == 0 ? u"USB(0x1,0x2)/" : u"\\f/";
+  }
+  Text += u"USB(0x1,0x2)";
+
+  uint64_t Before = HostPoolAllocations();
+  ParsedText Parsed = ParseText(Text);
+  uint64_t ParseAllocations = HostPoolAllocations() - Before;
+  ASSERT_EQ(Parsed.Status, EFI_SUCCESS);
+  EXPECT_EQ(Parsed.Bytes.size(), (Nodes / 2 + 1) * 6u + (Nodes / 2) * 10u + 4u);
+  EXPECT_LT(ParseAllocations, (uint64_t)Nodes + 1 + 64);
+
+  Before = HostPoolAllocations();
+  PrintedPath Printed = PrintBytes(Parsed.Bytes);
+  uint64_t PrintAllocations = HostPoolAllocations() - Before;
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  EXPECT_LT(PrintAllocations, 64u);
+  EXPECT_EQ(Printed.Text, Text);
+}
+
+}  // namespace

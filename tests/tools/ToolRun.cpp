@@ -1,0 +1,134 @@
+// Runs the built devpath binary for the tool tests.
+#include "tests/tools/ToolRun.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+std::string TempBase() {
+  const char* Dir = std::getenv("TMPDIR");
+  return Dir != nullptr && *Dir != 0 ? Dir : "/tmp";
+}
+
+int Wait(pid_t Child) {
+  int Status = 0;
+  if (waitpid(Child, &Status, 0) < 0 || !WIFEXITED(Status)) {
+    return -1;
+  }
+  return WEXITSTATUS(Status);
+}
+
+std::vector<char*> Argv(const std::vector<std::string>& Args) {
+  std::vector<char*> Out;
+  Out.push_back(const_cast<char*>(DEVPATH_BINARY));
+  for (const std::string& Arg : Args) {
+    Out.push_back(const_cast<char*>(Arg.c_str()));
+  }
+  Out.push_back(nullptr);
+  return Out;
+}
+
+}  // namespace
+
+std::vector<std::string> ToolResult::ErrLines() const {
+  std::vector<std::string> Lines;
+  std::stringstream S(Err);
+  std::string Line;
+  while (std::getline(S, Line)) {
+    Lines.push_back(Line);
+  }
+  return Lines;
+}
+
+ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input) {
+  TempDir Dir;
+  std::string InPath = Dir.Write("in", std::vector<uint8_t>(Input.begin(), Input.end()));
+  std::string OutPath = Dir.Path() + "/out";
+  std::string ErrPath = Dir.Path() + "/err";
+  std::vector<char*> Arguments = Argv(Args);
+  pid_t Child = fork();
+  if (Child == 0) {
+    int In = open(InPath.c_str(), O_RDONLY);
+    int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(In, 0);
+    dup2(Out, 1);
+    dup2(Err, 2);
+    execv(DEVPATH_BINARY, Arguments.data());
+    _exit(127);
+  }
+  ToolResult Result;
+  Result.Exit = Wait(Child);
+  Result.Out = ReadAll(OutPath);
+  Result.Err = ReadAll(ErrPath);
+  return Result;
+}
+
+ToolResult RunToolOnTerminal(const std::vector<std::string>& Args) {
+  ToolResult Result;
+  int Master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) {
+    return Result;
+  }
+  std::string SlaveName = ptsname(Master);
+  TempDir Dir;
+  std::string ErrPath = Dir.Path() + "/err";
+  std::vector<char*> Arguments = Argv(Args);
+  pid_t Child = fork();
+  if (Child == 0) {
+    int Slave = open(SlaveName.c_str(), O_RDWR | O_NOCTTY);
+    int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(Slave, 1);
+    dup2(Err, 2);
+    execv(DEVPATH_BINARY, Arguments.data());
+    _exit(127);
+  }
+  Result.Exit = Wait(Child);
+  // What reached the terminal, without blocking when nothing did.
+  fcntl(Master, F_SETFL, O_NONBLOCK);
+  char Buffer[4096];
+  ssize_t Got;
+  while ((Got = read(Master, Buffer, sizeof(Buffer))) > 0) {
+    Result.Out.append(Buffer, (size_t)Got);
+  }
+  close(Master);
+  Result.Err = ReadAll(ErrPath);
+  return Result;
+}
+
+TempDir::TempDir() {
+  std::string Pattern = TempBase() + "/devpath-test-XXXXXX";
+  std::vector<char> Buffer(Pattern.begin(), Pattern.end());
+  Buffer.push_back(0);
+  Dir = mkdtemp(Buffer.data()) != nullptr ? Buffer.data() : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code Code;
+  if (!Dir.empty()) {
+    std::filesystem::remove_all(Dir, Code);
+  }
+}
+
+std::string TempDir::Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const {
+  std::string Path = Dir + "/" + Name;
+  std::ofstream Out(Path, std::ios::binary);
+  Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
+  return Path;
+}

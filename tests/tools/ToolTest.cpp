@@ -1,0 +1,214 @@
+// The devpath binary: its commands, exit statuses and messages.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+#define GT "12345678-9ABC-DEF0-1122-334455667788"
+#define GL "12345678-9abc-def0-1122-334455667788"
+// The GUID as stored.
+#define GH "78563412BC9AF0DE1122334455667788"
+
+struct ToolCase {
+  std::vector<std::string> Args;
+  std::string Input;
+  int Exit;
+  std::string Out;  // exactly
+  std::string Err;  // exactly
+};
+
+const ToolCase ToolCases[] = {
+    // parse
+    {{"parse", "USB(0x1,0x2)/Ata(Primary,Master,0x0)"}, "", 0, "0305060001020301080000000000" "7FFF0400\n", ""},
+    {{"parse", "USB(0x1,0x2),\\EFI"}, "", 0, "0305060001027F0104000404" "0E005C00450046004900" "0000" "7FFF0400\n", ""},
+    {{"parse", "--node", "USB(0x1,0x2)"}, "", 0, "030506000102\n", ""},
+    {{"parse", "-"}, "  USB(0x1,0x2)\n", 0, "0305060001027FFF0400\n", ""},
+    {{"parse", ""}, "", 0, "7FFF0400\n", ""},
+    {{"parse", "Foo(1)"}, "", 1, "", "devpath: offset 0: unknown keyword 'Foo' (keywords are case-sensitive)\n"},
+    {{"parse", "USB(0x1,0x2)/usb(0x1,0x2)"}, "", 1, "",
+     "devpath: offset 13: unknown keyword 'usb' (keywords are case-sensitive)\n"},
+    {{"parse", "USB(0x1,0x2"}, "", 1, "", "devpath: offset 3: unbalanced parenthesis\n"},
+    {{"parse", "USB(0x1,0x2)//USB(0x1,0x2)"}, "", 1, "", "devpath: offset 13: empty node\n"},
+    {{"parse", "USB(0x1,0x2)x"}, "", 1, "", "devpath: offset 12: text after the node's closing parenthesis\n"},
+    {{"parse", "Dns()"}, "", 1, "", "devpath: offset 0: 'Dns' builds no node from empty parameters\n"},
+    {{"parse", "--node", "USB(0x1,0x2)/USB(0x1,0x2)"}, "", 1, "",
+     "devpath: offset 12: text after the node's closing parenthesis\n"},
+    {{"parse", std::string("\xC3(", 2)}, "", 1, "", "devpath: byte 0 of the text: not valid UTF-8\n"},
+    {{"parse", "-"}, std::string("USB(0x1,\0x2)", 12), 1, "", "devpath: offset 8: NUL character in the text\n"},
+    // What efibootmgr -v prints.
+    {{"parse", "File(\\EFI\\x)"}, "", 0, "040412005C004500460049005C0078000000" "7FFF0400\n", ""},
+    {{"parse", "File(\\a/b)"}, "", 0, "04040E005C0061002F0062000000" "7FFF0400\n", ""},
+    {{"parse", "FvVol(" GL ")/FvFile(" GL ")"}, "", 0, "04071400" GH "04061400" GH "7FFF0400\n", ""},
+    {{"parse", "--node", "File(\\x(1))"}, "", 0, "040410005C0078002800310029000000\n", ""},
+    {{"parse", "--node", "File(\\a)(b)"}, "", 1, "", "devpath: offset 8: text after the node's closing parenthesis\n"},
+    // print
+    {{"print", "0305060001027fff0400"}, "", 0, "USB(0x1,0x2)\n", ""},
+    {{"print", "03 05 06 00 01 02\n7F FF 04 00"}, "", 0, "USB(0x1,0x2)\n", ""},
+    {{"print", "-"}, "030506000102 7FFF0400\n", 0, "USB(0x1,0x2)\n", ""},
+    {{"print", "--node", "030506000102"}, "", 0, "USB(0x1,0x2)\n", ""},
+    {{"print", "--node", "0305060001027FFF0400"}, "", 1, "", "devpath: offset 6: 4 bytes after the node\n"},
+    {{"print", "--display-only", "03010800010103007FFF0400"}, "", 0, "Ata(0x3)\n", ""},
+    {{"print", "0305060001027FFF04000000"}, "", 0, "USB(0x1,0x2)\n",
+     "devpath: note: the 2 bytes from offset 10 follow the end node and are not printed\n"},
+    {{"print", "030506000102"}, "", 1, "",
+     "devpath: offset 6: no end-of-entire-path node (7F FF 04 00) within the 6 bytes\n"},
+    {{"print", "030502000102"}, "", 1, "", "devpath: offset 0: node Length 2 is below 4\n"},
+    {{"print", "030520000102"}, "", 1, "", "devpath: offset 0: node Length 32 runs past the end (6 bytes left)\n"},
+    {{"print", "03050"}, "", 1, "", "devpath: hex input: odd number of hex digits (5): each byte takes two\n"},
+    {{"print", "0305zz"}, "", 1, "", "devpath: hex input: character 4: 'z' is not a hex digit\n"},
+    {{"print", ""}, "", 1, "", "devpath: offset 0: no end-of-entire-path node (7F FF 04 00) within the 0 bytes\n"},
+    // explain
+    {{"explain", "0305060001020404080078000000" "7FFF0400"}, "", 0,
+     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
+     "offset 6  type 0x04  subtype 0x04  length 8  file path  x\n"
+     "offset 14  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+     ""},
+    {{"explain", "030506000102" "7F010400" "0363050000" "7FFF0400"}, "", 0,
+     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
+     "offset 6  type 0x7F  subtype 0x01  length 4  end of instance  ,\n"
+     "offset 10  type 0x03  subtype 0x63  length 5  unknown messaging node  Msg(99,00)\n"
+     "offset 15  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+     ""},
+    {{"explain", "030506000102040406004100"}, "", 1,
+     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
+     "offset 6  type 0x04  subtype 0x04  length 6  file path (short or malformed for its kind, shown in generic "
+     "form)  MediaPath(4,4100)\n"
+     "offset 12  malformed: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n",
+     "devpath: offset 12: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n"},
+    {{"explain", "0305060001020404020078000000"}, "", 1,
+     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
+     "offset 6  malformed: node Length 2 is below 4\n",
+     "devpath: offset 6: node Length 2 is below 4\n"},
+    // canon
+    {{"canon", "USB(0x1,0x2)/File(\\EFI\\x)"}, "", 0, "USB(0x1,0x2)/\\EFI\\x\n",
+     "devpath: note: offset 13: File(\\EFI\\x) is canonically \\EFI\\x\n"},
+    {{"canon", "/USB(1,2),Sata(0,65535,0)"}, "", 0, "USB(0x1,0x2),Sata(0x0,0xFFFF,0x0)\n",
+     "devpath: note: offset 1: USB(1,2) is canonically USB(0x1,0x2)\n"
+     "devpath: note: offset 10: Sata(0,65535,0) is canonically Sata(0x0,0xFFFF,0x0)\n"},
+    {{"canon", "Fv(" GL ")"}, "", 0, "Fv(" GT ")\n",
+     "devpath: note: offset 0: Fv(" GL ") is canonically Fv(" GT ")\n"},
+    {{"canon", "USB(0x1,0x2)"}, "", 0, "USB(0x1,0x2)\n", ""},
+    {{"canon", "USB(0x1,0x2)/Bogus(1)"}, "", 1, "",
+     "devpath: offset 13: unknown keyword 'Bogus' (keywords are case-sensitive)\n"},
+};
+
+class Tool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(Tool, ExitStatusAndOutput) {
+  const ToolCase& Case = GetParam();
+  ToolResult Result = RunTool(Case.Args, Case.Input);
+  EXPECT_EQ(Result.Exit, Case.Exit);
+  EXPECT_EQ(Result.Out, Case.Out);
+  EXPECT_EQ(Result.Err, Case.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Tool, ::testing::ValuesIn(ToolCases));
+
+TEST(ToolUsage, HelpForTheToolAndEachCommand) {
+  ToolResult Top = RunTool({"--help"});
+  EXPECT_EQ(Top.Exit, 0);
+  EXPECT_EQ(Top.Out.rfind("usage: devpath COMMAND", 0), 0u);
+  EXPECT_NE(Top.Out.find("instances by ','"), std::string::npos);
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot"}) {
+    ToolResult Help = RunTool({Command, "--help"});
+    EXPECT_EQ(Help.Exit, 0) << Command;
+    EXPECT_EQ(Help.Out.rfind(std::string("usage: devpath ") + Command, 0), 0u) << Command;
+    EXPECT_EQ(Help.Err, "") << Command;
+  }
+}
+
+TEST(ToolUsage, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {},
+      {"frob"},
+      {"parse"},
+      {"parse", "--bogus", "x"},
+      {"parse", "a", "b"},
+      {"parse", "--force", "x"},
+      {"parse", "--node=1", "x"},
+      {"print"},
+      {"print", "--raw-input"},
+      {"print", "--raw-input", "f", "00"},
+      {"explain", "-x", "00"},
+      {"canon"},
+      {"boot", "--efivars"},
+  };
+  for (const std::vector<std::string>& Args : Cases) {
+    ToolResult Result = RunTool(Args);
+    std::string Shown;
+    for (const std::string& Arg : Args) {
+      Shown += Arg + " ";
+    }
+    EXPECT_EQ(Result.Exit, 2) << Shown;
+    EXPECT_EQ(Result.Out, "") << Shown;
+    EXPECT_FALSE(Result.Err.empty()) << Shown;
+  }
+}
+
+TEST(ToolRaw, BytesGoToFilesButNotToATerminal) {
+  ToolResult Raw = RunTool({"parse", "--raw", "USB(0x1,0x2)"});
+  EXPECT_EQ(Raw.Exit, 0);
+  EXPECT_EQ(Raw.Out, std::string("\x03\x05\x06\x00\x01\x02\x7F\xFF\x04\x00", 10));
+
+  ToolResult Refused = RunToolOnTerminal({"parse", "--raw", "USB(0x1,0x2)"});
+  EXPECT_EQ(Refused.Exit, 2);
+  EXPECT_EQ(Refused.Out, "");
+  EXPECT_NE(Refused.Err.find("refusing to write binary to a terminal"), std::string::npos);
+
+  ToolResult Forced = RunToolOnTerminal({"parse", "--raw", "--force", "USB(0x1,0x2)"});
+  EXPECT_EQ(Forced.Exit, 0);
+  EXPECT_EQ(Forced.Err, "");
+}
+
+TEST(ToolRaw, RawInputFile) {
+  TempDir Dir;
+  std::string File = Dir.Write("path.bin", {0x03, 0x05, 0x06, 0x00, 0x01, 0x02, 0x7F, 0xFF, 0x04, 0x00});
+  ToolResult Printed = RunTool({"print", "--raw-input", File});
+  EXPECT_EQ(Printed.Exit, 0);
+  EXPECT_EQ(Printed.Out, "USB(0x1,0x2)\n");
+  ToolResult Explained = RunTool({"explain", "--raw-input=" + File});
+  EXPECT_EQ(Explained.Exit, 0);
+  ToolResult Missing = RunTool({"print", "--raw-input", Dir.Path() + "/none"});
+  EXPECT_EQ(Missing.Exit, 1);
+  EXPECT_EQ(Missing.ErrLines().size(), 1u);
+}
+
+TEST(ToolRobustness, NoInputCrashesIt) {
+  std::mt19937 Random(20240611);
+  const std::string Alphabet = "0123456789ABCDEFabcdef(),/\\ xX-.\"PciUSBHDFile";
+  for (int Round = 0; Round < 40; Round++) {
+    std::vector<uint8_t> Bytes(Random() % 64);
+    for (uint8_t& B : Bytes) {
+      B = (uint8_t)Random();
+    }
+    if (Bytes.size() >= 4 && Round % 2 == 0) {
+      Bytes.insert(Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
+    }
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string Hex;
+    for (uint8_t B : Bytes) {
+      Hex += Digits[B >> 4];
+      Hex += Digits[B & 15];
+    }
+    std::string Text;
+    for (size_t I = Random() % 40; I > 0; I--) {
+      Text += Alphabet[Random() % Alphabet.size()];
+    }
+    for (const std::vector<std::string>& Args :
+         {std::vector<std::string>{"print", Hex}, {"explain", Hex}, {"print", "--node", Hex}, {"parse", "--", Text},
+          {"canon", "--", Text}, {"parse", "--node", "--", Text}}) {
+      ToolResult Result = RunTool(Args);
+      EXPECT_TRUE(Result.Exit == 0 || Result.Exit == 1) << Args[0] << " " << Args.back() << " gave " << Result.Exit;
+      if (Result.Exit == 1) {
+        EXPECT_EQ(Result.ErrLines().size(), 1u) << Args[0] << " " << Args.back();
+      }
+    }
+  }
+}
+
+}  // namespace

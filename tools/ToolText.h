@@ -1,0 +1,60 @@
+// The devpath tool's input and output layer: UTF-8 and UTF-16, hex, what
+// `efibootmgr -v` prints, the names of node kinds and the messages for path faults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "path/DevicePath.h"
+
+// UTF-8 to UTF-16; false with the byte offset of the first bad sequence.
+bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset);
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char16_t* Text, size_t Count);
+std::string Utf16ToUtf8(const std::u16string& Text);
+
+// Hex digits of any case, blanks (space, tab, CR, LF) ignored; false with a message.
+bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error);
+// Two upper-case digits a byte, no separators.
+std::string BytesToHex(const uint8_t* Bytes, size_t Count);
+
+// One node text as written, turned into what the tables read: File(NAME) is a
+// file-path node holding NAME, FvVol(...) is Fv(...), lower-case hex numbers and
+// GUIDs are read as upper-case ones.
+struct NodeInput {
+  std::u16string Text;
+  bool IsFileName;  // Text is a file name, not a node text
+};
+NodeInput TranslateNodeText(const std::u16string& Written);
+
+// Text (whole path, or one node when NodeOnly) to binary through the input layer.
+struct TextParse {
+  bool Ok = false;
+  std::string Error;  // "offset N: ..."
+  std::vector<uint8_t> Bytes;
+  struct Node {
+    uint64_t Offset;
+    std::u16string Written;
+    std::u16string Canonical;  // the node printed alone, flags at their defaults
+    bool EndsInstance;
+  };
+  std::vector<Node> Nodes;
+};
+TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCanonical);
+
+// Binary to text; false with "offset N: ..." in Error.
+bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,
+                    std::string* Text, std::string* Error);
+
+// One line per node: offset, Type, SubType, Length, kind name, text; a malformed
+// node ends the listing with its line. False when the walk met a malformed node.
+bool ExplainPathBytes(const std::vector<uint8_t>& Bytes, bool DisplayOnly, bool AllowShortcuts,
+                      std::vector<std::string>* Lines, std::string* Error);
+
+// The name of a node kind, or of its type when the kind has no name.
+std::string NodeKindName(uint8_t Type, uint8_t SubType);
+
+// "offset N: what", for a fault in a text or in a binary path.
+std::string DescribeTextFault(const PathReport& Report, const std::u16string& Text);
+std::string DescribeBinaryFault(const PathReport& Report, const uint8_t* Bytes, uint64_t Size);
