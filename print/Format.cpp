@@ -1,7 +1,8 @@
-// The format engine. Each item of the format is decoded into a directive record,
-// converted into an item (a number or a text), and emitted through a sink that writes
-// while there is room and always counts; one template serves both format widths and
-// both output widths.
+// The format engine. Each directive of the format is decoded into a directive record;
+// one converter per conversion turns its argument into the item's text and hands it
+// to the sink, which writes while there is room (a writing call) or adds up what the
+// item produces (a count-only call). The decoder is a template over the format's
+// character type, the converters and the sink over the output's.
 #include <stddef.h>
 
 #include "devicepath/Scanners.h"
@@ -31,9 +32,28 @@ inline uint64_t SaturatingAdd(uint64_t A, uint64_t B) {
 
 inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 
+// Runs are short: vector set-up would cost more than it saves, and the image is
+// built for size.
+#if defined(__clang__)
+#define SHORT_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define SHORT_LOOP
+#endif
+
+// The host library is built for speed and the image for size: the host folds the
+// per-item steps into one engine instance per mode and takes a few shortcuts, the
+// image keeps one instance per format width that asks the mode at run time.
+#if defined(_WIN32)
+constexpr bool BuiltForSpeed = false;
+#define ITEM_STEP __attribute__((noinline)) static
+#else
+constexpr bool BuiltForSpeed = true;
+#define ITEM_STEP __attribute__((always_inline)) static inline
+#endif
+
 // 0, LF, CR and '%' start items of their own; every other character is copied as is.
 constexpr uint64_t ItemStartMask = (uint64_t)1 << 0 | (uint64_t)1 << '\n' | (uint64_t)1 << '\r' | (uint64_t)1 << '%';
-inline bool IsOrdinary(uint32_t Char) { return Char >= 64 || ((ItemStartMask >> Char) & 1) == 0; }
+inline bool IsOrdinary(uint32_t Char) { return Char > '%' || ((ItemStartMask >> Char) & 1) == 0; }
 
 // ---- Directive characters ------------------------------------------------------
 
@@ -141,20 +161,70 @@ struct Directive {
   uint64_t Precision;
 };
 
-// A number keeps its digits (most significant first, commas in place) in Scratch and
-// counts its sign in Length; a text is 8-bit or UTF-16 and Length is already bounded.
-struct Item {
-  const void* Text;
-  uint64_t Length;
-  bool Number;
-  bool WideText;
-  uint8_t Sign;
+// Where an item goes: a writing call writes below Limit, the slot kept for the NUL; a
+// count-only call has no buffer and only counts.
+struct Sink {
+  uint8_t* Position;
+  uint8_t* Limit;
+  uint64_t Count;
+  bool CountOnly;
+  bool WideOutput;
+};
+
+// Storage that an item's text may point into.
+struct ItemStorage {
   CHAR16 Single[2];
   char Scratch[RenderBufferSize];
 };
 
 const char NullStringText[] = "<null string>";
 const char DigitChars[] = "0123456789ABCDEF";
+const char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+const uint64_t PowersOfTen[20] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
+
+inline uint32_t DigitCount(uint64_t Value, bool Hex) {
+  const uint32_t Bits = 64 - (uint32_t)__builtin_clzll(Value | 1);
+  if (Hex) {
+    return (Bits + 3) / 4;
+  }
+  // Bits * 1233 / 4096 approximates Bits * log10(2) from below by at most one.
+  const uint32_t Guess = (Bits * 1233) >> 12;
+  return Guess + (Value >= PowersOfTen[Guess] ? 1 : 0) + (Value == 0 ? 1 : 0);
+}
+
+template <typename Char>
+inline uint64_t BoundedLength(const Char* Text, uint64_t Bound) {
+  uint64_t N = 0;
+  SHORT_LOOP
+  while (N < Bound && Load(Text + N) != 0) {
+    N++;
+  }
+  return N;
+}
 
 inline void SetWidthOrPrecision(Directive* D, uint64_t Value) {
   if (D->Flags & PF_PRECISION_GIVEN) {
@@ -165,36 +235,126 @@ inline void SetWidthOrPrecision(Directive* D, uint64_t Value) {
   }
 }
 
-template <typename Char>
-inline uint64_t BoundedLength(const Char* Text, uint64_t Bound) {
-  uint64_t N = 0;
-  while (N < Bound && Load(Text + N) != 0) {
-    N++;
+// The characters an item of this field produces, whether or not a buffer holds them.
+inline uint64_t ItemTotal(const Directive* D, uint64_t Field) {
+  return ((D->Flags & PF_WIDTH_GIVEN) && D->Width > Field) ? D->Width : Field;
+}
+
+// ---- Output runs ---------------------------------------------------------------
+
+template <typename OutChar>
+inline OutChar* FillRun(OutChar* Position, uint64_t Count, uint32_t Char) {
+  SHORT_LOOP
+  for (uint64_t I = 0; I < Count; I++) {
+    Store(Position + I, Char);
   }
-  return N;
+  return Position + Count;
 }
 
-// Text is never read past its NUL, nor past a given precision.
-inline void SetText8(const Directive* D, Item* It, const char* Text) {
-  It->Text = Text;
-  It->WideText = false;
-  It->Length = BoundedLength((const uint8_t*)Text, (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded);
+// Every write stops at Limit.
+template <typename OutChar>
+ITEM_STEP OutChar* Fill(OutChar* P, OutChar* Limit, uint32_t Char, uint64_t Count) {
+  return FillRun(P, Smaller(Count, (uint64_t)(Limit - P)), Char);
 }
 
-inline void SetText16(const Directive* D, Item* It, const CHAR16* Text) {
-  It->Text = Text;
-  It->WideText = true;
-  It->Length = BoundedLength((const Unit16*)Text, (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded);
+template <typename OutChar, typename SourceChar>
+ITEM_STEP OutChar* Copy(OutChar* P, OutChar* Limit, const SourceChar* Text, uint64_t Count) {
+  const uint64_t N = Smaller(Count, (uint64_t)(Limit - P));
+  SHORT_LOOP
+  for (uint64_t I = 0; I < N; I++) {
+    Store(P + I, Load(Text + I));
+  }
+  return P + N;
 }
 
-inline void SetSingle(const Directive* D, Item* It, uint32_t Char) {
-  It->Single[0] = (CHAR16)Char;
-  It->Single[1] = 0;
-  SetText16(D, It, It->Single);
+template <typename OutChar, typename SourceChar>
+ITEM_STEP OutChar* CopyToNul(OutChar* P, OutChar* Limit, const SourceChar* Text) {
+  const uint64_t Room = (uint64_t)(Limit - P);
+  uint64_t I = 0;
+  SHORT_LOOP
+  for (; I < Room; I++) {
+    const uint32_t C = Load(Text + I);
+    if (C == 0) {
+      break;
+    }
+    Store(P + I, C);
+  }
+  return P + I;
 }
 
-void ConvertNumber(Directive* D, Item* It, uint64_t Value, bool Signed) {
-  uint8_t Sign = (D->Flags & PF_PLUS_SIGN) ? '+' : (D->Flags & PF_BLANK_SIGN) ? ' ' : 0;
+// Writes the digits (and commas) of Value so that the last one lands just before End.
+template <typename OutChar>
+ITEM_STEP void RenderDigits(OutChar* End, uint64_t Value, bool Hex, bool Group) {
+  if (Hex) {
+    SHORT_LOOP
+    do {
+      Store(--End, (uint8_t)DigitChars[Value & 15]);
+      Value >>= 4;
+    } while (Value != 0);
+  } else if (!Group) {
+    SHORT_LOOP
+    while (Value >= 100) {
+      const char* Pair = DigitPairs + 2 * (Value % 100);
+      Value /= 100;
+      End -= 2;
+      Store(End, (uint8_t)Pair[0]);
+      Store(End + 1, (uint8_t)Pair[1]);
+    }
+    if (Value >= 10) {
+      End -= 2;
+      Store(End, (uint8_t)DigitPairs[2 * Value]);
+      Store(End + 1, (uint8_t)DigitPairs[2 * Value + 1]);
+    } else {
+      Store(--End, (uint8_t)('0' + Value));
+    }
+  } else {
+    int InGroup = 0;
+    SHORT_LOOP
+    do {
+      if (InGroup == 3) {
+        Store(--End, ',');
+        InGroup = 0;
+      }
+      Store(--End, (uint8_t)('0' + Value % 10));
+      Value /= 10;
+      InGroup++;
+    } while (Value != 0);
+  }
+}
+
+// ---- Converters ----------------------------------------------------------------
+
+// A number: sign, zeros to the precision, digits, inside blanks to the width.
+template <typename OutChar>
+ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
+  // Without sign flags, grouping, width or precision the item is just the digits,
+  // after a '-' for a negative value.
+  const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
+  if (BuiltForSpeed && (D->Flags & Shaped) == 0) {
+    const bool Negative = Signed && (int64_t)Value < 0;
+    if (Negative) {
+      Value = 0 - Value;
+    }
+    const bool Hex = (D->Flags & PF_HEX) != 0;
+    const uint32_t Digits = DigitCount(Value, Hex);
+    if (S->CountOnly) {
+      S->Count = SaturatingAdd(S->Count, Digits + (Negative ? 1 : 0));
+      return;
+    }
+    OutChar* P = (OutChar*)S->Position;
+    if (Digits + (Negative ? 1 : 0) <= (uint64_t)((OutChar*)S->Limit - P)) {
+      if (Negative) {
+        Store(P++, '-');
+      }
+      RenderDigits(P + Digits, Value, Hex, false);
+      S->Position = (uint8_t*)(P + Digits);
+      return;
+    }
+    if (Negative) {
+      Value = 0 - Value;
+    }
+  }
+  uint32_t Sign = (D->Flags & PF_PLUS_SIGN) ? '+' : (D->Flags & PF_BLANK_SIGN) ? ' ' : 0;
   if (Signed && (int64_t)Value < 0) {
     Sign = '-';
     Value = 0 - Value;
@@ -205,63 +365,149 @@ void ConvertNumber(Directive* D, Item* It, uint64_t Value, bool Signed) {
     D->Flags &= ~(uint64_t)PF_ZERO_FILL;
     D->Precision = 1;
   }
-  char* End = It->Scratch + sizeof(It->Scratch);
-  char* P = End;
+  uint32_t Digits = 0;
   if (Value != 0 || D->Precision != 0) {
-    if (Hex) {
-      do {
-        *--P = DigitChars[Value & 15];
-        Value >>= 4;
-      } while (Value != 0);
-    } else if (!Group) {
-      do {
-        *--P = (char)('0' + Value % 10);
-        Value /= 10;
-      } while (Value != 0);
-    } else {
-      int InGroup = 0;
-      do {
-        if (InGroup == 3) {
-          *--P = ',';
-          InGroup = 0;
-        }
-        *--P = (char)('0' + Value % 10);
-        Value /= 10;
-        InGroup++;
-      } while (Value != 0);
+    Digits = DigitCount(Value, Hex);
+    if (Group) {
+      Digits += (Digits - 1) / 3;
     }
   }
-  It->Text = P;
-  It->Length = (uint64_t)(End - P);
-  It->Number = true;
-  It->Sign = Sign;
+  uint64_t Length = Digits;
   if (Sign != 0) {
-    It->Length++;
+    Length++;
     D->Precision = SaturatingAdd(D->Precision, 1);
   }
   const uint64_t ZeroFillMask = PF_ZERO_FILL | PF_WIDTH_GIVEN | PF_LEFT_ALIGN | PF_PRECISION_GIVEN;
   if ((D->Flags & ZeroFillMask) == (PF_ZERO_FILL | PF_WIDTH_GIVEN)) {
     D->Precision = D->Width;
   }
+  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
+  const uint64_t Total = ItemTotal(D, Field);
+  if (S->CountOnly) {
+    S->Count = SaturatingAdd(S->Count, Total);
+    return;
+  }
+  OutChar* P = (OutChar*)S->Position;
+  OutChar* const Limit = (OutChar*)S->Limit;
+  if (Total == Field && Field <= (uint64_t)(Limit - P)) {
+    // The whole item fits and has no blanks: write it straight.
+    if (Sign != 0) {
+      Store(P++, Sign);
+    }
+    if (Field != Length) {
+      P = FillRun(P, Field - Length, '0');
+    }
+    if (Digits != 0) {
+      RenderDigits(P + Digits, Value, Hex, Group);
+    }
+    S->Position = (uint8_t*)(P + Digits);
+    return;
+  }
+  const uint64_t Pad = Total - Field;
+  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
+  P = Fill(P, Limit, ' ', Left ? 0 : Pad);
+  if (Sign != 0) {
+    P = Fill(P, Limit, Sign, 1);
+  }
+  P = Fill(P, Limit, '0', Field - Length);
+  if (Digits != 0 && (uint64_t)(Limit - P) >= Digits) {
+    RenderDigits(P + Digits, Value, Hex, Group);
+    P += Digits;
+  } else if (Digits != 0) {
+    uint8_t Rendered[32];
+    RenderDigits(Rendered + Digits, Value, Hex, Group);
+    P = Copy(P, Limit, Rendered, Digits);
+  }
+  S->Position = (uint8_t*)Fill(P, Limit, ' ', Left ? Pad : 0);
+}
+
+// A text: blanks to the precision, the text, blanks to the width. The text is never
+// read past its NUL, nor past a given precision.
+template <typename OutChar>
+ITEM_STEP void EmitText(Sink* S, const Directive* D, const void* Text, bool WideText) {
+  OutChar* P = (OutChar*)S->Position;
+  OutChar* const Limit = (OutChar*)S->Limit;
+  const uint64_t Sized = PF_WIDTH_GIVEN | PF_PRECISION_GIVEN | PF_COUNT_ONLY;
+  if ((D->Flags & Sized) == 0) {
+    // Without width or precision the field is the text itself, unless it is an empty
+    // text in a field of one.
+    const uint32_t First = WideText ? Load((const Unit16*)Text) : Load((const uint8_t*)Text);
+    if (D->Precision == 0 || First != 0) {
+      P = WideText ? CopyToNul(P, Limit, (const Unit16*)Text) : CopyToNul(P, Limit, (const uint8_t*)Text);
+      S->Position = (uint8_t*)P;
+      return;
+    }
+  }
+  const uint64_t Bound = (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded;
+  const uint64_t Length =
+      WideText ? BoundedLength((const Unit16*)Text, Bound) : BoundedLength((const uint8_t*)Text, Bound);
+  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
+  const uint64_t Total = ItemTotal(D, Field);
+  if (S->CountOnly) {
+    S->Count = SaturatingAdd(S->Count, Total);
+    return;
+  }
+  const uint64_t Pad = Total - Field;
+  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
+  P = Fill(P, Limit, ' ', (Left ? 0 : Pad) + (Field - Length));
+  P = WideText ? Copy(P, Limit, (const Unit16*)Text, Length) : Copy(P, Limit, (const uint8_t*)Text, Length);
+  S->Position = (uint8_t*)Fill(P, Limit, ' ', Left ? Pad : 0);
+}
+
+ITEM_STEP void SendNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
+  if (S->WideOutput) {
+    EmitNumber<Unit16>(S, D, Value, Signed);
+  } else {
+    EmitNumber<uint8_t>(S, D, Value, Signed);
+  }
+}
+
+ITEM_STEP void SendText(Sink* S, const Directive* D, const void* Text, bool WideText) {
+  if (S->WideOutput) {
+    EmitText<Unit16>(S, D, Text, WideText);
+  } else {
+    EmitText<uint8_t>(S, D, Text, WideText);
+  }
+}
+
+inline void SendSingle(Sink* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
+  if ((D->Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
+    // A field of one: the character, or a blank for the character 0.
+    if (S->CountOnly) {
+      S->Count = SaturatingAdd(S->Count, 1);
+    } else if (S->Position < S->Limit) {
+      const uint32_t Shown = Char != 0 ? Char : ' ';
+      if (S->WideOutput) {
+        Store((Unit16*)S->Position, Shown);
+        S->Position += 2;
+      } else {
+        Store(S->Position++, Shown);
+      }
+    }
+    return;
+  }
+  Storage->Single[0] = (CHAR16)Char;
+  Storage->Single[1] = 0;
+  SendText(S, D, Storage->Single, true);
 }
 
 // LF, CR LF and LF CR become one CR LF; a lone CR stays. Returns the next character.
 template <typename FormatUnit>
-inline const FormatUnit* ConvertLineEnd(const Directive* D, Item* It, const FormatUnit* F) {
-  uint32_t First = Load(F);
-  uint32_t Partner = First == '\n' ? '\r' : '\n';
-  if (Load(F + 1) == Partner) {
-    SetText8(D, It, "\r\n");
-    return F + 2;
-  }
-  SetText8(D, It, First == '\n' ? "\r\n" : "\r");
-  return F + 1;
+inline const FormatUnit* SendLineEnd(Sink* S, const Directive* D, const FormatUnit* F) {
+  const uint32_t First = Load(F);
+  const bool Pair = Load(F + 1) == (First == '\n' ? '\r' : '\n');
+  SendText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
+  return F + (Pair ? 2 : 1);
 }
 
-// Reads the directive after a '%' and converts its argument; returns the format
-// position after the item (at the format's NUL when the format ended inside it).
+// ---- Decoder -------------------------------------------------------------------
+
+// Reads the directive after a '%' and converts its argument into the sink; returns
+// the format position after the item (at the format's NUL when it ended inside it).
 template <typename FormatUnit>
-const FormatUnit* ReadDirective(const FormatUnit* F, Directive* D, Item* It, va_list* Args) {
+ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const FormatUnit* F, uint64_t Mode,
+                                         va_list* Args) {
+  Directive D = {Mode, 0, 1};
   uint32_t C;
   DirectiveEntry Entry;
   for (;;) {
@@ -272,16 +518,16 @@ const FormatUnit* ReadDirective(const FormatUnit* F, Directive* D, Item* It, va_
     }
     switch (Entry.Action) {
       case ActionFlag:
-        D->Flags |= DirectiveFlagTable[Entry.Row].Flag;
+        D.Flags |= DirectiveFlagTable[Entry.Row].Flag;
         F++;
         break;
       case ActionDot:
-        D->Flags |= PF_PRECISION_GIVEN;
+        D.Flags |= PF_PRECISION_GIVEN;
         F++;
         break;
       case ActionZero:
-        if ((D->Flags & PF_PRECISION_GIVEN) == 0) {
-          D->Flags |= PF_ZERO_FILL;
+        if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
+          D.Flags |= PF_ZERO_FILL;
         }
         [[fallthrough]];
       case ActionDigit: {
@@ -290,188 +536,148 @@ const FormatUnit* ReadDirective(const FormatUnit* F, Directive* D, Item* It, va_
           Value = Value * 10 + (C - '0');
           C = Load(++F);
         } while (C - '0' <= 9u);
-        SetWidthOrPrecision(D, Value);
+        SetWidthOrPrecision(&D, Value);
         break;
       }
       case ActionStar:
-        SetWidthOrPrecision(D, va_arg(*Args, uint64_t));
+        SetWidthOrPrecision(&D, va_arg(*Args, uint64_t));
         F++;
         break;
       default:
-        D->Precision = 0;
-        SetText8(D, It, "");
+        D.Precision = 0;
+        SendText(S, &D, "", false);
         return F;
     }
   }
 
   const ConversionRow& Row = ConversionTable[Entry.Row];
-  D->Flags = (D->Flags & ~(uint64_t)Row.Clear) | Row.Set;
+  D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
+  const void* Text;
+  bool WideText = false;
   switch (Row.Kind) {
     case KindSigned:
     case KindUnsigned: {
       const bool Signed = Row.Kind == KindSigned;
       uint64_t Value;
-      if (D->Flags & PF_ARG_64) {
+      if (D.Flags & PF_ARG_64) {
         Value = va_arg(*Args, uint64_t);
       } else {
-        uint32_t Low = va_arg(*Args, uint32_t);
+        const uint32_t Low = va_arg(*Args, uint32_t);
         Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
       }
-      ConvertNumber(D, It, Value, Signed);
-      break;
+      SendNumber(S, &D, Value, Signed);
+      return F + 1;
     }
     case KindChar:
-      SetSingle(D, It, va_arg(*Args, uint32_t) & 0xFFFF);
-      break;
+      SendSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
+      return F + 1;
     case KindAscii:
-    case KindWide: {
-      const void* Text = va_arg(*Args, const void*);
-      if ((D->Flags & PF_PRECISION_GIVEN) == 0) {
-        D->Precision = 0;
+    case KindWide:
+      Text = va_arg(*Args, const void*);
+      if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
+        D.Precision = 0;
       }
+      WideText = Text != nullptr && Row.Kind == KindWide;
       if (Text == nullptr) {
-        SetText8(D, It, NullStringText);
-      } else if (Row.Kind == KindWide) {
-        SetText16(D, It, (const CHAR16*)Text);
-      } else {
-        SetText8(D, It, (const char*)Text);
+        Text = NullStringText;
       }
       break;
-    }
     case KindGuid:
-      SetText8(D, It, RenderGuid(va_arg(*Args, const void*), It->Scratch));
+      Text = RenderGuid(va_arg(*Args, const void*), Storage->Scratch);
       break;
     case KindTime:
-      SetText8(D, It, RenderTime(va_arg(*Args, const void*), It->Scratch));
+      Text = RenderTime(va_arg(*Args, const void*), Storage->Scratch);
       break;
     case KindStatus:
-      SetText8(D, It, RenderStatus(va_arg(*Args, uint64_t), It->Scratch));
+      Text = RenderStatus(va_arg(*Args, uint64_t), Storage->Scratch);
       break;
     case KindLineEnd:
-      return ConvertLineEnd(D, It, F);
+      return SendLineEnd(S, &D, F);
     default:
-      SetSingle(D, It, C);
-      break;
+      SendSingle(S, &D, Storage, C);
+      return F + 1;
   }
+  SendText(S, &D, Text, WideText);
   return F + 1;
 }
 
-// ---- Sink ----------------------------------------------------------------------
-
-template <typename OutChar>
-inline OutChar* FillRun(OutChar* Position, uint64_t Count, uint32_t Char) {
-  for (uint64_t I = 0; I < Count; I++) {
-    Store(Position + I, Char);
-  }
-  return Position + Count;
-}
-
-// A count-only sink has no room at all, so the same steps only count.
-template <typename OutChar>
-struct Sink {
-  OutChar* Position;
-  OutChar* Limit;
-  uint64_t Count;
-
-  uint64_t Room() const { return (uint64_t)(Limit - Position); }
-
-  void Fill(uint32_t Char, uint64_t N) {
-    Position = FillRun(Position, Smaller(N, Room()), Char);
-    Count = SaturatingAdd(Count, N);
-  }
-
-  template <typename SourceChar>
-  void Copy(const SourceChar* Text, uint64_t N) {
-    uint64_t M = Smaller(N, Room());
-    for (uint64_t I = 0; I < M; I++) {
-      Store(Position + I, Load(Text + I));
-    }
-    Position += M;
-    Count = SaturatingAdd(Count, N);
-  }
-};
-
-template <typename OutChar>
-void EmitItem(Sink<OutChar>* S, const Directive* D, const Item* It) {
-  const uint64_t Field = D->Precision > It->Length ? D->Precision : It->Length;
-  const uint64_t Pad = ((D->Flags & PF_WIDTH_GIVEN) && D->Width > Field) ? D->Width - Field : 0;
-  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
-  if (Pad != 0 && !Left) {
-    S->Fill(' ', Pad);
-  }
-  if (It->Number) {
-    uint64_t Digits = It->Length;
-    if (It->Sign != 0) {
-      S->Copy(&It->Sign, 1);
-      Digits--;
-    }
-    S->Fill('0', Field - It->Length);
-    S->Copy((const uint8_t*)It->Text, Digits);
-  } else {
-    S->Fill(' ', Field - It->Length);
-    if (It->WideText) {
-      S->Copy((const Unit16*)It->Text, It->Length);
-    } else {
-      S->Copy((const uint8_t*)It->Text, It->Length);
-    }
-  }
-  if (Pad != 0 && Left) {
-    S->Fill(' ', Pad);
-  }
+// A run of plain characters: each is an item of one character, without padding.
+template <typename FormatUnit, typename OutChar>
+inline uint8_t* CopyOrdinary(uint8_t* Position, uint8_t* LimitByte, const FormatUnit** Format) {
+  OutChar* P = (OutChar*)Position;
+  OutChar* const Limit = (OutChar*)LimitByte;
+  const FormatUnit* F = *Format;
+  uint32_t C = Load(F);
+  do {
+    Store(P++, C);
+    C = Load(++F);
+  } while (IsOrdinary(C) && P < Limit);
+  *Format = F;
+  return (uint8_t*)P;
 }
 
 // ---- Main loop -----------------------------------------------------------------
 
-template <typename FormatUnit, typename OutChar>
-uint64_t RunEngine(OutChar* Start, uint64_t Size, uint64_t Mode, const FormatUnit* F, va_list* Args) {
-  const bool CountOnly = (Mode & PF_COUNT_ONLY) != 0;
-  Sink<OutChar> S;
+enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
+
+// On the host one instance per format width and mode, so that the count-only pass
+// carries no writes and the writing pass no counting.
+template <typename FormatUnit, EngineMode Known>
+__attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const FormatUnit* F,
+                                            va_list Arguments) {
+  const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
+  va_list Walk;
+  va_copy(Walk, Arguments);
+  va_list* Args = &Walk;
+  Sink S;
+  S.CountOnly = CountOnly;
+  S.WideOutput = (Mode & PF_WIDE_OUTPUT) != 0;
   S.Position = CountOnly ? nullptr : Start;
-  S.Limit = CountOnly ? nullptr : Start + (Size - 1);
+  S.Limit = CountOnly ? nullptr : Start + ((Size - 1) << (S.WideOutput ? 1 : 0));
   S.Count = 0;
+  ItemStorage Storage;
 
   uint32_t C;
   while ((C = Load(F)) != 0) {
     if (IsOrdinary(C)) {
-      // A run of plain characters: each is an item of one character, without padding.
-      if (CountOnly) {
+      if (S.CountOnly) {
         const FormatUnit* RunStart = F;
         do {
           C = Load(++F);
         } while (IsOrdinary(C));
         S.Count = SaturatingAdd(S.Count, (uint64_t)(F - RunStart));
-      } else {
-        OutChar* P = S.Position;
-        if (P >= S.Limit) {
-          break;
-        }
-        do {
-          Store(P++, C);
-          C = Load(++F);
-        } while (IsOrdinary(C) && P < S.Limit);
-        S.Position = P;
+        continue;
       }
+      if (S.Position >= S.Limit) {
+        break;
+      }
+      S.Position = S.WideOutput ? CopyOrdinary<FormatUnit, Unit16>(S.Position, S.Limit, &F)
+                                : CopyOrdinary<FormatUnit, uint8_t>(S.Position, S.Limit, &F);
       continue;
     }
-    if (!CountOnly && S.Position >= S.Limit) {
+    if (!S.CountOnly && S.Position >= S.Limit) {
       break;
     }
-    Directive D = {Mode, 0, 1};
-    Item It;
-    It.Number = false;
     if (C == '%') {
-      F = ReadDirective(F + 1, &D, &It, Args);
+      F = ReadDirective(&S, &Storage, F + 1, Mode, Args);
     } else {
-      F = ConvertLineEnd(&D, &It, F);
+      const Directive Plain = {Mode, 0, 1};
+      F = SendLineEnd(&S, &Plain, F);
     }
-    EmitItem(&S, &D, &It);
   }
 
+  uint64_t Result;
   if (CountOnly) {
-    return S.Count;
+    Result = S.Count;
+  } else if (S.WideOutput) {
+    Store((Unit16*)S.Position, 0);
+    Result = (uint64_t)(S.Position - Start) / 2;
+  } else {
+    Store(S.Position, 0);
+    Result = (uint64_t)(S.Position - Start);
   }
-  Store(S.Position, 0);
-  return (uint64_t)(S.Position - Start);
+  va_end(Walk);
+  return Result;
 }
 
 }  // namespace
@@ -495,20 +701,18 @@ uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void*
     return 0;
   }
 
-  va_list Walk;
-  va_copy(Walk, Args);
-  uint64_t Result;
+  if (!BuiltForSpeed) {
+    return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>((uint8_t*)Output, Size, Mode, (const Unit16*)Format, Args)
+                      : RunEngine<uint8_t, ModeAskedAtRunTime>((uint8_t*)Output, Size, Mode, (const uint8_t*)Format, Args);
+  }
   if (WideFormat) {
     const Unit16* F = (const Unit16*)Format;
-    Result = (Mode & PF_WIDE_OUTPUT) ? RunEngine((Unit16*)Output, Size, Mode, F, &Walk)
-                                     : RunEngine((uint8_t*)Output, Size, Mode, F, &Walk);
-  } else {
-    const uint8_t* F = (const uint8_t*)Format;
-    Result = (Mode & PF_WIDE_OUTPUT) ? RunEngine((Unit16*)Output, Size, Mode, F, &Walk)
-                                     : RunEngine((uint8_t*)Output, Size, Mode, F, &Walk);
+    return CountOnly ? RunEngine<Unit16, ModeCounting>((uint8_t*)Output, Size, Mode, F, Args)
+                     : RunEngine<Unit16, ModeWriting>((uint8_t*)Output, Size, Mode, F, Args);
   }
-  va_end(Walk);
-  return Result;
+  const uint8_t* F = (const uint8_t*)Format;
+  return CountOnly ? RunEngine<uint8_t, ModeCounting>((uint8_t*)Output, Size, Mode, F, Args)
+                   : RunEngine<uint8_t, ModeWriting>((uint8_t*)Output, Size, Mode, F, Args);
 }
 
 uint64_t FormatWithArgs(void* Output, uint64_t Size, uint64_t Flags, const void* Format, ...) {

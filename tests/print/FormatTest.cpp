@@ -1,6 +1,8 @@
 // Format interpretation: directives, numbers, characters, strings, line ends,
 // truncation and count-only results, each case in every mode and buffer size.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "tests/print/FormatCheck.h"
 
@@ -331,6 +333,38 @@ TEST(FormatWide, SizeInBytesIsHalvedDroppingAnOddByte) {
   GuardedOutput None(1, 2);
   EXPECT_EQ(FormatWide((CHAR16*)None.Start(), 1, u"abc"), 0u);
   None.ExpectUntouched();
+}
+
+}  // namespace
+
+namespace {
+
+// Digit counts come from the value's bit length; every power of ten and sixteen and
+// its neighbours must still print in full.
+TEST(FormatNumbers, DigitCountsAtEveryPowerBoundary) {
+  std::vector<uint64_t> Values = {0, 1, ~(uint64_t)0};
+  uint64_t Power = 1;
+  for (int I = 1; I <= 19; I++) {
+    Power *= 10;
+    Values.insert(Values.end(), {Power - 1, Power, Power + 1});
+  }
+  for (int Bits = 4; Bits < 64; Bits += 4) {
+    const uint64_t Edge = (uint64_t)1 << Bits;
+    Values.insert(Values.end(), {Edge - 1, Edge, Edge + 1});
+  }
+  for (uint64_t Value : Values) {
+    char Decimal[32];
+    char Hex[32];
+    std::snprintf(Decimal, sizeof(Decimal), "%llu", (unsigned long long)Value);
+    std::snprintf(Hex, sizeof(Hex), "%llX", (unsigned long long)Value);
+    char Out[32];
+    EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, "%lu", Value), std::strlen(Decimal));
+    EXPECT_STREQ(Out, Decimal);
+    EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, "%lu", Value), std::strlen(Decimal));
+    EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, "%lx", Value), std::strlen(Hex));
+    EXPECT_STREQ(Out, Hex);
+    EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, "%lx", Value), std::strlen(Hex));
+  }
 }
 
 }  // namespace
