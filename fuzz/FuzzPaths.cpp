@@ -28,6 +28,19 @@ bool LossyNode(const uint8_t* N) {
   if (Type == 2) {
     return true;
   }
+  // Signed decimal fields: values with the top bit set print with a '-' that the
+  // readers take as no digits; a Uart DEFAULT reads back as 115200 baud, 8 bits.
+  if (Type == 3 && SubType == 14 && Length >= 19 &&
+      ((N[15] & 0x80) != 0 || (N[8] | N[9] | N[10] | N[11] | N[12] | N[13] | N[14] | N[15]) == 0 || N[16] == 0)) {
+    return true;
+  }
+  if (Type == 4 && SubType == 1 && Length >= 8 && (N[7] & 0x80) != 0) {
+    return true;
+  }
+  // A Dns node without a whole address slot prints as Dns(), which reads as nothing.
+  if (Type == 3 && SubType == 31 && Length < 21) {
+    return true;
+  }
   bool Strings8 = (Type == 3 && (SubType == 19 || SubType == 24 || SubType == 28)) || (Type == 5 && SubType == 1);
   bool Strings16 = (Type == 4 && SubType == 4) || (Type == 3 && SubType == 16);
   for (uint16_t I = 4; I < Length; I++) {
