@@ -1,8 +1,10 @@
 // Callgrind counting for the figure programs: run them under
 //   valgrind --tool=callgrind --collect-atstart=no
-// and only the code inside a MeasuredRegion is counted, less the host's pool service
-// (malloc and its accounting), which on firmware is the firmware's own code.
-// Outside callgrind the requests cost a few instructions and do nothing.
+// and only the code inside a MeasuredRegion is counted. The host's pool service
+// (malloc and its accounting) is left uncounted, and what is left of the two
+// Uncounted wrappers (their calling-convention switch) bench/report subtracts by
+// name: on firmware the pool is the firmware's own code. Outside callgrind the
+// requests cost a few instructions and do nothing.
 #pragma once
 
 #if __has_include(<valgrind/callgrind.h>)

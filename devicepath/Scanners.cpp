@@ -10,7 +10,8 @@ static bool IsBlank(CHAR16 C) { return C == u' ' || C == u'\t'; }
 
 bool IsDecimalDigit(CHAR16 C) { return C >= u'0' && C <= u'9'; }
 
-bool IsHexDigit(CHAR16 C) { return IsDecimalDigit(C) || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f'); }
+// Setting bit 5 folds 'A'-'F' onto 'a'-'f' and leaves no other character there.
+bool IsHexDigit(CHAR16 C) { return IsDecimalDigit(C) || (uint16_t)((C | 0x20) - u'a') < 6; }
 
 uint8_t HexCharValue(CHAR16 C) {
   if (IsDecimalDigit(C)) {
@@ -26,7 +27,24 @@ uint64_t BoundedTextLength(const CHAR16* Text, uint64_t Maximum) {
   if (Text == nullptr || Text[0] == 0) {
     return 0;
   }
-  for (uint64_t I = 1; I < Maximum; I++) {
+  // Four characters per bound check; each is still read only once the one before it
+  // is known not to be the NUL.
+  uint64_t I = 1;
+  for (; Maximum >= 4 && I < Maximum - 3; I += 4) {
+    if (Text[I] == 0) {
+      return I;
+    }
+    if (Text[I + 1] == 0) {
+      return I + 1;
+    }
+    if (Text[I + 2] == 0) {
+      return I + 2;
+    }
+    if (Text[I + 3] == 0) {
+      return I + 3;
+    }
+  }
+  for (; I < Maximum; I++) {
     if (Text[I] == 0) {
       return I;
     }
@@ -352,7 +370,8 @@ CHAR16* NextParam(CHAR16** Position) {
     return Start;
   }
   CHAR16* P = Start;
-  while (*P != 0 && *P != u',') {
+  // Most characters lie above ',', so one comparison passes them.
+  while (*P > u',' || (*P != 0 && *P != u',')) {
     P++;
   }
   if (*P == u',') {

@@ -22,6 +22,14 @@ struct ToolCase {
   std::string Err;  // exactly
 };
 
+// Names a case by its command line; the default printer would dump the struct's
+// bytes, padding included.
+void PrintTo(const ToolCase& Case, std::ostream* Out) {
+  for (const std::string& Arg : Case.Args) {
+    *Out << Arg << ' ';
+  }
+}
+
 const ToolCase ToolCases[] = {
     // parse
     {{"parse", "USB(0x1,0x2)/Ata(Primary,Master,0x0)"}, "", 0, "0305060001020301080000000000" "7FFF0400\n", ""},
