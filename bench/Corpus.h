@@ -83,8 +83,16 @@ inline std::vector<CorpusEntry> LoadCorpus(const char* Path = CORPUS_PATH) {
   while (std::getline(In, Line)) {
     Lines.push_back(Line);
   }
-  // The one node kind that no keyword text of the file builds: the end of an instance.
+  // The node kinds that no keyword text of the file builds whole: the end of an
+  // instance, and a file path (the file's own is an odd number of bytes).
   Lines.push_back("Path(127,1)");
+  std::string FilePath = "MediaPath(4,";
+  for (char C : std::string("\\EFI\\BOOT\\BOOTX64.EFI") + '\0') {
+    char Hex[8];
+    std::snprintf(Hex, sizeof(Hex), "%02X00", (unsigned)(unsigned char)C);
+    FilePath += Hex;
+  }
+  Lines.push_back(FilePath + ")");
   for (const std::string& Line : Lines) {
     size_t Open = Line.find('(');
     if (Line.empty() || Open == std::string::npos || Line.back() != ')') {
