@@ -41,8 +41,9 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 #endif
 
 // The host library is built for speed and the image for size: the host folds the
-// per-item steps into one engine instance per mode and takes a few shortcuts, the
-// image keeps one instance per format width that asks the mode at run time.
+// per-item steps into the engine instances of the callers' modes, which also take a
+// shortcut for plain numbers; the image keeps only the instances that ask the mode
+// at run time and calls the steps.
 #if defined(_WIN32)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
@@ -169,6 +170,7 @@ struct Sink {
   uint64_t Count;
   bool CountOnly;
   bool WideOutput;
+  bool Shortcuts;
 };
 
 // Storage that an item's text may point into.
@@ -337,7 +339,7 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
   // Without sign flags, grouping, width or precision the item is just the digits,
   // after a '-' for a negative value.
   const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-  if (BuiltForSpeed && (D->Flags & Shaped) == 0) {
+  if (S->Shortcuts && (D->Flags & Shaped) == 0) {
     const bool Negative = Signed && (int64_t)Value < 0;
     if (Negative) {
       Value = 0 - Value;
@@ -626,8 +628,8 @@ inline uint8_t* CopyOrdinary(uint8_t* Position, uint8_t* LimitByte, const Format
 
 enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting8, ModeWriting16 };
 
-// On the host one instance per format width and mode, so that the count-only pass
-// carries no writes and the writing pass no counting.
+// An instance whose mode is Known carries no writes when it counts and no counting
+// when it writes.
 template <typename FormatUnit, EngineMode Known>
 __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const void* Format,
                                             va_list Arguments) {
@@ -648,6 +650,7 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
   va_list* Args = &Walk;
   Sink S;
   S.CountOnly = CountOnly;
+  S.Shortcuts = Known != ModeAskedAtRunTime;
   S.WideOutput = Known == ModeWriting16 || (Known == ModeAskedAtRunTime && (Mode & PF_WIDE_OUTPUT) != 0);
   S.Position = CountOnly ? nullptr : Start;
   S.Limit = CountOnly ? nullptr : Start + ((Size - 1) << (S.WideOutput ? 1 : 0));
@@ -703,7 +706,6 @@ uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void*
   const uint64_t Mode = Flags & ModeFlags;
   const bool CountOnly = (Mode & PF_COUNT_ONLY) != 0;
   const bool WideFormat = (Mode & PF_WIDE_FORMAT) != 0;
-  const bool WideOutput = (Mode & PF_WIDE_OUTPUT) != 0;
   if (Format == nullptr || Size > MaxScannedText) {
     return 0;
   }
@@ -711,18 +713,22 @@ uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void*
     return 0;
   }
   uint8_t* const Start = (uint8_t*)Output;
-  if (!BuiltForSpeed) {
-    return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args)
-                      : RunEngine<uint8_t, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args);
+  // The three modes that callers use have instances of their own on the host; every
+  // other flag combination, and every call in the image, runs the instance that asks
+  // the mode at run time, so the host tests run the image's code through those.
+  if (BuiltForSpeed) {
+    if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT)) {
+      return RunEngine<Unit16, ModeWriting16>(Start, Size, Mode, Format, Args);
+    }
+    if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT | PF_COUNT_ONLY)) {
+      return RunEngine<Unit16, ModeCounting>(Start, Size, Mode, Format, Args);
+    }
+    if (Mode == 0) {
+      return RunEngine<uint8_t, ModeWriting8>(Start, Size, Mode, Format, Args);
+    }
   }
-  if (WideFormat) {
-    return CountOnly   ? RunEngine<Unit16, ModeCounting>(Start, Size, Mode, Format, Args)
-           : WideOutput ? RunEngine<Unit16, ModeWriting16>(Start, Size, Mode, Format, Args)
-                        : RunEngine<Unit16, ModeWriting8>(Start, Size, Mode, Format, Args);
-  }
-  return CountOnly   ? RunEngine<uint8_t, ModeCounting>(Start, Size, Mode, Format, Args)
-         : WideOutput ? RunEngine<uint8_t, ModeWriting16>(Start, Size, Mode, Format, Args)
-                      : RunEngine<uint8_t, ModeWriting8>(Start, Size, Mode, Format, Args);
+  return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args)
+                    : RunEngine<uint8_t, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args);
 }
 
 uint64_t FormatWithArgs(void* Output, uint64_t Size, uint64_t Flags, const void* Format, ...) {
