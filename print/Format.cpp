@@ -41,9 +41,9 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 #endif
 
 // The host library is built for speed and the image for size: the host folds the
-// per-item steps into the engine instances of the callers' modes, which also take a
-// shortcut for plain numbers; the image keeps only the instances that ask the mode
-// at run time and calls the steps.
+// per-item steps into the engine instances of the callers' modes, which also take
+// shortcuts for numbers; the image keeps only the instances that ask the mode at run
+// time, without shortcuts, and calls the steps.
 #if defined(_WIN32)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
@@ -339,7 +339,7 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
   // Without sign flags, grouping, width or precision the item is just the digits,
   // after a '-' for a negative value.
   const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-  if (S->Shortcuts && (D->Flags & Shaped) == 0) {
+  if (BuiltForSpeed && S->Shortcuts && (D->Flags & Shaped) == 0) {
     const bool Negative = Signed && (int64_t)Value < 0;
     if (Negative) {
       Value = 0 - Value;
@@ -398,7 +398,7 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
   }
   OutChar* P = (OutChar*)S->Position;
   OutChar* const Limit = (OutChar*)S->Limit;
-  if (Total == Field && Field <= (uint64_t)(Limit - P)) {
+  if (BuiltForSpeed && S->Shortcuts && Total == Field && Field <= (uint64_t)(Limit - P)) {
     // The whole item fits and has no blanks: write it straight.
     if (Sign != 0) {
       Store(P++, Sign);
