@@ -14,10 +14,7 @@
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 
-#if __has_include("path/DevicePath.h")
 #include "path/DevicePath.h"
-#define HAVE_WHOLE_PATHS 1
-#endif
 
 #ifndef CORPUS_PATH
 #define CORPUS_PATH "fuzz/seeds/nodes.txt"
@@ -86,8 +83,16 @@ inline std::vector<CorpusEntry> LoadCorpus(const char* Path = CORPUS_PATH) {
   while (std::getline(In, Line)) {
     Lines.push_back(Line);
   }
-  // The one node kind that no keyword text of the file builds: the end of an instance.
+  // The node kinds that no keyword text of the file builds whole: the end of an
+  // instance, and a file path (the file's own is an odd number of bytes).
   Lines.push_back("Path(127,1)");
+  std::string FilePath = "MediaPath(4,";
+  for (char C : std::string("\\EFI\\BOOT\\BOOTX64.EFI") + '\0') {
+    char Hex[8];
+    std::snprintf(Hex, sizeof(Hex), "%02X00", (unsigned)(unsigned char)C);
+    FilePath += Hex;
+  }
+  Lines.push_back(FilePath + ")");
   for (const std::string& Line : Lines) {
     size_t Open = Line.find('(');
     if (Line.empty() || Open == std::string::npos || Line.back() != ')') {
@@ -108,24 +113,13 @@ inline std::vector<CorpusEntry> LoadCorpus(const char* Path = CORPUS_PATH) {
   return Entries;
 }
 
-inline bool IsGenericKeyword(const std::u16string& Keyword) {
-  return Keyword == u"Path" || Keyword == KeywordHardwarePath || Keyword == KeywordAcpiPath || Keyword == KeywordMsg ||
-         Keyword == KeywordMediaPath || Keyword == KeywordBbsPath;
-}
-
 // Whether a whole-path printer hands this node to its kind's printer: a generic text
 // can build a node shorter than its kind's layout, and such a node prints generically.
 inline bool FitsItsPrinter(const CorpusEntry& E) {
   if (E.Node.size() < 4 || FindPrinterRow((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data()) == nullptr) {
     return false;
   }
-#ifdef HAVE_WHOLE_PATHS
   return NodeFitsItsPrinter((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data(), 1);
-#else
-  // Until the whole-path layer is built: the generic texts of the corpus build short
-  // nodes, except the file path and the end of instance.
-  return !IsGenericKeyword(E.Keyword) || E.Keyword == KeywordMediaPath || E.Text == "Path(127,1)";
-#endif
 }
 
 // The corpus node texts joined into one whole-path text of Count nodes, taken in turn.
@@ -139,3 +133,15 @@ inline std::u16string CorpusPathText(const std::vector<CorpusEntry>& Entries, ui
   }
   return Text;
 }
+
+// Parameter texts of exactly Length characters for the long-text parsers: a URI, and
+// an iSCSI target name (the parameter whose length is free; the others default).
+inline std::u16string LongText(const std::u16string& Start, uint64_t Length) {
+  std::u16string Text = Start.substr(0, Length < Start.size() ? Length : Start.size());
+  while (Text.size() < Length) {
+    Text += (char16_t)(u'a' + Text.size() % 26);
+  }
+  return Text;
+}
+inline std::u16string UriText(uint64_t Length) { return LongText(u"http://example.com/", Length); }
+inline std::u16string IscsiText(uint64_t Length) { return LongText(u"iqn.2001-04.com.example:", Length); }

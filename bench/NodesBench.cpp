@@ -66,7 +66,6 @@ void RegisterPrinter(int Index, const std::vector<uint8_t>& Bytes) {
   });
 }
 
-#ifdef HAVE_WHOLE_PATHS
 void RegisterWholePaths(const std::vector<CorpusEntry>& Entries) {
   std::u16string Text = CorpusPathText(Entries, Entries.size());
   benchmark::RegisterBenchmark("PathParse/corpus", [Text](benchmark::State& S) {
@@ -109,7 +108,6 @@ void RegisterWholePaths(const std::vector<CorpusEntry>& Entries) {
     S.counters["per_char"] = PerCharacter(Characters);
   });
 }
-#endif
 
 }  // namespace
 
@@ -158,9 +156,7 @@ int main(int argc, char** argv) {
     RegisterPrinter(Index, *Chosen);
   }
 
-#ifdef HAVE_WHOLE_PATHS
   RegisterWholePaths(Entries);
-#endif
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,12 @@
-// The whole-path figures of bench/report.
+// The figure programs of bench/report beyond the corpus runs.
 //
 //   path_figures                  prints the peak pool bytes of printing a 10,000-node
 //                                 path against its text, as "name VALUE <= TARGET UNIT"
-//   path_figures parse|print N    converts the N-node corpus path once, the
-//                                 conversion alone counted by callgrind (bench/Measure.h)
+//   path_figures parse|print N    converts the N-node corpus path once (the corpus's
+//                                 node texts taken in turn, joined by '/')
+//   path_figures uri|iscsi N      parses an N-character "Uri" or "iSCSI" text once
 //
-// The path is the corpus's node texts taken in turn, joined by '/'.
+// In the last two forms only the conversion is counted under callgrind (bench/Measure.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,6 @@
 #include "bench/Corpus.h"
 #include "bench/Measure.h"
 #include "platform/HostBootServices.h"
-
-#ifdef HAVE_WHOLE_PATHS
 
 namespace {
 
@@ -30,6 +29,11 @@ EFI_STATUS MeasuredPrint(const std::vector<uint8_t>* Bytes, CHAR16** Text) {
   return DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes->data(), Bytes->size(), 0, 1, Text, nullptr);
 }
 
+EFI_DEVICE_PATH_PROTOCOL* MeasuredNodeParse(NodeParser Parser, CHAR16* Text) {
+  MeasuredRegion Counted;
+  return Parser(Text);
+}
+
 bool PathBytes(const std::u16string& Text, std::vector<uint8_t>* Bytes) {
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
   uint64_t Size = 0;
@@ -41,27 +45,40 @@ bool PathBytes(const std::u16string& Text, std::vector<uint8_t>* Bytes) {
   return true;
 }
 
-int RunOnce(const std::vector<CorpusEntry>& Entries, const char* Mode, uint64_t Nodes) {
-  std::u16string Text = CorpusPathText(Entries, Nodes);
-  if (std::strcmp(Mode, "parse") == 0) {
+int Fail(const char* What, uint64_t Count) {
+  std::fprintf(stderr, "path_figures: %s (%llu)\n", What, (unsigned long long)Count);
+  return 1;
+}
+
+int RunOnce(const std::vector<CorpusEntry>& Entries, const std::string& Mode, uint64_t Count) {
+  if (Mode == "uri" || Mode == "iscsi") {
+    std::u16string Params = Mode == "uri" ? UriText(Count) : IscsiText(Count);
+    std::vector<CHAR16> Text(Params.begin(), Params.end());
+    Text.push_back(0);
+    EFI_DEVICE_PATH_PROTOCOL* Node = MeasuredNodeParse(Mode == "uri" ? ParseUriNode : ParseIscsiNode, Text.data());
+    if (Node == nullptr) {
+      return Fail("the parser built no node", Count);
+    }
+    PoolFree(Node);
+    return 0;
+  }
+  std::u16string Text = CorpusPathText(Entries, Count);
+  if (Mode == "parse") {
     EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
     uint64_t Size = 0;
     if (EFI_ERROR(MeasuredParse(Text.c_str(), &Path, &Size))) {
-      std::fprintf(stderr, "the %llu-node path does not parse\n", (unsigned long long)Nodes);
-      return 1;
+      return Fail("the path does not parse", Count);
     }
     PoolFree(Path);
     return 0;
   }
   std::vector<uint8_t> Bytes;
   if (!PathBytes(Text, &Bytes)) {
-    std::fprintf(stderr, "the %llu-node path does not parse\n", (unsigned long long)Nodes);
-    return 1;
+    return Fail("the path does not parse", Count);
   }
   CHAR16* Out = nullptr;
   if (EFI_ERROR(MeasuredPrint(&Bytes, &Out))) {
-    std::fprintf(stderr, "the %llu-node path does not print\n", (unsigned long long)Nodes);
-    return 1;
+    return Fail("the path does not print", Count);
   }
   PoolFree(Out);
   return 0;
@@ -71,20 +88,18 @@ int PrintFigures(const std::vector<CorpusEntry>& Entries) {
   const uint64_t Nodes = 10000;
   std::vector<uint8_t> Bytes;
   if (!PathBytes(CorpusPathText(Entries, Nodes), &Bytes)) {
-    std::fprintf(stderr, "the %llu-node path does not parse\n", (unsigned long long)Nodes);
-    return 1;
+    return Fail("the path does not parse", Nodes);
   }
   uint64_t Before = HostPoolLiveBytes();
   HostPoolResetPeak();
   CHAR16* Out = nullptr;
   if (EFI_ERROR(MeasuredPrint(&Bytes, &Out))) {
-    std::fprintf(stderr, "the %llu-node path does not print\n", (unsigned long long)Nodes);
-    return 1;
+    return Fail("the path does not print", Nodes);
   }
   uint64_t Peak = HostPoolPeakBytes() - Before;
   uint64_t TextBytes = (std::u16string(Out).size() + 1) * sizeof(CHAR16);
   PoolFree(Out);
-  std::printf("print_peak_pool_10000_nodes_(x_text_size) %.2f <= 3 x\n", (double)Peak / (double)TextBytes);
+  std::printf("print_peak_pool,_10,000_nodes_(x_text_size) %.2f <= 3 x\n", (double)Peak / (double)TextBytes);
   return 0;
 }
 
@@ -93,21 +108,15 @@ int PrintFigures(const std::vector<CorpusEntry>& Entries) {
 int main(int argc, char** argv) {
   InstallMeasuredBootServices();
   std::vector<CorpusEntry> Entries = LoadCorpus();
-  if (argc == 3 && (std::strcmp(argv[1], "parse") == 0 || std::strcmp(argv[1], "print") == 0)) {
-    return RunOnce(Entries, argv[1], std::strtoull(argv[2], nullptr, 10));
+  if (argc == 3) {
+    const std::string Mode = argv[1];
+    if (Mode == "parse" || Mode == "print" || Mode == "uri" || Mode == "iscsi") {
+      return RunOnce(Entries, Mode, std::strtoull(argv[2], nullptr, 10));
+    }
   }
   if (argc != 1) {
-    std::fprintf(stderr, "usage: path_figures [parse|print NODES]\n");
+    std::fprintf(stderr, "usage: path_figures [parse|print NODES | uri|iscsi CHARACTERS]\n");
     return 2;
   }
   return PrintFigures(Entries);
 }
-
-#else
-
-int main() {
-  std::fprintf(stderr, "path_figures: no whole-path layer (path/DevicePath.h) in this build\n");
-  return 1;
-}
-
-#endif

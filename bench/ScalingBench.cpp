@@ -19,7 +19,6 @@ benchmark::Counter PerUnit(uint64_t Units) {
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-#ifdef HAVE_WHOLE_PATHS
 void PathParse(benchmark::State& S) {
   uint64_t Nodes = (uint64_t)S.range(0);
   std::u16string Text = CorpusPathText(*Entries, Nodes);
@@ -60,27 +59,6 @@ void PathPrint(benchmark::State& S) {
 
 BENCHMARK(PathParse)->RangeMultiplier(10)->Range(1, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PathPrint)->RangeMultiplier(10)->Range(1, 100000)->Unit(benchmark::kMicrosecond);
-#endif
-
-// Parameter texts of exactly Length characters: a URI, and an iSCSI target name
-// (the parameter whose length is free; the others keep their defaults).
-std::u16string UriText(uint64_t Length) {
-  std::u16string Text = u"http://example.com/";
-  Text.resize(Length < Text.size() ? Length : Text.size());
-  while (Text.size() < Length) {
-    Text += (char16_t)(u'a' + Text.size() % 26);
-  }
-  return Text;
-}
-
-std::u16string IscsiText(uint64_t Length) {
-  std::u16string Text = u"iqn.2001-04.com.example:";
-  Text.resize(Length < Text.size() ? Length : Text.size());
-  while (Text.size() < Length) {
-    Text += (char16_t)(u'a' + Text.size() % 26);
-  }
-  return Text;
-}
 
 void RunParser(benchmark::State& S, NodeParser Parser, const std::u16string& Params) {
   std::vector<CHAR16> Text(Params.begin(), Params.end());

@@ -87,7 +87,8 @@ EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Valu
   uint64_t V = 0;
   while (IsDecimalDigit(*P)) {
     uint64_t D = (uint64_t)(*P - u'0');
-    if (V > (AllOnes - D) / 10) {
+    // V * 10 + D overflows exactly when V > (AllOnes - D) / 10.
+    if (V >= AllOnes / 10 && (V > AllOnes / 10 || D > AllOnes % 10)) {
       *Value = AllOnes;
       if (End != nullptr) {
         *End = P;
@@ -121,7 +122,8 @@ static bool ScanHex(const CHAR16* Text, const CHAR16** End, uint64_t* Value, boo
   uint64_t V = 0;
   while (IsHexDigit(*P)) {
     uint64_t H = HexCharValue(*P);
-    if (V > (AllOnes - H) / 16) {
+    // V * 16 + H overflows exactly when a digit is already in the top four bits.
+    if ((V >> 60) != 0) {
       *Value = AllOnes;
       *End = P;
       *Overflow = true;

@@ -33,10 +33,13 @@ endfunction()
 file(GLOB IMAGE_ONLY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/image/*.cpp)
 image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURCES})
 
+# The constant data goes into the code section, as firmware images usually have it:
+# read-only either way, and one section fewer keeps the headers within 512 bytes.
 set(DRIVER_IMAGE ${CMAKE_BINARY_DIR}/ReadyToBootDriver.efi)
 add_custom_command(OUTPUT ${DRIVER_IMAGE}
   COMMAND ${IMAGE_LINK} /nologo /nodefaultlib /subsystem:efi_boot_service_driver /entry:DriverEntry
-          /include:ImageLibraryTables /opt:ref /opt:icf /debug:none /out:${DRIVER_IMAGE} ${DRIVER_OBJECTS}
+          /include:ImageLibraryTables /opt:ref /opt:icf /merge:.rdata=.text /debug:none /out:${DRIVER_IMAGE}
+          ${DRIVER_OBJECTS}
   DEPENDS ${DRIVER_OBJECTS}
   COMMENT "image: linking ReadyToBootDriver.efi"
   VERBATIM)

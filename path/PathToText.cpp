@@ -14,12 +14,14 @@ struct TextSink {
   uint64_t Capacity;  // characters
 };
 
-// Grows by doubling, so that a path of n nodes costs O(n) copying in all.
+// Grows by half its size, so that a path of n nodes costs O(n) copying in all and
+// the old and the new block together, while the one is copied to the other, never
+// hold more than 2.5 times the text.
 bool AppendText(TextSink* Sink, const CHAR16* Source, uint64_t Count) {
   if (Sink->Capacity - Sink->Count < Count) {
-    uint64_t NewCapacity = Sink->Capacity < 64 ? 64 : Sink->Capacity * 2;
+    uint64_t NewCapacity = Sink->Capacity < 64 ? 64 : Sink->Capacity + Sink->Capacity / 2;
     while (NewCapacity - Sink->Count < Count) {
-      NewCapacity *= 2;
+      NewCapacity += NewCapacity / 2;
     }
     CHAR16* Grown = (CHAR16*)PoolRealloc(Sink->Count * sizeof(CHAR16), NewCapacity * sizeof(CHAR16), Sink->Text);
     if (Grown == nullptr) {

@@ -53,18 +53,33 @@ constexpr uint64_t StatusErrorBit = (uint64_t)1 << 63;
 constexpr uint64_t NamedWarnings = 5;
 constexpr uint64_t NamedErrors = 33;
 static_assert(1 + NamedWarnings + NamedErrors == StatusNameCount, "one name per success, warning and error code");
+
+// The GUID's bytes in the order its text shows them: Data1, Data2 and Data3 are
+// little-endian numbers, Data4 is eight bytes as they stand.
+constexpr uint8_t GuidDash = 0xFF;
+constexpr uint8_t GuidTextOrder[] = {3, 2, 1, 0, GuidDash, 5, 4, GuidDash, 7, 6, GuidDash, 8, 9, GuidDash,
+                                     10, 11, 12, 13, 14, 15};
+
 }  // namespace
 
-// GUIDs sit at any offset inside device-path nodes, so the fields are read as bytes.
+// The text that "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" gives for the
+// fields, written directly: a GUID is in most node texts, and the bytes are read one
+// by one because GUIDs sit at any offset inside nodes.
 const char* RenderGuid(const void* Guid, char* Buffer) {
   if (Guid == nullptr) {
     return "<null guid>";
   }
   const uint8_t* G = (const uint8_t*)Guid;
-  FormatWithArgs(Buffer, RenderBufferSize, 0, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", ReadU32(G),
-                 (uint32_t)ReadU16(G + 4), (uint32_t)ReadU16(G + 6), (uint32_t)G[8], (uint32_t)G[9],
-                 (uint32_t)G[10], (uint32_t)G[11], (uint32_t)G[12], (uint32_t)G[13], (uint32_t)G[14],
-                 (uint32_t)G[15]);
+  char* P = Buffer;
+  for (uint8_t Index : GuidTextOrder) {
+    if (Index == GuidDash) {
+      *P++ = '-';
+    } else {
+      *P++ = DigitChars[G[Index] >> 4];
+      *P++ = DigitChars[G[Index] & 15];
+    }
+  }
+  *P = 0;
   return Buffer;
 }
 

@@ -6,6 +6,9 @@
 
 constexpr uint64_t RenderBufferSize = 38;
 
+// Hexadecimal output is upper case everywhere.
+inline constexpr char DigitChars[] = "0123456789ABCDEF";
+
 // Each returns the text to emit: a marker, a status name, or Buffer itself.
 const char* RenderGuid(const void* Guid, char* Buffer);
 const char* RenderTime(const void* Time, char* Buffer);

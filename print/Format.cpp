@@ -41,8 +41,9 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 #endif
 
 // The host library is built for speed and the image for size: the host folds the
-// per-item steps into one engine instance per mode and takes a few shortcuts, the
-// image keeps one instance per format width that asks the mode at run time.
+// per-item steps into the engine instances of the callers' modes, which also take
+// shortcuts for numbers; the image keeps only the instances that ask the mode at run
+// time, without shortcuts, and calls the steps.
 #if defined(_WIN32)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
@@ -169,6 +170,7 @@ struct Sink {
   uint64_t Count;
   bool CountOnly;
   bool WideOutput;
+  bool Shortcuts;
 };
 
 // Storage that an item's text may point into.
@@ -178,7 +180,6 @@ struct ItemStorage {
 };
 
 const char NullStringText[] = "<null string>";
-const char DigitChars[] = "0123456789ABCDEF";
 const char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -282,6 +283,26 @@ ITEM_STEP OutChar* CopyToNul(OutChar* P, OutChar* Limit, const SourceChar* Text)
   return P + I;
 }
 
+// Writes the decimal digits of Value so that the last one lands just before End.
+template <typename OutChar>
+inline void RenderDecimal(OutChar* End, uint64_t Value) {
+  SHORT_LOOP
+  while (Value >= 100) {
+    const char* Pair = DigitPairs + 2 * (Value % 100);
+    Value /= 100;
+    End -= 2;
+    Store(End, (uint8_t)Pair[0]);
+    Store(End + 1, (uint8_t)Pair[1]);
+  }
+  if (Value >= 10) {
+    End -= 2;
+    Store(End, (uint8_t)DigitPairs[2 * Value]);
+    Store(End + 1, (uint8_t)DigitPairs[2 * Value + 1]);
+  } else {
+    Store(--End, (uint8_t)('0' + Value));
+  }
+}
+
 // Writes the digits (and commas) of Value so that the last one lands just before End.
 template <typename OutChar>
 ITEM_STEP void RenderDigits(OutChar* End, uint64_t Value, bool Hex, bool Group) {
@@ -291,35 +312,23 @@ ITEM_STEP void RenderDigits(OutChar* End, uint64_t Value, bool Hex, bool Group) 
       Store(--End, (uint8_t)DigitChars[Value & 15]);
       Value >>= 4;
     } while (Value != 0);
-  } else if (!Group) {
-    SHORT_LOOP
-    while (Value >= 100) {
-      const char* Pair = DigitPairs + 2 * (Value % 100);
-      Value /= 100;
-      End -= 2;
-      Store(End, (uint8_t)Pair[0]);
-      Store(End + 1, (uint8_t)Pair[1]);
-    }
-    if (Value >= 10) {
-      End -= 2;
-      Store(End, (uint8_t)DigitPairs[2 * Value]);
-      Store(End + 1, (uint8_t)DigitPairs[2 * Value + 1]);
-    } else {
-      Store(--End, (uint8_t)('0' + Value));
-    }
-  } else {
-    int InGroup = 0;
-    SHORT_LOOP
-    do {
-      if (InGroup == 3) {
-        Store(--End, ',');
-        InGroup = 0;
-      }
-      Store(--End, (uint8_t)('0' + Value % 10));
-      Value /= 10;
-      InGroup++;
-    } while (Value != 0);
+    return;
   }
+  if (Group) {
+    // Whole groups of three from the end, each after its comma, then the leading group.
+    SHORT_LOOP
+    while (Value >= 1000) {
+      const uint32_t Three = (uint32_t)(Value % 1000);
+      Value /= 1000;
+      const char* Pair = DigitPairs + 2 * (Three % 100);
+      End -= 4;
+      Store(End, ',');
+      Store(End + 1, (uint8_t)('0' + Three / 100));
+      Store(End + 2, (uint8_t)Pair[0]);
+      Store(End + 3, (uint8_t)Pair[1]);
+    }
+  }
+  RenderDecimal(End, Value);
 }
 
 // ---- Converters ----------------------------------------------------------------
@@ -330,7 +339,7 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
   // Without sign flags, grouping, width or precision the item is just the digits,
   // after a '-' for a negative value.
   const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-  if (BuiltForSpeed && (D->Flags & Shaped) == 0) {
+  if (BuiltForSpeed && S->Shortcuts && (D->Flags & Shaped) == 0) {
     const bool Negative = Signed && (int64_t)Value < 0;
     if (Negative) {
       Value = 0 - Value;
@@ -389,7 +398,7 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
   }
   OutChar* P = (OutChar*)S->Position;
   OutChar* const Limit = (OutChar*)S->Limit;
-  if (Total == Field && Field <= (uint64_t)(Limit - P)) {
+  if (BuiltForSpeed && S->Shortcuts && Total == Field && Field <= (uint64_t)(Limit - P)) {
     // The whole item fits and has no blanks: write it straight.
     if (Sign != 0) {
       Store(P++, Sign);
@@ -552,22 +561,21 @@ ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const F
 
   const ConversionRow& Row = ConversionTable[Entry.Row];
   D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
+  if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
+    const bool Signed = Row.Kind == KindSigned;
+    uint64_t Value;
+    if (D.Flags & PF_ARG_64) {
+      Value = va_arg(*Args, uint64_t);
+    } else {
+      const uint32_t Low = va_arg(*Args, uint32_t);
+      Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
+    }
+    SendNumber(S, &D, Value, Signed);
+    return F + 1;
+  }
   const void* Text;
   bool WideText = false;
   switch (Row.Kind) {
-    case KindSigned:
-    case KindUnsigned: {
-      const bool Signed = Row.Kind == KindSigned;
-      uint64_t Value;
-      if (D.Flags & PF_ARG_64) {
-        Value = va_arg(*Args, uint64_t);
-      } else {
-        const uint32_t Low = va_arg(*Args, uint32_t);
-        Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
-      }
-      SendNumber(S, &D, Value, Signed);
-      return F + 1;
-    }
     case KindChar:
       SendSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
       return F + 1;
@@ -618,20 +626,32 @@ inline uint8_t* CopyOrdinary(uint8_t* Position, uint8_t* LimitByte, const Format
 
 // ---- Main loop -----------------------------------------------------------------
 
-enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
+enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting8, ModeWriting16 };
 
-// On the host one instance per format width and mode, so that the count-only pass
-// carries no writes and the writing pass no counting.
+// An instance whose mode is Known carries no writes when it counts and no counting
+// when it writes.
 template <typename FormatUnit, EngineMode Known>
-__attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const FormatUnit* F,
+__attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const void* Format,
                                             va_list Arguments) {
   const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
+  // The format is measured before anything is written: one that is too long is refused.
+  const uint64_t FormatLength = sizeof(FormatUnit) == 2 ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1)
+                                                        : AsciiTextLength((const char*)Format);
+  if (FormatLength > MaxScannedText) {
+    return 0;
+  }
+  const FormatUnit* F = (const FormatUnit*)Format;
+  // A count-only call given a one-slot buffer has no room before the NUL slot.
+  if (CountOnly && Size == 1) {
+    return 0;
+  }
   va_list Walk;
   va_copy(Walk, Arguments);
   va_list* Args = &Walk;
   Sink S;
   S.CountOnly = CountOnly;
-  S.WideOutput = (Mode & PF_WIDE_OUTPUT) != 0;
+  S.Shortcuts = Known != ModeAskedAtRunTime;
+  S.WideOutput = Known == ModeWriting16 || (Known == ModeAskedAtRunTime && (Mode & PF_WIDE_OUTPUT) != 0);
   S.Position = CountOnly ? nullptr : Start;
   S.Limit = CountOnly ? nullptr : Start + ((Size - 1) << (S.WideOutput ? 1 : 0));
   S.Count = 0;
@@ -692,27 +712,23 @@ uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void*
   if (!CountOnly && (Size == 0 || Output == nullptr)) {
     return 0;
   }
-  if (WideFormat ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1) > MaxScannedText
-                 : AsciiTextLength((const char*)Format) > MaxScannedText) {
-    return 0;
+  uint8_t* const Start = (uint8_t*)Output;
+  // The three modes that callers use have instances of their own on the host; every
+  // other flag combination, and every call in the image, runs the instance that asks
+  // the mode at run time, so the host tests run the image's code through those.
+  if (BuiltForSpeed) {
+    if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT)) {
+      return RunEngine<Unit16, ModeWriting16>(Start, Size, Mode, Format, Args);
+    }
+    if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT | PF_COUNT_ONLY)) {
+      return RunEngine<Unit16, ModeCounting>(Start, Size, Mode, Format, Args);
+    }
+    if (Mode == 0) {
+      return RunEngine<uint8_t, ModeWriting8>(Start, Size, Mode, Format, Args);
+    }
   }
-  // A count-only call given a one-slot buffer has no room before the NUL slot.
-  if (CountOnly && Size == 1) {
-    return 0;
-  }
-
-  if (!BuiltForSpeed) {
-    return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>((uint8_t*)Output, Size, Mode, (const Unit16*)Format, Args)
-                      : RunEngine<uint8_t, ModeAskedAtRunTime>((uint8_t*)Output, Size, Mode, (const uint8_t*)Format, Args);
-  }
-  if (WideFormat) {
-    const Unit16* F = (const Unit16*)Format;
-    return CountOnly ? RunEngine<Unit16, ModeCounting>((uint8_t*)Output, Size, Mode, F, Args)
-                     : RunEngine<Unit16, ModeWriting>((uint8_t*)Output, Size, Mode, F, Args);
-  }
-  const uint8_t* F = (const uint8_t*)Format;
-  return CountOnly ? RunEngine<uint8_t, ModeCounting>((uint8_t*)Output, Size, Mode, F, Args)
-                   : RunEngine<uint8_t, ModeWriting>((uint8_t*)Output, Size, Mode, F, Args);
+  return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args)
+                    : RunEngine<uint8_t, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args);
 }
 
 uint64_t FormatWithArgs(void* Output, uint64_t Size, uint64_t Flags, const void* Format, ...) {
