@@ -232,7 +232,7 @@ TEST(FormatCountOnly, EqualsWritingResultOverEveryTable) {
   }
 }
 
-// The spec-style examples that name a buffer size explicitly.
+// The examples that name a buffer size explicitly.
 struct SizedCase {
   uint64_t Size;
   const char* Format;
