@@ -14,6 +14,7 @@
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
 #include "devicepath/printers/Printers.h"
+#include "tests/devicepath/printers/PrintTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace nodeprint {
@@ -59,23 +60,7 @@ inline std::string WideHex(const std::u16string& Text) {
 // the node at offset Misalign. Returns "(null)" when the buffer lost its text.
 inline std::string PrintPlaced(NodePrinter Printer, const std::vector<uint8_t>& Bytes, uint8_t DisplayOnly,
                                size_t Misalign = 0, uint8_t AllowShortcuts = 0) {
-  std::unique_ptr<uint8_t[]> Block(new uint8_t[Bytes.size() + Misalign]);
-  std::memcpy(Block.get() + Misalign, Bytes.data(), Bytes.size());
-  TextBuffer Buffer = {nullptr, 0, 0};
-  Printer(&Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)(Block.get() + Misalign), DisplayOnly, AllowShortcuts);
-  if (Buffer.Text == nullptr) {
-    return "(null)";
-  }
-  EXPECT_EQ(Buffer.Text[Buffer.Count], 0);
-  EXPECT_LE(2 * Buffer.Count + 2, Buffer.Capacity);
-  EXPECT_EQ(BoundedTextLength(Buffer.Text, Buffer.Count + 1), Buffer.Count) << "NUL inside the text";
-  std::u16string Wide(Buffer.Text, Buffer.Count);
-  PoolFree(Buffer.Text);
-  std::string Text;
-  for (char16_t C : Wide) {
-    Text += C < 0x80 ? (char)C : '?';
-  }
-  return Text;
+  return printtest::PrintPlacedBytes(Printer, Bytes, DisplayOnly, AllowShortcuts, Misalign);
 }
 
 // The generic form of the same bytes, for nodes too short for their printer.
