@@ -243,7 +243,6 @@ BootListing ReadBootEntries(const std::string& Directory) {
       Found.push_back({Number, Entry.path().string()});
     }
   }
-  std::sort(Found.begin(), Found.end());
 
   uint32_t Attributes;
   std::vector<uint8_t> Data;
@@ -275,8 +274,24 @@ BootListing ReadBootEntries(const std::string& Directory) {
   if (!Listing.CurrentError.empty() || !Listing.OrderError.empty()) {
     Listing.Ok = false;
   }
+  // A number in BootOrder without its variable is an entry the firmware cannot boot.
+  for (uint16_t Number : Listing.Order) {
+    bool Listed = std::any_of(Found.begin(), Found.end(), [&](const auto& Entry) { return Entry.first == Number; });
+    if (!Listed) {
+      Found.push_back({Number, ""});
+    }
+  }
+  std::sort(Found.begin(), Found.end());
   for (const auto& [Number, Path] : Found) {
-    Listing.Entries.push_back(ReadBootEntryFile(Path));
+    if (Path.empty()) {
+      LoadOptionView Missing;
+      Missing.Name = "Boot" + Hex4(Number);
+      Missing.Ok = false;
+      Missing.Error = "listed in BootOrder, but there is no " + Missing.Name + " variable";
+      Listing.Entries.push_back(Missing);
+    } else {
+      Listing.Entries.push_back(ReadBootEntryFile(Path));
+    }
     if (!Listing.Entries.back().Ok) {
       Listing.Ok = false;
     }

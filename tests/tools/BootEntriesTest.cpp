@@ -153,7 +153,8 @@ class BootDirectory : public PoolTest {
   void SetUp() override {
     PoolTest::SetUp();
     Dir.Write(Name("BootCurrent"), VariableFile({0x01, 0x00}));
-    Dir.Write(Name("BootOrder"), VariableFile({0x01, 0x00, 0x00, 0x00, 0x0A, 0x00}));
+    // Boot0004 is in the order but has no variable.
+    Dir.Write(Name("BootOrder"), VariableFile({0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x0A, 0x00}));
     Dir.Write(Name("Boot0000"), VariableFile(LoadOption(1, "Linux", PathBytes(PathText), Utf16("quiet", true))));
     Dir.Write(Name("Boot0001"), VariableFile(LoadOption(0, "Shell", PathBytes("\\EFI\\shell.efi"), {})));
     Dir.Write(Name("Boot000A"), VariableFile(LoadOption(1, "Bad", PathBytes("\\x"), {}, 200)));
@@ -168,22 +169,24 @@ class BootDirectory : public PoolTest {
 TEST_F(BootDirectory, ListsCurrentOrderAndEachEntryByNumber) {
   BootListing Listing = ReadBootEntries(Dir.Path());
   EXPECT_FALSE(Listing.Ok);
-  ASSERT_EQ(Listing.Entries.size(), 3u);
+  ASSERT_EQ(Listing.Entries.size(), 4u);
   std::string Text = ListingText(Listing);
   if (Text.find("HD(") == std::string::npos) {
     GTEST_SKIP() << "the HD printer has not landed yet";
   }
   EXPECT_EQ(Text, std::string("BootCurrent: 0001\n"
-                              "BootOrder: 0001,0000,000A\n"
+                              "BootOrder: 0001,0000,0004,000A\n"
                               "Boot0000* Linux\t") +
                       PathText +
                       "\ttext: quiet\n"
                       "Boot0001  Shell\t\\EFI\\shell.efi\n"
+                      "Boot0004  \terror: listed in BootOrder, but there is no Boot0004 variable\n"
                       "Boot000A* Bad\terror: FilePathListLength 200 runs past the end of the data (14 bytes after "
                       "the description)\n");
   std::string Json = ListingJson(Listing);
   EXPECT_NE(Json.find("\"bootCurrent\": \"0001\""), std::string::npos);
-  EXPECT_NE(Json.find("\"bootOrder\": [\"0001\", \"0000\", \"000A\"]"), std::string::npos);
+  EXPECT_NE(Json.find("\"bootOrder\": [\"0001\", \"0000\", \"0004\", \"000A\"]"), std::string::npos);
+  EXPECT_NE(Json.find("\"name\": \"Boot0004\",\n      \"error\": \"listed in BootOrder"), std::string::npos);
   EXPECT_NE(Json.find("\"optionalDataText\": \"quiet\""), std::string::npos);
   EXPECT_NE(Json.find("\"error\": \"FilePathListLength 200"), std::string::npos);
 }
@@ -207,8 +210,9 @@ TEST_F(BootDirectory, TheToolListsAndFlagsTheBadEntry) {
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_NE(Result.Out.find("Boot0001  Shell\t\\EFI\\shell.efi\n"), std::string::npos);
   EXPECT_NE(Result.Out.find("Boot000A* Bad\terror: "), std::string::npos);
-  ASSERT_EQ(Result.ErrLines().size(), 1u);
-  EXPECT_EQ(Result.ErrLines()[0],
+  ASSERT_EQ(Result.ErrLines().size(), 2u);
+  EXPECT_EQ(Result.ErrLines()[0], "devpath: Boot0004: listed in BootOrder, but there is no Boot0004 variable");
+  EXPECT_EQ(Result.ErrLines()[1],
             "devpath: Boot000A: FilePathListLength 200 runs past the end of the data (14 bytes after the description)");
 
   ToolResult Json = RunTool({"boot", "--json", "--efivars", Dir.Path()});
