@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "bench/Corpus.h"
-#include "platform/HostBootServices.h"
-
 #include "bench/Measure.h"
 
 int main(int argc, char** argv) {

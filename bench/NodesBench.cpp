@@ -11,7 +11,6 @@
 #include "bench/Corpus.h"
 #include "platform/HostBootServices.h"
 
-
 namespace {
 
 // Node kinds of the printer table, in its order, for the benchmark names.
@@ -125,35 +124,29 @@ int main(int argc, char** argv) {
       }
     }
     if (Found == nullptr) {
-      std::fprintf(stderr, "no corpus text for keyword %s\n", Narrow(Row->Keyword, std::u16string(Row->Keyword).size()).c_str());
+      std::u16string Keyword = Row->Keyword;
+      std::fprintf(stderr, "no corpus text for keyword %s\n", Narrow(Keyword.c_str(), Keyword.size()).c_str());
       continue;
     }
     RegisterParser(*Found);
   }
 
-  // For each printer row, the longest corpus node of its kind, so that a short node
-  // from a generic text is not handed to a printer that reads the whole layout.
-  std::vector<std::vector<uint8_t>> Nodes;
-  for (const CorpusEntry& E : Entries) {
-    Nodes.push_back(E.Node);
-  }
+  // For each printer row, the first corpus node of its kind that its printer can read
+  // (a generic text may build one too short for the layout).
   for (int Index = 0; Index < NodePrinterCount; Index++) {
     const NodePrinterRow& Row = NodePrinterTable[Index];
-    const std::vector<uint8_t>* Chosen = nullptr;
-    for (const std::vector<uint8_t>& Bytes : Nodes) {
-      if (Bytes.size() < 4) {
-        continue;
-      }
-      const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
-      if (Node->Type == Row.Type && Node->SubType == Row.SubType && (Chosen == nullptr || Bytes.size() > Chosen->size())) {
-        Chosen = &Bytes;
+    const CorpusEntry* Chosen = nullptr;
+    for (const CorpusEntry& E : Entries) {
+      if (FitsItsPrinter(E) && FindPrinterRow((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data()) == &Row) {
+        Chosen = &E;
+        break;
       }
     }
     if (Chosen == nullptr) {
       std::fprintf(stderr, "no corpus node for printer row %d (%s)\n", Index + 1, PrinterKindNames[Index]);
       continue;
     }
-    RegisterPrinter(Index, *Chosen);
+    RegisterPrinter(Index, Chosen->Node);
   }
 
   RegisterWholePaths(Entries);
