@@ -223,6 +223,8 @@ const LossyCase LossyCases[] = {
      "04 04 08 00 61 00 00 00 04 04 08 00 62 00 00 00"},
     {"a file name holding ',' reads back as two instances", "04 04 0C 00 61 00 2C 00 62 00 00 00", 0, u"a,b",
      "04 04 08 00 61 00 00 00 7F 01 04 00 04 04 08 00 62 00 00 00"},
+    {"a file name holding parentheses reads as a keyword and is refused", "04 04 0E 00 61 00 28 00 62 00 29 00 00 00", 0,
+     u"a(b)", nullptr},
     {"a Dns node without addresses prints Dns(), which builds no node", "03 1F 05 00 00", 0, u"Dns()", nullptr},
 };
 
