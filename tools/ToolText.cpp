@@ -72,61 +72,6 @@ struct TranslatedNode {
   uint64_t Shift;  // characters the translation removed before the parameters
 };
 
-bool IsBareHexWithLetter(const std::u16string& Text, size_t Start, size_t End) {
-  bool Letter = false;
-  for (size_t I = Start; I < End; I++) {
-    if (!IsHex(Text[I])) {
-      return false;
-    }
-    Letter = Letter || Text[I] > u'9';
-  }
-  return Letter;
-}
-
-// The bytes of the node a node text builds; empty when it builds none.
-std::vector<uint8_t> BuiltNode(const std::u16string& Text) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
-  PathReport Report = {};
-  if (EFI_ERROR(DevicePathNodeFromText(Text.data(), Text.size(), &Node, &Report))) {
-    return {};
-  }
-  const uint8_t* Bytes = NodeBytes(Node);
-  std::vector<uint8_t> Out(Bytes, Bytes + NodeLength(Node));
-  PoolFree(Node);
-  return Out;
-}
-
-// Hex digits without "0x", with a letter among them (the 1f of Pci(1f,2), as lspci and
-// older efibootmgr write it), can only mean a hex number, but the number readers stop
-// at the letter. Such a parameter gets its "0x" where the keyword reads it as a plain
-// number: 1 and 2 build different nodes, 0x1 and 0x2 the same as they, and a letter
-// alone the same as 0. Hex data, GUIDs, decimal-only fields and fields with words of
-// hex letters (Uart parity D and E) fail that test and are left as written.
-void PrefixBareHexNumbers(std::u16string* Text, const std::vector<std::pair<size_t, size_t>>& Parameters) {
-  for (size_t K = Parameters.size(); K-- > 0;) {
-    size_t Start = Parameters[K].first;
-    size_t End = Parameters[K].second;
-    if (!IsBareHexWithLetter(*Text, Start, End)) {
-      continue;
-    }
-    auto With = [&](const std::u16string& Parameter) {
-      std::u16string Probe = *Text;
-      Probe.replace(Start, End - Start, Parameter);
-      return BuiltNode(Probe);
-    };
-    std::vector<uint8_t> One = With(u"1");
-    std::vector<uint8_t> Two = With(u"2");
-    bool Number = !One.empty() && One != Two && With(u"0x1") == One && With(u"0x2") == Two;
-    std::vector<uint8_t> Zero = Number ? With(u"0") : std::vector<uint8_t>();
-    for (const char16_t* Letter = u"ABCDEFabcdef"; Number && *Letter != 0; Letter++) {
-      Number = With(std::u16string(1, *Letter)) == Zero;
-    }
-    if (Number) {
-      Text->insert(Start, u"0x");
-    }
-  }
-}
-
 TranslatedNode Translate(const std::u16string& Written) {
   if (StartsWith(Written, u"File(") && ClosedAtEnd(Written, 4)) {
     return {{Written.substr(5, Written.size() - 6), true}, 5};
@@ -150,7 +95,6 @@ TranslatedNode Translate(const std::u16string& Written) {
   size_t Close = Text.size() - 1;
   size_t Start = Open + 1;
   int Depth = 0;
-  std::vector<std::pair<size_t, size_t>> Parameters;
   for (size_t I = Start; I <= Close; I++) {
     char16_t C = Text[I];
     if (C == u'(') {
@@ -167,11 +111,9 @@ TranslatedNode Translate(const std::u16string& Written) {
           Text[J] = UpperHex(Text[J]);
         }
       }
-      Parameters.push_back({Start, I});
       Start = I + 1;
     }
   }
-  PrefixBareHexNumbers(&Text, Parameters);
   return Out;
 }
 

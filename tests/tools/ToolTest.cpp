@@ -54,12 +54,6 @@ const ToolCase ToolCases[] = {
     {{"parse", "FvVol(" GL ")/FvFile(" GL ")"}, "", 0, "04071400" GH "04061400" GH "7FFF0400\n", ""},
     {{"parse", "--node", "File(\\x(1))"}, "", 0, "040410005C0078002800310029000000\n", ""},
     {{"parse", "--node", "File(\\a)(b)"}, "", 1, "", "devpath: offset 8: text after the node's closing parenthesis\n"},
-    // Hex digits with a letter and no 0x are a hex number where the keyword reads a number,
-    // and stay as written in hex data and in words of hex letters.
-    {{"parse", "--node", "Pci(1f,2)"}, "", 0, "01010600021F\n", ""},
-    {{"parse", "--node", "MAC(5254001234ab,1)"}, "", 0,
-     "030B25005254001234AB" "0000000000000000000000000000000000000000000000000000" "01\n", ""},
-    {{"parse", "--node", "Uart(115200,8,E,1)"}, "", 0, "030E13000000000000C2010000000000080201\n", ""},
     // print
     {{"print", "0305060001027fff0400"}, "", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "03 05 06 00 01 02\n7F FF 04 00"}, "", 0, "USB(0x1,0x2)\n", ""},
@@ -104,10 +98,6 @@ const ToolCase ToolCases[] = {
     {{"canon", "/USB(1,2),Sata(0,65535,0)"}, "", 0, "USB(0x1,0x2),Sata(0x0,0xFFFF,0x0)\n",
      "devpath: note: offset 1: USB(1,2) is canonically USB(0x1,0x2)\n"
      "devpath: note: offset 10: Sata(0,65535,0) is canonically Sata(0x0,0xFFFF,0x0)\n"},
-    {{"canon", "Acpi(PNP0a03,0)/Pci(1f,2)/Sata(0,65535,0)"}, "", 0, "PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)\n",
-     "devpath: note: offset 0: Acpi(PNP0a03,0) is canonically PciRoot(0x0)\n"
-     "devpath: note: offset 16: Pci(1f,2) is canonically Pci(0x1F,0x2)\n"
-     "devpath: note: offset 26: Sata(0,65535,0) is canonically Sata(0x0,0xFFFF,0x0)\n"},
     {{"canon", "Fv(" GL ")"}, "", 0, "Fv(" GT ")\n",
      "devpath: note: offset 0: Fv(" GL ") is canonically Fv(" GT ")\n"},
     {{"canon", "USB(0x1,0x2)"}, "", 0, "USB(0x1,0x2)\n", ""},
