@@ -2,6 +2,7 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/WordTables.h"
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(CHAR16* Text) {
   CHAR16* Position = Text;
@@ -38,11 +39,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(CHAR16* Text) {
     return nullptr;
   }
   WriteU32(Mapped->MemoryType, (uint32_t)NumberFromText(MemoryType));
-  uint64_t Address = 0;
-  Number64FromText(Start, &Address);
-  WriteU64(Mapped->StartAddress, Address);
-  Number64FromText(End, &Address);
-  WriteU64(Mapped->EndAddress, Address);
+  WriteU64(Mapped->StartAddress, Number64Param(Start));
+  WriteU64(Mapped->EndAddress, Number64Param(End));
   return &Mapped->Header;
 }
 

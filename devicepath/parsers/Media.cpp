@@ -57,11 +57,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) {
   } else {
     Node->SignatureType = (uint8_t)NumberFromText(SignatureType);
   }
-  uint64_t Value = 0;
-  Number64FromText(PartitionStart, &Value);
-  WriteU64(Node->PartitionStart, Value);
-  Number64FromText(PartitionSize, &Value);
-  WriteU64(Node->PartitionSize, Value);
+  WriteU64(Node->PartitionStart, Number64Param(PartitionStart));
+  WriteU64(Node->PartitionSize, Number64Param(PartitionSize));
   return &Node->Header;
 }
 
@@ -74,11 +71,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) {
     return nullptr;
   }
   WriteU32(Node->BootEntry, (uint32_t)NumberFromText(BootEntry));
-  uint64_t Value = 0;
-  Number64FromText(PartitionStart, &Value);
-  WriteU64(Node->PartitionStart, Value);
-  Number64FromText(PartitionSize, &Value);
-  WriteU64(Node->PartitionSize, Value);
+  WriteU64(Node->PartitionStart, Number64Param(PartitionStart));
+  WriteU64(Node->PartitionSize, Number64Param(PartitionSize));
   return &Node->Header;
 }
 
@@ -107,11 +101,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint64_t Value = 0;
-  Number64FromText(StartingOffset, &Value);
-  WriteU64(Node->StartingOffset, Value);
-  Number64FromText(EndingOffset, &Value);
-  WriteU64(Node->EndingOffset, Value);
+  WriteU64(Node->StartingOffset, Number64Param(StartingOffset));
+  WriteU64(Node->EndingOffset, Number64Param(EndingOffset));
   return &Node->Header;
 }
 
@@ -125,11 +116,8 @@ static EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskWithType(CHAR16* Text, const EFI_GU
   if (Node == nullptr) {
     return nullptr;
   }
-  uint64_t Value = 0;
-  Number64FromText(StartingAddress, &Value);
-  WriteU64(Node->StartingAddress, Value);
-  Number64FromText(EndingAddress, &Value);
-  WriteU64(Node->EndingAddress, Value);
+  WriteU64(Node->StartingAddress, Number64Param(StartingAddress));
+  WriteU64(Node->EndingAddress, Number64Param(EndingAddress));
   if (FixedType != nullptr) {
     CopyBytes(Node->DiskType, FixedType, sizeof(*FixedType));
   } else {

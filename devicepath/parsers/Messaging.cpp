@@ -3,66 +3,41 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/WordTables.h"
 
 namespace {
 
-// A word a field accepts in place of a number; tables end with a null word.
-struct WordValueRow {
-  const CHAR16* Word;
-  uint32_t Value;
-};
+const ParamWordRow ChannelWords[] = {{u"Primary", 0}, {u"Secondary", 1}, {nullptr, 0}};
+const ParamWordRow DriveWords[] = {{u"Master", 0}, {u"Slave", 1}, {nullptr, 0}};
+const ParamWordRow FlowControlWords[] = {{u"XonXoff", 2}, {u"Hardware", 1}, {nullptr, 0}};
+const ParamWordRow LocationWords[] = {{u"External", 1}, {u"Internal", 0}, {nullptr, 0}};
+const ParamWordRow ConnectionWords[] = {{u"Expanded", 1}, {u"Direct", 0}, {nullptr, 0}};
 
-const WordValueRow ChannelWords[] = {{u"Primary", 0}, {u"Secondary", 1}, {nullptr, 0}};
-const WordValueRow DriveWords[] = {{u"Master", 0}, {u"Slave", 1}, {nullptr, 0}};
-const WordValueRow FlowControlWords[] = {{u"XonXoff", 2}, {u"Hardware", 1}, {nullptr, 0}};
-const WordValueRow LocationWords[] = {{u"External", 1}, {u"Internal", 0}, {nullptr, 0}};
-const WordValueRow ConnectionWords[] = {{u"Expanded", 1}, {u"Direct", 0}, {nullptr, 0}};
-
-enum : uint32_t { TopologyNone, TopologySas, TopologySata };
-const WordValueRow DeviceTypeWords[] = {
+enum : uint16_t { TopologyNone, TopologySas, TopologySata };
+const ParamWordRow DeviceTypeWords[] = {
     {u"NoTopology", TopologyNone}, {u"SAS", TopologySas}, {u"SATA", TopologySata}, {nullptr, 0}};
-
-const WordValueRow* FindWord(const CHAR16* Text, const WordValueRow* Table) {
-  for (const WordValueRow* Row = Table; Row->Word != nullptr; Row++) {
-    if (TextEquals(Text, Row->Word)) {
-      return Row;
-    }
-  }
-  return nullptr;
-}
-
-uint64_t WordOrNumber(const CHAR16* Text, const WordValueRow* Table) {
-  const WordValueRow* Row = FindWord(Text, Table);
-  return Row != nullptr ? Row->Value : NumberFromText(Text);
-}
 
 // The device and topology field of "SAS" and "SasEx".
 uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Location, const CHAR16* Connection,
                           const CHAR16* DriveBay) {
-  const WordValueRow* Row = FindWord(DeviceType, DeviceTypeWords);
-  if (Row == nullptr) {
+  uint16_t Topology = 0;
+  if (!FindParamWord(DeviceTypeWords, DeviceType, &Topology)) {
     return (uint16_t)NumberFromText(DeviceType);
   }
-  if (Row->Value == TopologyNone) {
+  if (Topology == TopologyNone) {
     return 0;
   }
   uint16_t Bay = (uint16_t)NumberFromText(DriveBay);
   uint32_t Info = Bay == 0 ? 1 : 2;
-  if (Row->Value == TopologySata) {
+  if (Topology == TopologySata) {
     Info |= 1u << 4;
   }
-  Info |= (uint32_t)(WordOrNumber(Location, LocationWords) & 1) << 5;
-  Info |= (uint32_t)(WordOrNumber(Connection, ConnectionWords) & 3) << 6;
+  Info |= (uint32_t)(WordOrNumber(LocationWords, Location) & 1) << 5;
+  Info |= (uint32_t)(WordOrNumber(ConnectionWords, Connection) & 3) << 6;
   if (Bay != 0) {
     Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
   }
   return (uint16_t)Info;
-}
-
-uint64_t Number64(const CHAR16* Text) {
-  uint64_t Value = 0;
-  Number64FromText(Text, &Value);
-  return Value;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* FixedVendorNode(const EFI_GUID& Guid) {
@@ -83,8 +58,8 @@ EFI_DEVICE_PATH_PROTOCOL* FibreNodeFromText(CHAR16* Text, uint8_t SubType, void 
   if (Fibre == nullptr) {
     return nullptr;
   }
-  Write(Fibre->WorldWideName, Number64(WorldWideName));
-  Write(Fibre->Lun, Number64(Lun));
+  Write(Fibre->WorldWideName, Number64Param(WorldWideName));
+  Write(Fibre->Lun, Number64Param(Lun));
   return &Fibre->Header;
 }
 
@@ -111,8 +86,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAtaNode(CHAR16* Text) {
   if (Ata == nullptr) {
     return nullptr;
   }
-  Ata->Channel = (uint8_t)WordOrNumber(Channel, ChannelWords);
-  Ata->Drive = (uint8_t)WordOrNumber(Drive, DriveWords);
+  Ata->Channel = (uint8_t)WordOrNumber(ChannelWords, Channel);
+  Ata->Drive = (uint8_t)WordOrNumber(DriveWords, Drive);
   WriteU16(Ata->Lun, (uint16_t)NumberFromText(Lun));
   return &Ata->Header;
 }
@@ -189,9 +164,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseInfinibandNode(CHAR16* Text) {
   if (TextToGuid(PortGid, &Gid) == EFI_SUCCESS) {
     CopyBytes(Infiniband->PortGid, &Gid, sizeof(Gid));
   }
-  WriteU64(Infiniband->ServiceId, Number64(ServiceId));
-  WriteU64(Infiniband->TargetPortId, Number64(TargetPortId));
-  WriteU64(Infiniband->DeviceId, Number64(DeviceId));
+  WriteU64(Infiniband->ServiceId, Number64Param(ServiceId));
+  WriteU64(Infiniband->TargetPortId, Number64Param(TargetPortId));
+  WriteU64(Infiniband->DeviceId, Number64Param(DeviceId));
   return &Infiniband->Header;
 }
 
@@ -234,8 +209,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(CHAR16* Text) {
   }
   CopyBytes(Uart->Vendor.Guid, &UartFlowControlGuid, sizeof(EFI_GUID));
   // Only the two words count: any other text, a number included, is no flow control.
-  const WordValueRow* Row = FindWord(FlowControl, FlowControlWords);
-  WriteU32(Uart->FlowControlMap, Row != nullptr ? Row->Value : 0);
+  uint16_t Map = 0;
+  (void)FindParamWord(FlowControlWords, FlowControl, &Map);
+  WriteU32(Uart->FlowControlMap, Map);
   return &Uart->Vendor.Header;
 }
 
@@ -255,8 +231,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSasNode(CHAR16* Text) {
   }
   CopyBytes(Sas->Vendor.Guid, &SasDeviceGuid, sizeof(EFI_GUID));
   WriteU32(Sas->Reserved, (uint32_t)NumberFromText(Reserved));
-  WriteU64(Sas->SasAddress, Number64(Address));
-  WriteU64(Sas->Lun, Number64(Lun));
+  WriteU64(Sas->SasAddress, Number64Param(Address));
+  WriteU64(Sas->Lun, Number64Param(Lun));
   WriteU16(Sas->DeviceTopology, TopologyFromText(DeviceType, Location, Connection, DriveBay));
   WriteU16(Sas->RelativeTargetPort, (uint16_t)NumberFromText(TargetPort));
   return &Sas->Vendor.Header;
@@ -275,8 +251,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(CHAR16* Text) {
   if (SasEx == nullptr) {
     return nullptr;
   }
-  WriteU64Msb(SasEx->SasAddress, Number64(Address));
-  WriteU64Msb(SasEx->Lun, Number64(Lun));
+  WriteU64Msb(SasEx->SasAddress, Number64Param(Address));
+  WriteU64Msb(SasEx->Lun, Number64Param(Lun));
   WriteU16(SasEx->DeviceTopology, TopologyFromText(DeviceType, Location, Connection, DriveBay));
   WriteU16(SasEx->RelativeTargetPort, (uint16_t)NumberFromText(TargetPort));
   return &SasEx->Header;
