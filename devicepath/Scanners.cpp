@@ -165,25 +165,24 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   if (Text == nullptr || Guid == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // 8-4-4-4-12 digits, read one character at a time so that a short text stops at its
-  // NUL. The first three groups are stored least significant byte first.
+  // 8-4-4-4-12 digits, each character read only once the one before it is known not to
+  // be the NUL. The first three groups are stored least significant byte first.
   uint8_t Bytes[16];
-  unsigned Digits = 0;
-  for (unsigned I = 0; I < 36; I++) {
-    if (I < 24 && ((0x842100u >> I) & 1) != 0) {
-      if (Text[I] != u'-') {
-        return EFI_UNSUPPORTED;
-      }
-      continue;
-    }
-    unsigned D = DigitValue(Text[I]);
-    if (D >= 16) {
+  const CHAR16* P = Text;
+  for (unsigned K = 0; K < 16; K++) {
+    if (((0x550u >> K) & 1) != 0 && *P++ != u'-') {
       return EFI_UNSUPPORTED;
     }
-    unsigned K = Digits / 2;
-    unsigned At = K < 4 ? 3 - K : K < 8 ? K ^ 1 : K;
-    Bytes[At] = (uint8_t)(Digits % 2 == 0 ? D : (unsigned)Bytes[At] << 4 | D);
-    Digits++;
+    unsigned High = DigitValue(P[0]);
+    if (High >= 16) {
+      return EFI_UNSUPPORTED;
+    }
+    unsigned Low = DigitValue(P[1]);
+    if (Low >= 16) {
+      return EFI_UNSUPPORTED;
+    }
+    Bytes[K < 4 ? 3 - K : K < 8 ? K ^ 1 : K] = (uint8_t)(High << 4 | Low);
+    P += 2;
   }
   CopyBytes(Guid, Bytes, 16);
   return EFI_SUCCESS;
