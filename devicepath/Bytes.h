@@ -11,38 +11,29 @@ void* ZeroBytes(void* Buffer, uint64_t Count);
 // call with its argument set-up takes more bytes than the load or store itself.
 #define FIELD_ACCESS __attribute__((always_inline)) inline
 
-FIELD_ACCESS uint16_t ReadU16(const uint8_t* P) { return (uint16_t)(P[0] | (uint16_t)P[1] << 8); }
-FIELD_ACCESS uint32_t ReadU32(const uint8_t* P) {
-  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
-}
-FIELD_ACCESS uint64_t ReadU64(const uint8_t* P) { return (uint64_t)ReadU32(P) | (uint64_t)ReadU32(P + 4) << 32; }
+// The targets are little-endian: a field is one unaligned load or store of its width.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "fields are stored little-endian");
 
-FIELD_ACCESS void WriteU16(uint8_t* P, uint16_t V) {
-  P[0] = (uint8_t)V;
-  P[1] = (uint8_t)(V >> 8);
-}
-FIELD_ACCESS void WriteU32(uint8_t* P, uint32_t V) {
-  P[0] = (uint8_t)V;
-  P[1] = (uint8_t)(V >> 8);
-  P[2] = (uint8_t)(V >> 16);
-  P[3] = (uint8_t)(V >> 24);
-}
-FIELD_ACCESS void WriteU64(uint8_t* P, uint64_t V) {
-  WriteU32(P, (uint32_t)V);
-  WriteU32(P + 4, (uint32_t)(V >> 32));
-}
-
-// Most significant byte first, as some storage and network nodes keep their numbers.
-FIELD_ACCESS uint64_t ReadU64Msb(const uint8_t* P) {
-  uint64_t V = 0;
-  for (int I = 0; I < 8; I++) {
-    V = V << 8 | P[I];
-  }
+FIELD_ACCESS uint16_t ReadU16(const uint8_t* P) {
+  uint16_t V;
+  __builtin_memcpy(&V, P, sizeof V);
   return V;
 }
-FIELD_ACCESS void WriteU64Msb(uint8_t* P, uint64_t V) {
-  for (int I = 7; I >= 0; I--) {
-    P[I] = (uint8_t)V;
-    V >>= 8;
-  }
+FIELD_ACCESS uint32_t ReadU32(const uint8_t* P) {
+  uint32_t V;
+  __builtin_memcpy(&V, P, sizeof V);
+  return V;
 }
+FIELD_ACCESS uint64_t ReadU64(const uint8_t* P) {
+  uint64_t V;
+  __builtin_memcpy(&V, P, sizeof V);
+  return V;
+}
+
+FIELD_ACCESS void WriteU16(uint8_t* P, uint16_t V) { __builtin_memcpy(P, &V, sizeof V); }
+FIELD_ACCESS void WriteU32(uint8_t* P, uint32_t V) { __builtin_memcpy(P, &V, sizeof V); }
+FIELD_ACCESS void WriteU64(uint8_t* P, uint64_t V) { __builtin_memcpy(P, &V, sizeof V); }
+
+// Most significant byte first, as some storage and network nodes keep their numbers.
+FIELD_ACCESS uint64_t ReadU64Msb(const uint8_t* P) { return __builtin_bswap64(ReadU64(P)); }
+FIELD_ACCESS void WriteU64Msb(uint8_t* P, uint64_t V) { WriteU64(P, __builtin_bswap64(V)); }

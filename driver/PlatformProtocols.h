@@ -50,7 +50,7 @@ inline constexpr EFI_GUID NamespaceWalkGuid = {
     0x7B95E3E3, 0x9E63, 0x4E85, {0x8A, 0xA8, 0x6B, 0xD4, 0x09, 0x95, 0xB0, 0x50}};
 
 // Four ASCII characters as the walk presents them: first character in the lowest byte.
-constexpr uint32_t AcpiName(const char (&Text)[5]) {
+__attribute__((always_inline)) constexpr uint32_t AcpiName(const char (&Text)[5]) {
   return (uint32_t)(uint8_t)Text[0] | (uint32_t)(uint8_t)Text[1] << 8 | (uint32_t)(uint8_t)Text[2] << 16 |
          (uint32_t)(uint8_t)Text[3] << 24;
 }

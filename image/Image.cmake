@@ -38,7 +38,7 @@ image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURC
 set(DRIVER_IMAGE ${CMAKE_BINARY_DIR}/ReadyToBootDriver.efi)
 add_custom_command(OUTPUT ${DRIVER_IMAGE}
   COMMAND ${IMAGE_LINK} /nologo /nodefaultlib /subsystem:efi_boot_service_driver /entry:DriverEntry
-          /include:ImageLibraryTables /opt:ref /opt:icf /merge:.rdata=.text /debug:none /out:${DRIVER_IMAGE}
+          /opt:ref /opt:icf /merge:.rdata=.text /debug:none /out:${DRIVER_IMAGE}
           ${DRIVER_OBJECTS}
   DEPENDS ${DRIVER_OBJECTS}
   COMMENT "image: linking ReadyToBootDriver.efi"
