@@ -88,18 +88,31 @@ constexpr DirectiveFlagRow DirectiveFlagTable[] = {
     {'l', PF_ARG_64},     {'L', PF_ARG_64},    {0, 0},
 };
 
+constexpr uint8_t FlagBit(uint16_t Flag) {
+  uint8_t Bit = 0;
+  while ((Flag >> Bit) != 1) {
+    Bit++;
+  }
+  return Bit;
+}
+
+// Conversions that take an integer come first, then those that take a pointer, then
+// those that take no argument.
 enum ConversionKind : uint8_t {
   KindSigned,
   KindUnsigned,
   KindChar,
+  KindStatus,
   KindAscii,
   KindWide,
   KindGuid,
   KindTime,
-  KindStatus,
   KindLineEnd,
   KindSelf,
 };
+
+constexpr ConversionKind FirstPointerKind = KindAscii;
+constexpr ConversionKind FirstPlainKind = KindLineEnd;
 
 struct ConversionRow {
   uint8_t Char;
@@ -108,7 +121,8 @@ struct ConversionRow {
   uint16_t Set;
 };
 
-// The last row serves every character not listed: it prints as itself.
+// The last row serves every character not listed: it prints as itself. 'c' reads 32
+// bits whatever its flags say, and 'r' always 64.
 constexpr ConversionRow ConversionTable[] = {
     {'d', KindSigned, 0, PF_REVERSED_DIGITS},
     {'u', KindUnsigned, PF_PLUS_SIGN, PF_UNSIGNED | PF_REVERSED_DIGITS},
@@ -116,19 +130,51 @@ constexpr ConversionRow ConversionTable[] = {
     {'X', KindUnsigned, 0, PF_HEX | PF_ZERO_FILL | PF_REVERSED_DIGITS},
     {'p', KindUnsigned, PF_PLUS_SIGN | PF_BLANK_SIGN | PF_ZERO_FILL,
      PF_ARG_64 | PF_ZERO_FILL | PF_HEX | PF_REVERSED_DIGITS},
-    {'c', KindChar, 0, PF_WIDE_TEXT},
+    {'c', KindChar, PF_ARG_64, PF_WIDE_TEXT},
     {'a', KindAscii, 0, 0},
     {'s', KindWide, 0, PF_WIDE_TEXT},
     {'S', KindWide, 0, PF_WIDE_TEXT},
     {'g', KindGuid, 0, 0},
     {'t', KindTime, 0, 0},
-    {'r', KindStatus, 0, 0},
+    {'r', KindStatus, 0, PF_ARG_64},
     {'\n', KindLineEnd, 0, 0},
     {'\r', KindLineEnd, 0, 0},
     {0, KindSelf, 0, PF_WIDE_TEXT},
 };
 
 constexpr uint8_t OtherConversionRow = sizeof(ConversionTable) / sizeof(ConversionTable[0]) - 1;
+
+// The rows as the decoder reads them, without the character that the index below
+// already stands for, and in four bytes each.
+struct ConversionStep {
+  ConversionKind Kind;
+  uint8_t Clear;
+  uint16_t Set;
+};
+
+struct ConversionSteps {
+  ConversionStep Row[OtherConversionRow + 1];
+};
+
+constexpr ConversionSteps BuildConversionSteps() {
+  ConversionSteps Steps{};
+  for (int Row = 0; Row <= OtherConversionRow; Row++) {
+    Steps.Row[Row] = {ConversionTable[Row].Kind, (uint8_t)ConversionTable[Row].Clear, ConversionTable[Row].Set};
+  }
+  return Steps;
+}
+
+constexpr bool ClearsFitEightBits() {
+  for (const ConversionRow& Row : ConversionTable) {
+    if (Row.Clear > 0xFF) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ClearsFitEightBits(), "a step keeps the cleared flags in 8 bits");
+
+constexpr ConversionSteps ConversionLookup = BuildConversionSteps();
 
 enum DirectiveAction : uint8_t {
   ActionConvert,
@@ -140,8 +186,8 @@ enum DirectiveAction : uint8_t {
   ActionEnd,
 };
 
-// An entry holds the action in its high four bits and the row of its table in the low
-// four.
+// An entry holds the action in its high four bits and, in the low four, the row of
+// the conversion table or the bit of the flag.
 constexpr uint8_t Entry(DirectiveAction Action, uint8_t Row) { return (uint8_t)(Action << 4 | Row); }
 static_assert(OtherConversionRow < 16, "a row fits in four bits");
 
@@ -160,7 +206,7 @@ constexpr DirectiveIndex BuildDirectiveIndex() {
     Index.Entry[ConversionTable[Row].Char] = Entry(ActionConvert, Row);
   }
   for (uint8_t Row = 0; DirectiveFlagTable[Row].Char != 0; Row++) {
-    Index.Entry[DirectiveFlagTable[Row].Char] = Entry(ActionFlag, Row);
+    Index.Entry[DirectiveFlagTable[Row].Char] = Entry(ActionFlag, FlagBit(DirectiveFlagTable[Row].Flag));
   }
   Index.Entry[(uint8_t)'.'] = Entry(ActionDot, 0);
   Index.Entry[(uint8_t)'*'] = Entry(ActionStar, 0);
@@ -180,6 +226,7 @@ struct Directive {
   uint64_t Flags;
   uint64_t Width;
   uint64_t Precision;
+  uint32_t Sign;  // a number's sign character, or 0
 };
 
 // Where an item goes: a writing call writes below Limit, the slot kept for the NUL; a
@@ -251,7 +298,7 @@ const char NullStringText[] = "<null string>";
 }
 
 template <typename TextWidth>
-ITEM_STEP uint64_t BoundedLength(TextWidth Text, const uint8_t* T, uint64_t Bound) {
+__attribute__((always_inline)) inline uint64_t BoundedLength(TextWidth Text, const uint8_t* T, uint64_t Bound) {
   uint64_t N = 0;
   SHORT_LOOP
   while (N < Bound && Text.Load(T + Text.Span(N)) != 0) {
@@ -370,7 +417,7 @@ ITEM_STEP void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex
 }
 
 // The same digits one at a time, into 8-bit storage; returns the first.
-ITEM_STEP uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool Group) {
+__attribute__((always_inline)) inline uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool Group) {
   const uint32_t Radix = Hex ? 16 : 10;
   uint32_t InGroup = 0;
   SHORT_LOOP
@@ -388,11 +435,12 @@ ITEM_STEP uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, b
 
 // ---- Converters ----------------------------------------------------------------
 
-// An item's field: blanks to the width (after the body with '-'), the sign, Inner up
-// to the field, then the text.
+// An item's field: blanks to the width (after the body with '-'), the sign, zeros (a
+// number's) or blanks (a text's) up to the field, then the text.
 template <typename OutWidth, typename TextWidth>
-ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, uint64_t Field, uint64_t Length, uint32_t Sign,
-                         uint32_t Inner, TextWidth Text, const uint8_t* T, uint64_t TextLength) {
+ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, TextWidth Text, const uint8_t* T, uint64_t TextLength) {
+  const uint64_t Length = TextLength + (D->Sign != 0 ? 1 : 0);
+  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
   const uint64_t Total = ItemTotal(D, Field);
   if (S->CountOnly) {
     S->Count = SaturatingAdd(S->Count, Total);
@@ -401,10 +449,10 @@ ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, uint64_t Field, 
   const uint64_t Pad = Total - Field;
   const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
   Fill(S, ' ', Left ? 0 : Pad);
-  if (Sign != 0) {
-    Fill(S, Sign, 1);
+  if (D->Sign != 0) {
+    Fill(S, D->Sign, 1);
   }
-  Fill(S, Inner, Field - Length);
+  Fill(S, (D->Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Length);
   Copy(S, Text, T, TextLength);
   Fill(S, ' ', Left ? Pad : 0);
 }
@@ -446,6 +494,7 @@ ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool 
     Sign = '-';
     Value = 0 - Value;
   }
+  D->Sign = Sign;
   const bool Hex = (D->Flags & PF_HEX) != 0;
   const bool Group = !Hex && (D->Flags & PF_GROUP_DIGITS) != 0;
   if (Group) {
@@ -501,7 +550,7 @@ ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool 
       RenderDigits(Narrow{}, End, Value, Hex, Group);
     }
   }
-  EmitField(S, D, Field, Length, Sign, '0', TextWidthFor<OutWidth>(false), End - Digits, Digits);
+  EmitField(S, D, TextWidthFor<OutWidth>(false), End - Digits, Digits);
 }
 
 // A text: blanks to the precision, the text, blanks to the width. The text is never
@@ -518,9 +567,7 @@ ITEM_STEP void EmitTextOf(Sink<OutWidth>* S, const Directive* D, TextWidth Text,
     }
   }
   const uint64_t Bound = (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded;
-  const uint64_t Length = BoundedLength(Text, T, Bound);
-  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
-  EmitField(S, D, Field, Length, 0, ' ', Text, T, Length);
+  EmitField(S, D, Text, T, BoundedLength(Text, T, Bound));
 }
 
 template <typename OutWidth>
@@ -559,7 +606,7 @@ inline void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Stora
 template <typename FormatWidth, typename OutWidth>
 inline const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, FormatWidth Format, const uint8_t* F) {
   const uint32_t First = Format.Load(F);
-  const bool Pair = Format.Load(F + Format.Span(1)) == (First == '\n' ? '\r' : '\n');
+  const bool Pair = Format.Load(F + Format.Span(1)) == (First ^ ('\n' ^ '\r'));
   EmitText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
   return F + Format.Span(Pair ? 2 : 1);
 }
@@ -572,7 +619,7 @@ template <typename FormatWidth, typename OutWidth>
 ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format,
                                        const uint8_t* F, uint64_t Mode, va_list* Args) {
   const uint64_t Step = Format.Span(1);
-  Directive D = {Mode, 0, 1};
+  Directive D = {Mode, 0, 1, 0};
   uint32_t C;
   uint8_t Found;
   for (;;) {
@@ -583,7 +630,7 @@ ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, 
     }
     switch (Found >> 4) {
       case ActionFlag:
-        D.Flags |= DirectiveFlagTable[Found & 15].Flag;
+        D.Flags |= (uint64_t)1 << (Found & 15);
         F += Step;
         break;
       case ActionDot:
@@ -616,50 +663,49 @@ ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, 
     }
   }
 
-  const ConversionRow& Row = ConversionTable[Found & 15];
+  const ConversionStep& Row = ConversionLookup.Row[Found & 15];
+  const ConversionKind Kind = Row.Kind;
   D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
-  if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
-    const bool Signed = Row.Kind == KindSigned;
-    uint64_t Value;
+  uint64_t Value = 0;
+  const void* Pointer = nullptr;
+  if (Kind < FirstPointerKind) {
     if (D.Flags & PF_ARG_64) {
       Value = va_arg(*Args, uint64_t);
     } else {
       const uint32_t Low = va_arg(*Args, uint32_t);
-      Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
+      Value = Kind == KindSigned ? (uint64_t)(int64_t)(int32_t)Low : Low;
     }
-    EmitNumber(S, &D, Value, Signed);
-    return F + Step;
+    if (Kind <= KindUnsigned) {
+      EmitNumber(S, &D, Value, Kind == KindSigned);
+      return F + Step;
+    }
+  } else if (Kind < FirstPlainKind) {
+    Pointer = va_arg(*Args, const void*);
   }
   const void* Text;
   bool WideText = false;
-  switch (Row.Kind) {
-    case KindChar:
-      EmitSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
-      return F + Step;
+  switch (Kind) {
+    case KindStatus:
+      Text = RenderStatus(Value, Storage->Scratch);
+      break;
     case KindAscii:
     case KindWide:
-      Text = va_arg(*Args, const void*);
       if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
         D.Precision = 0;
       }
-      WideText = Text != nullptr && Row.Kind == KindWide;
-      if (Text == nullptr) {
-        Text = NullStringText;
-      }
+      WideText = Pointer != nullptr && Kind == KindWide;
+      Text = Pointer != nullptr ? Pointer : NullStringText;
       break;
     case KindGuid:
-      Text = RenderGuid(va_arg(*Args, const void*), Storage->Scratch);
+      Text = RenderGuid(Pointer, Storage->Scratch);
       break;
     case KindTime:
-      Text = RenderTime(va_arg(*Args, const void*), Storage->Scratch);
-      break;
-    case KindStatus:
-      Text = RenderStatus(va_arg(*Args, uint64_t), Storage->Scratch);
+      Text = RenderTime(Pointer, Storage->Scratch);
       break;
     case KindLineEnd:
       return EmitLineEnd(S, &D, Format, F);
     default:
-      EmitSingle(S, &D, Storage, C);
+      EmitSingle(S, &D, Storage, Kind == KindChar ? (uint32_t)Value & 0xFFFF : C);
       return F + Step;
   }
   EmitText(S, &D, Text, WideText);
