@@ -63,13 +63,16 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 // The host library is built for speed and the image for size: the host has instances
 // of their own for the callers' three modes, with the per-item steps folded in and
 // shortcuts for numbers and texts; the image keeps only the instance that carries the
-// widths at run time, and calls the steps.
+// widths at run time, and calls the steps. ITEM_GLUE marks the small routines between
+// the steps: folded in on the host too, left to the compiler in the image.
 #if defined(_WIN32)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
+#define ITEM_GLUE static inline
 #else
 constexpr bool BuiltForSpeed = true;
 #define ITEM_STEP __attribute__((always_inline)) static inline
+#define ITEM_GLUE __attribute__((always_inline)) static inline
 #endif
 
 // 0, LF, CR and '%' start items of their own; every other character is copied as is.
@@ -96,23 +99,18 @@ constexpr uint8_t FlagBit(uint16_t Flag) {
   return Bit;
 }
 
-// Conversions that take an integer come first, then those that take a pointer, then
-// those that take no argument.
 enum ConversionKind : uint8_t {
   KindSigned,
   KindUnsigned,
   KindChar,
-  KindStatus,
   KindAscii,
   KindWide,
   KindGuid,
   KindTime,
+  KindStatus,
   KindLineEnd,
   KindSelf,
 };
-
-constexpr ConversionKind FirstPointerKind = KindAscii;
-constexpr ConversionKind FirstPlainKind = KindLineEnd;
 
 struct ConversionRow {
   uint8_t Char;
@@ -121,8 +119,7 @@ struct ConversionRow {
   uint16_t Set;
 };
 
-// The last row serves every character not listed: it prints as itself. 'c' reads 32
-// bits whatever its flags say, and 'r' always 64.
+// The last row serves every character not listed: it prints as itself.
 constexpr ConversionRow ConversionTable[] = {
     {'d', KindSigned, 0, PF_REVERSED_DIGITS},
     {'u', KindUnsigned, PF_PLUS_SIGN, PF_UNSIGNED | PF_REVERSED_DIGITS},
@@ -130,13 +127,13 @@ constexpr ConversionRow ConversionTable[] = {
     {'X', KindUnsigned, 0, PF_HEX | PF_ZERO_FILL | PF_REVERSED_DIGITS},
     {'p', KindUnsigned, PF_PLUS_SIGN | PF_BLANK_SIGN | PF_ZERO_FILL,
      PF_ARG_64 | PF_ZERO_FILL | PF_HEX | PF_REVERSED_DIGITS},
-    {'c', KindChar, PF_ARG_64, PF_WIDE_TEXT},
+    {'c', KindChar, 0, PF_WIDE_TEXT},
     {'a', KindAscii, 0, 0},
     {'s', KindWide, 0, PF_WIDE_TEXT},
     {'S', KindWide, 0, PF_WIDE_TEXT},
     {'g', KindGuid, 0, 0},
     {'t', KindTime, 0, 0},
-    {'r', KindStatus, 0, PF_ARG_64},
+    {'r', KindStatus, 0, 0},
     {'\n', KindLineEnd, 0, 0},
     {'\r', KindLineEnd, 0, 0},
     {0, KindSelf, 0, PF_WIDE_TEXT},
@@ -226,7 +223,6 @@ struct Directive {
   uint64_t Flags;
   uint64_t Width;
   uint64_t Precision;
-  uint32_t Sign;  // a number's sign character, or 0
 };
 
 // Where an item goes: a writing call writes below Limit, the slot kept for the NUL; a
@@ -435,11 +431,13 @@ __attribute__((always_inline)) inline uint8_t* RenderDigitsCompact(uint8_t* End,
 
 // ---- Converters ----------------------------------------------------------------
 
-// An item's field: blanks to the width (after the body with '-'), the sign, zeros (a
-// number's) or blanks (a text's) up to the field, then the text.
+// An item's field: blanks to the width (after the body with '-'), the sign (a
+// number's, if any), zeros (a number's) or blanks (a text's) up to the field, then
+// the text.
 template <typename OutWidth, typename TextWidth>
-ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, TextWidth Text, const uint8_t* T, uint64_t TextLength) {
-  const uint64_t Length = TextLength + (D->Sign != 0 ? 1 : 0);
+ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, uint32_t Sign, TextWidth Text, const uint8_t* T,
+                         uint64_t TextLength) {
+  const uint64_t Length = TextLength + (Sign != 0 ? 1 : 0);
   const uint64_t Field = D->Precision > Length ? D->Precision : Length;
   const uint64_t Total = ItemTotal(D, Field);
   if (S->CountOnly) {
@@ -449,8 +447,8 @@ ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, TextWidth Text, 
   const uint64_t Pad = Total - Field;
   const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
   Fill(S, ' ', Left ? 0 : Pad);
-  if (D->Sign != 0) {
-    Fill(S, D->Sign, 1);
+  if (Sign != 0) {
+    Fill(S, Sign, 1);
   }
   Fill(S, (D->Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Length);
   Copy(S, Text, T, TextLength);
@@ -494,7 +492,6 @@ ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool 
     Sign = '-';
     Value = 0 - Value;
   }
-  D->Sign = Sign;
   const bool Hex = (D->Flags & PF_HEX) != 0;
   const bool Group = !Hex && (D->Flags & PF_GROUP_DIGITS) != 0;
   if (Group) {
@@ -550,7 +547,7 @@ ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool 
       RenderDigits(Narrow{}, End, Value, Hex, Group);
     }
   }
-  EmitField(S, D, TextWidthFor<OutWidth>(false), End - Digits, Digits);
+  EmitField(S, D, Sign, TextWidthFor<OutWidth>(false), End - Digits, Digits);
 }
 
 // A text: blanks to the precision, the text, blanks to the width. The text is never
@@ -567,11 +564,11 @@ ITEM_STEP void EmitTextOf(Sink<OutWidth>* S, const Directive* D, TextWidth Text,
     }
   }
   const uint64_t Bound = (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded;
-  EmitField(S, D, Text, T, BoundedLength(Text, T, Bound));
+  EmitField(S, D, 0, Text, T, BoundedLength(Text, T, Bound));
 }
 
 template <typename OutWidth>
-inline void EmitText(Sink<OutWidth>* S, const Directive* D, const void* Text, bool WideText) {
+ITEM_GLUE void EmitText(Sink<OutWidth>* S, const Directive* D, const void* Text, bool WideText) {
   if constexpr (OutWidth::Fixed) {
     if (WideText) {
       EmitTextOf(S, D, Wide{}, (const uint8_t*)Text);
@@ -584,7 +581,7 @@ inline void EmitText(Sink<OutWidth>* S, const Directive* D, const void* Text, bo
 }
 
 template <typename OutWidth>
-inline void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
+ITEM_GLUE void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
   if constexpr (BuiltForSpeed && OutWidth::Fixed) {
     if ((D->Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
       // A field of one: the character, or a blank for the character 0.
@@ -604,9 +601,9 @@ inline void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Stora
 
 // LF, CR LF and LF CR become one CR LF; a lone CR stays. Returns the next character.
 template <typename FormatWidth, typename OutWidth>
-inline const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, FormatWidth Format, const uint8_t* F) {
+ITEM_GLUE const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, FormatWidth Format, const uint8_t* F) {
   const uint32_t First = Format.Load(F);
-  const bool Pair = Format.Load(F + Format.Span(1)) == (First ^ ('\n' ^ '\r'));
+  const bool Pair = Format.Load(F + Format.Span(1)) == (First == '\n' ? '\r' : '\n');
   EmitText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
   return F + Format.Span(Pair ? 2 : 1);
 }
@@ -619,7 +616,7 @@ template <typename FormatWidth, typename OutWidth>
 ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format,
                                        const uint8_t* F, uint64_t Mode, va_list* Args) {
   const uint64_t Step = Format.Span(1);
-  Directive D = {Mode, 0, 1, 0};
+  Directive D = {Mode, 0, 1};
   uint32_t C;
   uint8_t Found;
   for (;;) {
@@ -664,48 +661,49 @@ ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, 
   }
 
   const ConversionStep& Row = ConversionLookup.Row[Found & 15];
-  const ConversionKind Kind = Row.Kind;
   D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
-  uint64_t Value = 0;
-  const void* Pointer = nullptr;
-  if (Kind < FirstPointerKind) {
+  if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
+    const bool Signed = Row.Kind == KindSigned;
+    uint64_t Value;
     if (D.Flags & PF_ARG_64) {
       Value = va_arg(*Args, uint64_t);
     } else {
       const uint32_t Low = va_arg(*Args, uint32_t);
-      Value = Kind == KindSigned ? (uint64_t)(int64_t)(int32_t)Low : Low;
+      Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
     }
-    if (Kind <= KindUnsigned) {
-      EmitNumber(S, &D, Value, Kind == KindSigned);
-      return F + Step;
-    }
-  } else if (Kind < FirstPlainKind) {
-    Pointer = va_arg(*Args, const void*);
+    EmitNumber(S, &D, Value, Signed);
+    return F + Step;
   }
   const void* Text;
   bool WideText = false;
-  switch (Kind) {
-    case KindStatus:
-      Text = RenderStatus(Value, Storage->Scratch);
-      break;
+  switch (Row.Kind) {
+    case KindChar:
+      EmitSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
+      return F + Step;
     case KindAscii:
     case KindWide:
+      Text = va_arg(*Args, const void*);
       if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
         D.Precision = 0;
       }
-      WideText = Pointer != nullptr && Kind == KindWide;
-      Text = Pointer != nullptr ? Pointer : NullStringText;
+      WideText = Text != nullptr && Row.Kind == KindWide;
+      if (Text == nullptr) {
+        Text = NullStringText;
+      }
       break;
     case KindGuid:
-      Text = RenderGuid(Pointer, Storage->Scratch);
+      Text = RenderGuid(va_arg(*Args, const void*), Storage->Scratch);
       break;
     case KindTime:
-      Text = RenderTime(Pointer, Storage->Scratch);
+      Text = RenderTime(va_arg(*Args, const void*), Storage->Scratch);
+      break;
+    case KindStatus:
+      Text = RenderStatus(va_arg(*Args, uint64_t), Storage->Scratch);
       break;
     case KindLineEnd:
       return EmitLineEnd(S, &D, Format, F);
     default:
-      EmitSingle(S, &D, Storage, Kind == KindChar ? (uint32_t)Value & 0xFFFF : C);
+      EmitSingle(S, &D, Storage, C);
       return F + Step;
   }
   EmitText(S, &D, Text, WideText);
@@ -714,7 +712,7 @@ ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, 
 
 // A run of plain characters: each is an item of one character, without padding.
 template <typename FormatWidth, typename OutWidth>
-inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
+ITEM_GLUE uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
   const uint8_t* F = *Position;
   uint32_t C = Format.Load(F);
   do {
