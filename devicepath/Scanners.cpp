@@ -10,14 +10,18 @@ static bool IsBlank(CHAR16 C) { return C == u' ' || C == u'\t'; }
 
 bool IsDecimalDigit(CHAR16 C) { return C >= u'0' && C <= u'9'; }
 
-// The digit's value, or 16 for a character that is no hex digit. Setting bit 5 folds
-// 'A'-'F' onto 'a'-'f' and leaves no other character there.
+// The digit's value, or 16 or more for a character that is no hex digit. Setting bit 5
+// folds 'A'-'F' onto 'a'-'f' and leaves no other character there; what lies below 'a'
+// then wraps to a huge value or, for a few characters, to one below 10.
 static unsigned DigitValue(CHAR16 C) {
-  if (IsDecimalDigit(C)) {
-    return (unsigned)(C - u'0');
+  unsigned D = (unsigned)(C - u'0');
+  if (D > 9) {
+    D = (unsigned)((C | 0x20) - (u'a' - 10));
+    if (D < 10) {
+      D = 16;
+    }
   }
-  unsigned Letter = (unsigned)((C | 0x20) - u'a');
-  return Letter < 6 ? Letter + 10 : 16;
+  return D;
 }
 
 bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
