@@ -11,16 +11,14 @@ constexpr uint32_t PnpVendor = 0x41D0;
 constexpr uint16_t PciRootProduct = 0x0A03;
 constexpr uint16_t PcieRootProduct = 0x0A08;
 
-struct AcpiNameRow {
-  uint16_t ProductNumber;
-  const CHAR16* Format;
-};
-
-const AcpiNameRow AcpiNameTable[] = {
-    {0x0301, u"Keyboard(0x%x)"}, {0x0401, u"ParallelPort(0x%x)"}, {0x0501, u"Serial(0x%x)"},
-    {0x0604, u"Floppy(0x%x)"},   {0x0A03, u"PciRoot(0x%x)"},      {0x0A08, u"PcieRoot(0x%x)"},
-    {0, nullptr},
-};
+// Each name after its product number (see KeyedWord).
+alignas(CHAR16) const CHAR16 AcpiNames[] =
+    u"\u0301Keyboard\0"
+    u"\u0401ParallelPort\0"
+    u"\u0501Serial\0"
+    u"\u0604Floppy\0"
+    u"\u0A03PciRoot\0"
+    u"\u0A08PcieRoot\0";
 
 // Seven characters and a NUL, in a buffer of eleven as the engine is given it.
 struct EisaText {
@@ -45,21 +43,6 @@ uint32_t StringEnd(const uint8_t* Bytes, uint32_t Offset, uint32_t Length) {
   return 0;
 }
 
-struct RootFormats {
-  const CHAR16* ByNumber;
-  const CHAR16* ByString;
-};
-const RootFormats PciRootFormats = {u"PciRoot(0x%x)", u"PciRoot(%a)"};
-const RootFormats PcieRootFormats = {u"PcieRoot(0x%x)", u"PcieRoot(%a)"};
-
-// The display form's three parameters in one append, indexed by which of HID, CID
-// and UID are nonzero: each numeric one prints as its text, each zero one as its string.
-const CHAR16* const AcpiExDisplayFormats[8] = {
-    u"AcpiEx(%a," u"%a," u"%a)",  u"AcpiEx(%s," u"%a," u"%a)",  u"AcpiEx(%a," u"%s," u"%a)",
-    u"AcpiEx(%s," u"%s," u"%a)",  u"AcpiEx(%a," u"%a," u"0x%x)", u"AcpiEx(%s," u"%a," u"0x%x)",
-    u"AcpiEx(%a," u"%s," u"0x%x)", u"AcpiEx(%s," u"%s," u"0x%x)",
-};
-
 // The ADR list as "0x%x" items joined by ",", then ")", in pieces of a few dozen
 // ADRs: a long list costs a few appends, not one per ADR.
 class AdrListText {
@@ -67,7 +50,6 @@ class AdrListText {
   AdrListText(const uint8_t* Adrs, uint32_t Count) : Adrs(Adrs), Left(Count) {}
   bool Done() const { return Left == 0; }
   const CHAR16* Next() {
-    static const CHAR16 Digits[] = u"0123456789ABCDEF";
     CHAR16* Out = Piece;
     uint32_t Take = Left < AdrsPerPiece ? Left : AdrsPerPiece;
     for (uint32_t I = 0; I < Take; I++) {
@@ -75,23 +57,14 @@ class AdrListText {
         *Out++ = u',';
       }
       First = false;
-      *Out++ = u'0';
-      *Out++ = u'x';
-      uint32_t Adr = ReadU32(Adrs + 4 * I);
-      int Shift = 28;
-      while (Shift > 0 && (Adr >> Shift) == 0) {
-        Shift -= 4;
-      }
-      for (; Shift >= 0; Shift -= 4) {
-        *Out++ = Digits[(Adr >> Shift) & 0xF];
-      }
+      Out = PutHexValue(Out, ReadU32(Adrs + 4 * I));
     }
     Adrs += 4 * Take;
     Left -= Take;
     if (Left == 0) {
       *Out++ = u')';
+      *Out = 0;
     }
-    *Out = 0;
     return Piece;
   }
 
@@ -108,9 +81,8 @@ class AdrListText {
 void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const AcpiHidNode* Acpi = NodeAs<AcpiHidNode>(Node);
+  const AcpiHidNode* Acpi = NodeOrGeneric<AcpiHidNode>(Buffer, Node);
   if (Acpi == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint32_t Hid = ReadU32(Acpi->Hid);
@@ -120,11 +92,10 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   uint32_t Product = Hid >> 16;
-  for (const AcpiNameRow* Row = AcpiNameTable; Row->Format != nullptr; Row++) {
-    if (Row->ProductNumber == Product) {
-      AppendFormatted(Buffer, Row->Format, Uid);
-      return;
-    }
+  const CHAR16* Name = KeyedWord(AcpiNames, Product);
+  if (Name != nullptr) {
+    AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
+    return;
   }
   AppendFormatted(Buffer, u"Acpi(PNP%04x,0x%x)", Product, Uid);
 }
@@ -151,17 +122,18 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   if (DisplayOnly != 0) {
     uint32_t H = Hid >> 16;
     uint32_t C = Cid >> 16;
-    const RootFormats* Root = nullptr;
+    uint32_t RootProduct = 0;
     if (H == PciRootProduct || (C == PciRootProduct && H != PcieRootProduct)) {
-      Root = &PciRootFormats;
+      RootProduct = PciRootProduct;
     } else if (H == PcieRootProduct || C == PcieRootProduct) {
-      Root = &PcieRootFormats;
+      RootProduct = PcieRootProduct;
     }
-    if (Root != nullptr) {
+    if (RootProduct != 0) {
+      const CHAR16* Root = KeyedWord(AcpiNames, RootProduct);
       if (Uid != 0) {
-        AppendFormatted(Buffer, Root->ByNumber, Uid);
+        AppendFormatted(Buffer, u"%s(0x%x)", Root, Uid);
       } else {
-        AppendFormatted(Buffer, Root->ByString, UidString);
+        AppendFormatted(Buffer, u"%s(%a)", Root, UidString);
       }
       return;
     }
@@ -170,23 +142,32 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   EisaText HidText = EisaIdText(Hid);
   EisaText CidText = EisaIdText(Cid);
   if (HidString[0] == 0 && CidString[0] == 0 && UidString[0] != 0) {
-    if (Cid == 0) {
-      AppendFormatted(Buffer, u"AcpiExp(%s,0,%a)", HidText.Text, UidString);
-    } else {
-      AppendFormatted(Buffer, u"AcpiExp(%s,%s,%a)", HidText.Text, CidText.Text, UidString);
-    }
+    AppendFormatted(Buffer, u"AcpiExp(%s,%s,%a)", HidText.Text, Cid == 0 ? u"0" : CidText.Text, UidString);
     return;
   }
 
   if (DisplayOnly != 0) {
-    const void* HidArg = Hid != 0 ? (const void*)HidText.Text : (const void*)HidString;
-    const void* CidArg = Cid != 0 ? (const void*)CidText.Text : (const void*)CidString;
-    const CHAR16* Format = AcpiExDisplayFormats[(Hid != 0) | (Cid != 0) << 1 | (Uid != 0) << 2];
-    if (Uid != 0) {
-      AppendFormatted(Buffer, Format, HidArg, CidArg, Uid);
-    } else {
-      AppendFormatted(Buffer, Format, HidArg, CidArg, UidString);
+    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a).
+    CHAR16 UidText[11];
+    PutHexValue(UidText, Uid);
+    CHAR16 Format[20];
+    PutText(Format, u"AcpiEx(%s,%s,%s)");
+    const void* HidArg = HidText.Text;
+    const void* CidArg = CidText.Text;
+    const void* UidArg = UidText;
+    if (Hid == 0) {
+      Format[8] = u'a';
+      HidArg = HidString;
     }
+    if (Cid == 0) {
+      Format[11] = u'a';
+      CidArg = CidString;
+    }
+    if (Uid == 0) {
+      Format[14] = u'a';
+      UidArg = UidString;
+    }
+    AppendFormatted(Buffer, Format, HidArg, CidArg, UidArg);
     return;
   }
   AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%a,%a,%a)", HidText.Text, CidText.Text, Uid, HidString, CidString,
@@ -197,9 +178,8 @@ void PrintAcpiAdr(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const AcpiAdrNode* AcpiAdr = NodeAs<AcpiAdrNode>(Node);
+  const AcpiAdrNode* AcpiAdr = NodeOrGeneric<AcpiAdrNode>(Buffer, Node);
   if (AcpiAdr == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   // Every whole ADR; a partial one at the end is not printed.

@@ -6,57 +6,37 @@
 void PrintPci(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const PciNode* Pci = NodeAs<PciNode>(Node);
-  if (Pci == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Pci(0x%x,0x%x)", (uint32_t)Pci->Device, (uint32_t)Pci->Function);
+  PrintFixedForm(Buffer, Node, u"Pci(0x%lx,0x%lx)",
+                 FixedForm<sizeof(PciNode)>(FIXED_FIELD(PciNode, Device), FIXED_FIELD(PciNode, Function)));
 }
 
 void PrintPcCard(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const PcCardNode* PcCard = NodeAs<PcCardNode>(Node);
-  if (PcCard == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"PcCard(0x%x)", (uint32_t)PcCard->Function);
+  PrintFixedForm(Buffer, Node, u"PcCard(0x%lx)", FixedForm<sizeof(PcCardNode)>(FIXED_FIELD(PcCardNode, Function)));
 }
 
 void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                        uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const MemoryMappedNode* Memory = NodeAs<MemoryMappedNode>(Node);
-  if (Memory == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"MemoryMapped(0x%x,0x%lx,0x%lx)", ReadU32(Memory->MemoryType),
-                  ReadU64(Memory->StartAddress), ReadU64(Memory->EndAddress));
+  PrintFixedForm(Buffer, Node, u"MemoryMapped(0x%lx,0x%lx,0x%lx)",
+                 FixedForm<sizeof(MemoryMappedNode)>(FIXED_FIELD(MemoryMappedNode, MemoryType),
+                                                     FIXED_FIELD(MemoryMappedNode, StartAddress),
+                                                     FIXED_FIELD(MemoryMappedNode, EndAddress)));
 }
 
 void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const ControllerNode* Controller = NodeAs<ControllerNode>(Node);
-  if (Controller == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Ctrl(0x%x)", ReadU32(Controller->Controller));
+  PrintFixedForm(Buffer, Node, u"Ctrl(0x%lx)",
+                 FixedForm<sizeof(ControllerNode)>(FIXED_FIELD(ControllerNode, Controller)));
 }
 
 void PrintBmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const BmcNode* Bmc = NodeAs<BmcNode>(Node);
-  if (Bmc == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"BMC(0x%x,0x%lx)", (uint32_t)Bmc->InterfaceType, ReadU64(Bmc->BaseAddress));
+  PrintFixedForm(Buffer, Node, u"BMC(0x%lx,0x%lx)",
+                 FixedForm<sizeof(BmcNode)>(FIXED_FIELD(BmcNode, InterfaceType), FIXED_FIELD(BmcNode, BaseAddress)));
 }

@@ -10,33 +10,18 @@ namespace {
 constexpr uint8_t MbrSignatureType = 1;
 constexpr uint8_t GuidSignatureType = 2;
 
-struct BbsDeviceTypeRow {
-  uint16_t DeviceType;
-  const CHAR16* Word;
-};
-
-const BbsDeviceTypeRow BbsDeviceTypeTable[] = {
-    {1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"}, {0, nullptr},
-};
-
-const CHAR16* BbsDeviceTypeWord(uint16_t DeviceType) {
-  for (const BbsDeviceTypeRow* Row = BbsDeviceTypeTable; Row->Word != nullptr; Row++) {
-    if (Row->DeviceType == DeviceType) {
-      return Row->Word;
-    }
-  }
-  return nullptr;
-}
-
-// Indexed [display only]; the description is the second argument.
-const CHAR16* const BbsWordFormats[2] = {u"BBS(%s,%a,0x%x)", u"BBS(%s,%a)"};
-const CHAR16* const BbsNumberFormats[2] = {u"BBS(0x%x,%a,0x%x)", u"BBS(0x%x,%a)"};
-const CHAR16* const BbsTails[2] = {u",0x%x)", u")"};
+// Each word after its device type (see KeyedWord).
+alignas(CHAR16) const CHAR16 BbsDeviceTypeWords[] =
+    u"\001Floppy\0"
+    u"\002HD\0"
+    u"\003CDROM\0"
+    u"\004PCMCIA\0"
+    u"\005USB\0"
+    u"\006Network\0";
 
 void PrintGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format) {
-  const GuidNode* Holder = NodeAs<GuidNode>(Node);
+  const GuidNode* Holder = NodeOrGeneric<GuidNode>(Buffer, Node);
   if (Holder == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 Guid[GuidTextSize];
@@ -50,39 +35,32 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
                     uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const HardDriveNode* Hd = NodeAs<HardDriveNode>(Node);
+  const HardDriveNode* Hd = NodeOrGeneric<HardDriveNode>(Buffer, Node);
   if (Hd == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
-  uint32_t Partition = ReadU32(Hd->PartitionNumber);
-  uint64_t Start = ReadU64(Hd->PartitionStart);
-  uint64_t Size = ReadU64(Hd->PartitionSize);
+  // The signature fields: "MBR" and 0x%08x, "GPT" and the GUID, or the type in decimal and 0.
+  CHAR16 Signature[GuidTextSize + 8];
+  CHAR16* Out = Signature;
   if (Hd->SignatureType == MbrSignatureType) {
-    AppendFormatted(Buffer, u"HD(%d,%s,0x%08x,0x%lx,0x%lx)", Partition, u"MBR", ReadU32(Hd->Signature), Start, Size);
+    Out = PutText(Out, u"MBR,0x");
+    PutHex(Out, ReadU32(Hd->Signature), 8);
   } else if (Hd->SignatureType == GuidSignatureType) {
-    CHAR16 Signature[GuidTextSize];
-    PutGuidText(Signature, Hd->Signature);
-    AppendFormatted(Buffer, u"HD(%d,%s,%s,0x%lx,0x%lx)", Partition, u"GPT", Signature, Start, Size);
+    Out = PutText(Out, u"GPT,");
+    PutGuidText(Out, Hd->Signature);
   } else {
-    AppendFormatted(Buffer, u"HD(%d,%d,0,0x%lx,0x%lx)", Partition, (uint32_t)Hd->SignatureType, Start, Size);
+    Out = PutDecimal(Out, Hd->SignatureType);
+    PutText(Out, u",0");
   }
+  AppendFormatted(Buffer, u"HD(%d,%s,0x%lx,0x%lx)", ReadU32(Hd->PartitionNumber), Signature,
+                  ReadU64(Hd->PartitionStart), ReadU64(Hd->PartitionSize));
 }
 
-void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  const CdromNode* Cd = NodeAs<CdromNode>(Node);
-  if (Cd == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  if (DisplayOnly) {
-    AppendFormatted(Buffer, u"CDROM(0x%x)", ReadU32(Cd->BootEntry));
-    return;
-  }
-  AppendFormatted(Buffer, u"CDROM(0x%x,0x%lx,0x%lx)", ReadU32(Cd->BootEntry), ReadU64(Cd->PartitionStart),
-                  ReadU64(Cd->PartitionSize));
+  PrintFixedForm(Buffer, Node, DisplayOnly ? u"CDROM(0x%lx)" : u"CDROM(0x%lx,0x%lx,0x%lx)",
+                 FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry), FIXED_FIELD(CdromNode, PartitionStart),
+                                              FIXED_FIELD(CdromNode, PartitionSize)));
 }
 
 void PrintFilePath(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -128,21 +106,17 @@ void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const OffsetNode* Offset = NodeAs<OffsetNode>(Node);
-  if (Offset == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Offset(0x%lx,0x%lx)", ReadU64(Offset->StartingOffset), ReadU64(Offset->EndingOffset));
+  PrintFixedForm(
+      Buffer, Node, u"Offset(0x%lx,0x%lx)",
+      FixedForm<sizeof(OffsetNode)>(FIXED_FIELD(OffsetNode, StartingOffset), FIXED_FIELD(OffsetNode, EndingOffset)));
 }
 
 void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const RamDiskNode* Disk = NodeAs<RamDiskNode>(Node);
+  const RamDiskNode* Disk = NodeOrGeneric<RamDiskNode>(Buffer, Node);
   if (Disk == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint64_t Start = ReadU64(Disk->StartingAddress);
@@ -161,35 +135,36 @@ void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
 
 void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  const BbsNode* Bbs = NodeAs<BbsNode>(Node);
+  const BbsNode* Bbs = NodeOrGeneric<BbsNode>(Buffer, Node);
   if (Bbs == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint16_t DeviceType = ReadU16(Bbs->DeviceType);
-  uint32_t Status = ReadU16(Bbs->StatusFlag);
-  const CHAR16* Word = BbsDeviceTypeWord(DeviceType);
-  bool Short = DisplayOnly != 0;
+  CHAR16 Number[8];
+  const CHAR16* Word = KeyedWord(BbsDeviceTypeWords, DeviceType);
+  if (Word == nullptr) {
+    PutHexValue(Number, DeviceType);
+    Word = Number;
+  }
+  CHAR16 Tail[10];
+  CHAR16* Out = Tail;
+  if (DisplayOnly == 0) {
+    Out = PutText(Out, u",");
+    Out = PutHexValue(Out, ReadU16(Bbs->StatusFlag));
+  }
+  PutText(Out, u")");
 
   const uint8_t* Description = NodeBytes(Node) + sizeof(BbsNode);
   uint64_t Room = NodeLength(Node) - sizeof(BbsNode);
   uint64_t DescriptionLength = BoundedAsciiLength(Description, Room);
   if (DescriptionLength < Room) {
-    if (Word != nullptr) {
-      AppendFormatted(Buffer, BbsWordFormats[Short], Word, Description, Status);
-    } else {
-      AppendFormatted(Buffer, BbsNumberFormats[Short], (uint32_t)DeviceType, Description, Status);
-    }
+    AppendFormatted(Buffer, u"BBS(%s,%a%s", Word, Description, Tail);
     return;
   }
   // The description runs to the node's end without its NUL.
-  if (Word != nullptr) {
-    AppendFormatted(Buffer, u"BBS(%s,", Word);
-  } else {
-    AppendFormatted(Buffer, u"BBS(0x%x,", (uint32_t)DeviceType);
-  }
+  AppendFormatted(Buffer, u"BBS(%s,", Word);
   AppendAsciiChars(Buffer, Description, DescriptionLength);
-  AppendFormatted(Buffer, BbsTails[Short], Status);
+  AppendFormatted(Buffer, u"%s", Tail);
 }
 
 void PrintEndInstance(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,

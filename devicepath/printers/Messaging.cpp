@@ -7,49 +7,40 @@
 
 namespace {
 
-struct ByteKeywordRow {
-  uint8_t Value;
-  const CHAR16* Keyword;
+// The class keywords without their "Usb", by class code, in rows of one size: the
+// lookup is a short loop over codes.
+struct UsbClassRow {
+  uint8_t Class;
+  CHAR16 Name[12];
 };
-
-const ByteKeywordRow UsbClassKeywordTable[] = {
-    {1, u"UsbAudio"},   {2, u"UsbCDCControl"}, {3, u"UsbHID"},        {6, u"UsbImage"},
-    {7, u"UsbPrinter"}, {8, u"UsbMassStorage"}, {9, u"UsbHub"},       {10, u"UsbCDCData"},
-    {11, u"UsbSmartCard"}, {14, u"UsbVideo"},  {220, u"UsbDiagnostic"}, {224, u"UsbWireless"},
-    {0, nullptr},
+alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
+    {1, u"Audio"},        {2, u"CDCControl"}, {3, u"HID"},      {6, u"Image"},      {7, u"Printer"},
+    {8, u"MassStorage"},  {9, u"Hub"},        {10, u"CDCData"}, {11, u"SmartCard"}, {14, u"Video"},
+    {220, u"Diagnostic"}, {224, u"Wireless"}, {0, u""},
 };
-
-// Subclasses of the application-specific class 254.
-const ByteKeywordRow UsbApplicationKeywordTable[] = {
-    {1, u"UsbDeviceFirmwareUpdate"},
-    {2, u"UsbIrdaBridge"},
-    {3, u"UsbTestAndMeasurement"},
-    {0, nullptr},
-};
+// Subclasses of the application-specific class 254, each name after its subclass (see KeyedWord).
+alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
+    u"\001DeviceFirmwareUpdate\0"
+    u"\002IrdaBridge\0"
+    u"\003TestAndMeasurement\0";
 constexpr uint8_t UsbApplicationClass = 254;
-
-const CHAR16* KeywordOf(const ByteKeywordRow* Table, uint8_t Value) {
-  for (; Table->Keyword != nullptr; Table++) {
-    if (Table->Value == Value) {
-      return Table->Keyword;
-    }
-  }
-  return nullptr;
-}
 
 const CHAR16 UartParityLetters[] = u"DNEOMS";
 constexpr uint8_t UartParityCount = sizeof(UartParityLetters) / sizeof(CHAR16) - 1;
-const CHAR16* const UartStopBitsTexts[] = {u"D)", u"1)", u"1.5)", u"2)"};
-constexpr uint8_t UartStopBitsCount = sizeof(UartStopBitsTexts) / sizeof(UartStopBitsTexts[0]);
-
+// Keyed by the stop-bits value plus 1, every value above 3 by 5.
+alignas(CHAR16) const CHAR16 UartStopBitsTexts[] =
+    u"\001D\0"
+    u"\0021\0"
+    u"\0031.5\0"
+    u"\0042\0"
+    u"\005x\0";
 
 }  // namespace
 
 void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  const AtaNode* Ata = NodeAs<AtaNode>(Node);
+  const AtaNode* Ata = NodeOrGeneric<AtaNode>(Buffer, Node);
   if (Ata == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint32_t Lun = ReadU16(Ata->Lun);
@@ -64,33 +55,23 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
 void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const ScsiNode* Scsi = NodeAs<ScsiNode>(Node);
-  if (Scsi == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Scsi(0x%x,0x%x)", (uint32_t)ReadU16(Scsi->Target), (uint32_t)ReadU16(Scsi->Lun));
+  PrintFixedForm(Buffer, Node, u"Scsi(0x%lx,0x%lx)",
+                 FixedForm<sizeof(ScsiNode)>(FIXED_FIELD(ScsiNode, Target), FIXED_FIELD(ScsiNode, Lun)));
 }
 
-void PrintFibre(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+void PrintFibre(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const FibreNode* Fibre = NodeAs<FibreNode>(Node);
-  if (Fibre == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Fibre(0x%lx,0x%lx)", ReadU64(Fibre->WorldWideName), ReadU64(Fibre->Lun));
+  PrintFixedForm(Buffer, Node, u"Fibre(0x%lx,0x%lx)",
+                 FixedForm<sizeof(FibreNode)>(FIXED_FIELD(FibreNode, WorldWideName), FIXED_FIELD(FibreNode, Lun)));
 }
 
 void PrintFibreEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const FibreNode* Fibre = NodeAs<FibreNode>(Node);
+  const FibreNode* Fibre = NodeOrGeneric<FibreNode>(Buffer, Node);
   if (Fibre == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 Name[17];
@@ -100,46 +81,28 @@ void PrintFibreEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   AppendFormatted(Buffer, u"FibreEx(0x%s,0x%s)", Name, Lun);
 }
 
-void PrintSasEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+void PrintSasEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const SasExNode* Sas = NodeAs<SasExNode>(Node);
+  const SasExNode* Sas = NodeOrGeneric<SasExNode>(Buffer, Node);
   if (Sas == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 Address[17];
   CHAR16 Lun[17];
+  CHAR16 Topology[TopologyTextSize];
   PutHexBytes(Address, Sas->SasAddress, sizeof(Sas->SasAddress));
   PutHexBytes(Lun, Sas->Lun, sizeof(Sas->Lun));
-  uint32_t Port = ReadU16(Sas->RelativeTargetPort);
-  uint32_t T = ReadU16(Sas->DeviceTopology);
-  if ((T & 0x8F) == 0) {
-    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,NoTopology,0,0,0)", Address, Lun, Port);
-    return;
-  }
-  if ((T & 0x0F) > 2 || (T & 0x80) != 0) {
-    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,0x%x,0,0,0)", Address, Lun, Port, T);
-    return;
-  }
-  const CHAR16* Device = (T & 0x10) ? u"SATA" : u"SAS";
-  const CHAR16* Location = (T & 0x20) ? u"External" : u"Internal";
-  const CHAR16* Connection = (T & 0x40) ? u"Expanded" : u"Direct";
-  if ((T & 0x0F) == 1) {
-    AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,%s,%s,%s,0)", Address, Lun, Port, Device, Location, Connection);
-    return;
-  }
-  AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,%s,%s,%s,0x%x)", Address, Lun, Port, Device, Location, Connection,
-                  (T >> 8) + 1);
+  PutTopologyText(Topology, ReadU16(Sas->DeviceTopology));
+  AppendFormatted(Buffer, u"SasEx(0x%s,0x%s,0x%x,%s)", Address, Lun, (uint32_t)ReadU16(Sas->RelativeTargetPort),
+                  Topology);
 }
 
 void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const NvmeNode* Nvme = NodeAs<NvmeNode>(Node);
+  const NvmeNode* Nvme = NodeOrGeneric<NvmeNode>(Buffer, Node);
   if (Nvme == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   // The identifier's bytes from the last stored to the first, joined by "-".
@@ -156,66 +119,41 @@ void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintUfs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UfsNode* Ufs = NodeAs<UfsNode>(Node);
-  if (Ufs == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"UFS(0x%x,0x%x)", (uint32_t)Ufs->Target, (uint32_t)Ufs->Lun);
+  PrintFixedForm(Buffer, Node, u"UFS(0x%lx,0x%lx)",
+                 FixedForm<sizeof(UfsNode)>(FIXED_FIELD(UfsNode, Target), FIXED_FIELD(UfsNode, Lun)));
 }
 
 void PrintSd(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const SlotNode* Sd = NodeAs<SlotNode>(Node);
-  if (Sd == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"SD(0x%x)", (uint32_t)Sd->Slot);
+  PrintFixedForm(Buffer, Node, u"SD(0x%lx)", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
 void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const SlotNode* Emmc = NodeAs<SlotNode>(Node);
-  if (Emmc == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"eMMC(0x%x)", (uint32_t)Emmc->Slot);
+  PrintFixedForm(Buffer, Node, u"eMMC(0x%lx)", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
-void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const I1394Node* I1394 = NodeAs<I1394Node>(Node);
-  if (I1394 == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"I1394(%016lx)", ReadU64(I1394->Guid));
+  PrintFixedForm(Buffer, Node, u"I1394(%016lx)", FixedForm<sizeof(I1394Node)>(FIXED_FIELD(I1394Node, Guid)));
 }
 
 void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UsbNode* Usb = NodeAs<UsbNode>(Node);
-  if (Usb == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"USB(0x%x,0x%x)", (uint32_t)Usb->ParentPort, (uint32_t)Usb->Interface);
+  PrintFixedForm(Buffer, Node, u"USB(0x%lx,0x%lx)",
+                 FixedForm<sizeof(UsbNode)>(FIXED_FIELD(UsbNode, ParentPort), FIXED_FIELD(UsbNode, Interface)));
 }
 
 void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UsbWwidNode* Wwid = NodeAs<UsbWwidNode>(Node);
+  const UsbWwidNode* Wwid = NodeOrGeneric<UsbWwidNode>(Buffer, Node);
   if (Wwid == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   const uint8_t* Serial = NodeBytes(Node) + sizeof(UsbWwidNode);
@@ -251,72 +189,55 @@ void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
 void PrintUnit(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UnitNode* Unit = NodeAs<UnitNode>(Node);
-  if (Unit == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Unit(0x%x)", (uint32_t)Unit->Lun);
+  PrintFixedForm(Buffer, Node, u"Unit(0x%lx)", FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
 }
 
 void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                    uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UsbClassNode* Usb = NodeAs<UsbClassNode>(Node);
+  const UsbClassNode* Usb = NodeOrGeneric<UsbClassNode>(Buffer, Node);
   if (Usb == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint32_t Vendor = ReadU16(Usb->VendorId);
   uint32_t Product = ReadU16(Usb->ProductId);
   uint32_t SubClass = Usb->DeviceSubClass;
   uint32_t Protocol = Usb->DeviceProtocol;
-  const CHAR16* Keyword = KeywordOf(UsbClassKeywordTable, Usb->DeviceClass);
-  if (Keyword != nullptr) {
-    AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x,0x%x)", Keyword, Vendor, Product, SubClass, Protocol);
-    return;
-  }
-  if (Usb->DeviceClass == UsbApplicationClass) {
-    Keyword = KeywordOf(UsbApplicationKeywordTable, Usb->DeviceSubClass);
-    if (Keyword != nullptr) {
-      AppendFormatted(Buffer, u"%s(0x%x,0x%x,0x%x)", Keyword, Vendor, Product, Protocol);
+  for (const UsbClassRow* Row = UsbClassTable; Row->Class != 0; Row++) {
+    if (Row->Class == Usb->DeviceClass) {
+      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row->Name, Vendor, Product, SubClass, Protocol);
       return;
     }
   }
-  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", Vendor, Product, (uint32_t)Usb->DeviceClass,
-                  SubClass, Protocol);
+  const CHAR16* Name = KeyedWord(UsbApplicationNames, Usb->DeviceSubClass);
+  if (Usb->DeviceClass == UsbApplicationClass && Name != nullptr) {
+    AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x)", Name, Vendor, Product, Protocol);
+    return;
+  }
+  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", Vendor, Product, (uint32_t)Usb->DeviceClass, SubClass,
+                  Protocol);
 }
 
 void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const SataNode* Sata = NodeAs<SataNode>(Node);
-  if (Sata == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Sata(0x%x,0x%x,0x%x)", (uint32_t)ReadU16(Sata->HbaPort),
-                  (uint32_t)ReadU16(Sata->PortMultiplierPort), (uint32_t)ReadU16(Sata->Lun));
+  PrintFixedForm(Buffer, Node, u"Sata(0x%lx,0x%lx,0x%lx)",
+                 FixedForm<sizeof(SataNode)>(FIXED_FIELD(SataNode, HbaPort), FIXED_FIELD(SataNode, PortMultiplierPort),
+                                             FIXED_FIELD(SataNode, Lun)));
 }
 
 void PrintI2o(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const I2oNode* I2o = NodeAs<I2oNode>(Node);
-  if (I2o == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"I2O(0x%x)", ReadU32(I2o->Tid));
+  PrintFixedForm(Buffer, Node, u"I2O(0x%lx)", FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
 }
 
 void PrintMac(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const MacNode* Mac = NodeAs<MacNode>(Node);
+  const MacNode* Mac = NodeOrGeneric<MacNode>(Buffer, Node);
   if (Mac == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint32_t Type = Mac->InterfaceType;
@@ -329,9 +250,8 @@ void PrintInfiniband(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, u
                      uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const InfinibandNode* Ib = NodeAs<InfinibandNode>(Node);
+  const InfinibandNode* Ib = NodeOrGeneric<InfinibandNode>(Buffer, Node);
   if (Ib == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 PortGid[GuidTextSize];
@@ -343,35 +263,28 @@ void PrintInfiniband(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, u
 void PrintUart(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const UartNode* Uart = NodeAs<UartNode>(Node);
+  const UartNode* Uart = NodeOrGeneric<UartNode>(Buffer, Node);
   if (Uart == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
-  uint64_t Baud = ReadU64(Uart->BaudRate);
-  uint32_t DataBits = Uart->DataBits;
+  // DEFAULT stands for a zero baud rate or data bits.
+  CHAR16 Baud[21];
+  CHAR16 DataBits[4];
+  const CHAR16* Default = u"DEFAULT";
+  PutDecimal(Baud, (int64_t)ReadU64(Uart->BaudRate));
+  PutDecimal(DataBits, Uart->DataBits);
   uint32_t Parity = Uart->Parity < UartParityCount ? UartParityLetters[Uart->Parity] : (uint32_t)u'x';
-  const CHAR16* Stop = Uart->StopBits < UartStopBitsCount ? UartStopBitsTexts[Uart->StopBits] : u"x)";
-  if (Baud == 0) {
-    if (DataBits == 0) {
-      AppendFormatted(Buffer, u"Uart(DEFAULT,DEFAULT,%c,%s", Parity, Stop);
-    } else {
-      AppendFormatted(Buffer, u"Uart(DEFAULT,%d,%c,%s", DataBits, Parity, Stop);
-    }
-  } else if (DataBits == 0) {
-    AppendFormatted(Buffer, u"Uart(%ld,DEFAULT,%c,%s", Baud, Parity, Stop);
-  } else {
-    AppendFormatted(Buffer, u"Uart(%ld,%d,%c,%s", Baud, DataBits, Parity, Stop);
-  }
+  uint32_t StopKey = Uart->StopBits < 4 ? Uart->StopBits + 1u : 5u;
+  AppendFormatted(Buffer, u"Uart(%s,%s,%c,%s)", Baud[0] == u'0' ? Default : Baud,
+                  DataBits[0] == u'0' ? Default : DataBits, Parity, KeyedWord(UartStopBitsTexts, StopKey));
 }
 
 void PrintBluetooth(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                     uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const BluetoothNode* Bt = NodeAs<BluetoothNode>(Node);
+  const BluetoothNode* Bt = NodeOrGeneric<BluetoothNode>(Buffer, Node);
   if (Bt == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 Address[2 * sizeof(Bt->Address) + 1];
@@ -382,9 +295,8 @@ void PrintBluetooth(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
 void PrintWifi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const WifiNode* Wifi = NodeAs<WifiNode>(Node);
+  const WifiNode* Wifi = NodeOrGeneric<WifiNode>(Buffer, Node);
   if (Wifi == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   char Ssid[sizeof(Wifi->Ssid) + 1];
@@ -397,9 +309,8 @@ void PrintBluetoothLe(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, 
                       uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const BluetoothLeNode* Ble = NodeAs<BluetoothLeNode>(Node);
+  const BluetoothLeNode* Ble = NodeOrGeneric<BluetoothLeNode>(Buffer, Node);
   if (Ble == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   CHAR16 Address[2 * sizeof(Ble->Address) + 1];

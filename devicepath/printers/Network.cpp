@@ -7,30 +7,23 @@
 
 namespace {
 
-const CHAR16* IpProtocolWord(uint16_t Protocol) {
-  return Protocol == 6 ? u"TCP" : Protocol == 17 ? u"UDP" : nullptr;
+// The protocol as "TCP", "UDP" or "0x%x", between the commas around it.
+CHAR16* PutProtocolText(CHAR16* Out, uint16_t Protocol) {
+  *Out++ = u',';
+  if (Protocol == 6 || Protocol == 17) {
+    Out = PutText(Out, Protocol == 6 ? u"TCP" : u"UDP");
+  } else {
+    Out = PutHexValue(Out, Protocol);
+  }
+  *Out++ = u',';
+  return Out;
 }
 
-// Indexed [numeric protocol][full layout]; the gateway and the mask (IPv4), the prefix
-// length and the gateway (IPv6) appear only in the full layout.
-const CHAR16* const Ipv4Formats[2][2] = {
-    {u"IPv4(%s,%s,%s,%s)", u"IPv4(%s,%s,%s,%s,%s,%s)"},
-    {u"IPv4(%s,0x%x,%s,%s)", u"IPv4(%s,0x%x,%s,%s,%s,%s)"},
-};
-// The origin texts carry the commas around them.
-const CHAR16* const Ipv6Formats[2][2] = {
-    {u"IPv6(%s,%s%s%s)", u"IPv6(%s,%s%s%s,0x%x,%s)"},
-    {u"IPv6(%s,0x%x%s%s)", u"IPv6(%s,0x%x%s%s,0x%x,%s)"},
-};
-const CHAR16* const Ipv6OriginTexts[] = {u",Static,", u",StatelessAutoConfigure,", u",StatefulAutoConfigure,"};
-
-#define ISCSI_TAIL u",0x%x,0x%s,%s,%s,%s,%s)"
-
-// Indexed [first slot][last slot]: the separators and parentheses ride on the slots.
-const CHAR16* const DnsFormats[2][2] = {
-    {u",%s", u",%s)"},
-    {u"Dns(%s", u"Dns(%s)"},
-};
+// Keyed by the address-origin byte plus 1, every value above 1 by 3.
+alignas(CHAR16) const CHAR16 Ipv6OriginWords[] =
+    u"\001Static\0"
+    u"\002StatelessAutoConfigure\0"
+    u"\003StatefulAutoConfigure\0";
 
 }  // namespace
 
@@ -40,120 +33,97 @@ CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address) {
   return AppendFormatted(Buffer, u"%s", Text);
 }
 
+// The parameters of the IPv4 and IPv6 forms are rendered whole and appended in one "%s".
 void PrintIpv4(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
+  const Ipv4Node* Ip = (const Ipv4Node*)NodeOrGeneric(Buffer, Node, Ipv4ShortLength);
+  if (Ip == nullptr) {
+    return;
+  }
   uint16_t Length = NodeLength(Node);
-  if (Length < Ipv4ShortLength) {
-    PrintGenericNode(Buffer, Node);
-    return;
+  CHAR16 Text[4 * Ipv4TextSize + 16];
+  CHAR16* Out = PutIpv4Text(Text, Ip->RemoteAddress);
+  if (!DisplayOnly) {
+    Out = PutProtocolText(Out, ReadU16(Ip->Protocol));
+    Out = PutText(Out, Ip->StaticAddress != 0 ? u"Static," : u"DHCP,");
+    Out = PutIpv4Text(Out, Ip->LocalAddress);
+    if (Length == sizeof(Ipv4Node)) {
+      *Out++ = u',';
+      Out = PutIpv4Text(Out, Ip->GatewayAddress);
+      *Out++ = u',';
+      PutIpv4Text(Out, Ip->SubnetMask);
+    }
   }
-  const Ipv4Node* Ip = (const Ipv4Node*)Node;
-  CHAR16 Remote[Ipv4TextSize];
-  PutIpv4Text(Remote, Ip->RemoteAddress);
-  if (DisplayOnly) {
-    AppendFormatted(Buffer, u"IPv4(%s)", Remote);
-    return;
-  }
-  bool Full = Length == sizeof(Ipv4Node);
-  CHAR16 Local[Ipv4TextSize];
-  CHAR16 Gateway[Ipv4TextSize] = {};
-  CHAR16 Mask[Ipv4TextSize] = {};
-  PutIpv4Text(Local, Ip->LocalAddress);
-  if (Full) {
-    PutIpv4Text(Gateway, Ip->GatewayAddress);
-    PutIpv4Text(Mask, Ip->SubnetMask);
-  }
-  const CHAR16* Kind = Ip->StaticAddress != 0 ? u"Static" : u"DHCP";
-  uint16_t Protocol = ReadU16(Ip->Protocol);
-  const CHAR16* Word = IpProtocolWord(Protocol);
-  if (Word != nullptr) {
-    AppendFormatted(Buffer, Ipv4Formats[0][Full], Remote, Word, Kind, Local, Gateway, Mask);
-  } else {
-    AppendFormatted(Buffer, Ipv4Formats[1][Full], Remote, (uint32_t)Protocol, Kind, Local, Gateway, Mask);
-  }
+  AppendFormatted(Buffer, u"IPv4(%s)", Text);
 }
 
 void PrintIpv6(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
+  const Ipv6Node* Ip = (const Ipv6Node*)NodeOrGeneric(Buffer, Node, Ipv6ShortLength);
+  if (Ip == nullptr) {
+    return;
+  }
   uint16_t Length = NodeLength(Node);
-  if (Length < Ipv6ShortLength) {
-    PrintGenericNode(Buffer, Node);
-    return;
+  CHAR16 Text[3 * Ipv6TextSize + 40];
+  CHAR16* Out = PutIpv6Text(Text, Ip->RemoteAddress);
+  if (!DisplayOnly) {
+    Out = PutProtocolText(Out, ReadU16(Ip->Protocol));
+    Out = PutText(Out, KeyedWord(Ipv6OriginWords, Ip->AddressOrigin < 2 ? Ip->AddressOrigin + 1u : 3u));
+    *Out++ = u',';
+    Out = PutIpv6Text(Out, Ip->LocalAddress);
+    if (Length == sizeof(Ipv6Node)) {
+      *Out++ = u',';
+      Out = PutHexValue(Out, Ip->PrefixLength);
+      *Out++ = u',';
+      PutIpv6Text(Out, Ip->GatewayAddress);
+    }
   }
-  const Ipv6Node* Ip = (const Ipv6Node*)Node;
-  CHAR16 Remote[Ipv6TextSize];
-  PutIpv6Text(Remote, Ip->RemoteAddress);
-  if (DisplayOnly) {
-    AppendFormatted(Buffer, u"IPv6(%s)", Remote);
-    return;
-  }
-  bool Full = Length == sizeof(Ipv6Node);
-  CHAR16 Local[Ipv6TextSize];
-  CHAR16 Gateway[Ipv6TextSize] = {};
-  PutIpv6Text(Local, Ip->LocalAddress);
-  uint32_t Prefix = 0;
-  if (Full) {
-    PutIpv6Text(Gateway, Ip->GatewayAddress);
-    Prefix = Ip->PrefixLength;
-  }
-  const CHAR16* Origin = Ipv6OriginTexts[Ip->AddressOrigin < 2 ? Ip->AddressOrigin : 2];
-  uint16_t Protocol = ReadU16(Ip->Protocol);
-  const CHAR16* Word = IpProtocolWord(Protocol);
-  if (Word != nullptr) {
-    AppendFormatted(Buffer, Ipv6Formats[0][Full], Remote, Word, Origin, Local, Prefix, Gateway);
-  } else {
-    AppendFormatted(Buffer, Ipv6Formats[1][Full], Remote, (uint32_t)Protocol, Origin, Local, Prefix, Gateway);
-  }
+  AppendFormatted(Buffer, u"IPv6(%s)", Text);
 }
 
-void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const IscsiNode* Iscsi = NodeAs<IscsiNode>(Node);
+  const IscsiNode* Iscsi = NodeOrGeneric<IscsiNode>(Buffer, Node);
   if (Iscsi == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
+  // Everything after the name, rendered once for either way of appending the name.
   uint16_t Options = ReadU16(Iscsi->LoginOptions);
-  const CHAR16* HeaderDigest = (Options & IscsiHeaderDigestCrc32c) ? u"CRC32C" : u"None";
-  const CHAR16* DataDigest = (Options & IscsiDataDigestCrc32c) ? u"CRC32C" : u"None";
-  const CHAR16* Auth = (Options & IscsiAuthNone) ? u"None" : (Options & IscsiAuthChapUni) ? u"CHAP_UNI" : u"CHAP_BI";
-  const CHAR16* Protocol = ReadU16(Iscsi->NetworkProtocol) == 0 ? u"TCP" : u"reserved";
-  uint32_t Tag = ReadU16(Iscsi->TargetPortalGroupTag);
-  CHAR16 Lun[2 * sizeof(Iscsi->Lun) + 1];
-  PutHexBytes(Lun, Iscsi->Lun, sizeof(Iscsi->Lun));
+  CHAR16 Tail[80];
+  CHAR16* Out = PutText(Tail, u",");
+  Out = PutHexValue(Out, ReadU16(Iscsi->TargetPortalGroupTag));
+  Out = PutText(Out, u",0x");
+  Out = PutHexBytes(Out, Iscsi->Lun, sizeof(Iscsi->Lun));
+  Out = PutText(Out, (Options & IscsiHeaderDigestCrc32c) ? u",CRC32C," : u",None,");
+  Out = PutText(Out, (Options & IscsiDataDigestCrc32c) ? u"CRC32C," : u"None,");
+  Out = PutText(Out, (Options & IscsiAuthNone) ? u"None," : (Options & IscsiAuthChapUni) ? u"CHAP_UNI," : u"CHAP_BI,");
+  PutText(Out, ReadU16(Iscsi->NetworkProtocol) == 0 ? u"TCP)" : u"reserved)");
 
   const uint8_t* Name = NodeBytes(Node) + sizeof(IscsiNode);
   uint64_t Room = NodeLength(Node) - sizeof(IscsiNode);
   uint64_t NameLength = BoundedAsciiLength(Name, Room);
   if (NameLength < Room) {
-    AppendFormatted(Buffer, u"iSCSI(%a" ISCSI_TAIL, Name, Tag, Lun, HeaderDigest, DataDigest, Auth, Protocol);
+    AppendFormatted(Buffer, u"iSCSI(%a%s", Name, Tail);
     return;
   }
   // The name runs to the node's end without its NUL.
   AppendFormatted(Buffer, u"iSCSI(");
   AppendAsciiChars(Buffer, Name, NameLength);
-  AppendFormatted(Buffer, ISCSI_TAIL, Tag, Lun, HeaderDigest, DataDigest, Auth, Protocol);
+  AppendFormatted(Buffer, u"%s", Tail);
 }
 
 void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const VlanNode* Vlan = NodeAs<VlanNode>(Node);
-  if (Vlan == nullptr) {
-    PrintGenericNode(Buffer, Node);
-    return;
-  }
-  AppendFormatted(Buffer, u"Vlan(%d)", (uint32_t)ReadU16(Vlan->VlanId));
+  PrintFixedForm(Buffer, Node, u"Vlan(%ld)", FixedForm<sizeof(VlanNode)>(FIXED_FIELD(VlanNode, VlanId)));
 }
 
 void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  const DnsNode* Dns = NodeAs<DnsNode>(Node);
+  const DnsNode* Dns = NodeOrGeneric<DnsNode>(Buffer, Node);
   if (Dns == nullptr) {
-    PrintGenericNode(Buffer, Node);
     return;
   }
   uint32_t Count = (NodeLength(Node) - (uint32_t)sizeof(DnsNode)) / DnsSlotSize;
@@ -161,23 +131,23 @@ void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     AppendFormatted(Buffer, u"Dns()");
     return;
   }
+  // Each slot's address is one append, with "Dns(" or "," before it and ")" after the last.
   const uint8_t* Slot = NodeBytes(Node) + sizeof(DnsNode);
-  CHAR16 Address[Ipv6TextSize];
+  CHAR16 Piece[Ipv6TextSize + 8];
   for (uint32_t I = 0; I < Count; I++, Slot += DnsSlotSize) {
-    if (Dns->IsIpv6 == 0) {
-      PutIpv4Text(Address, Slot);
-    } else {
-      PutIpv6Text(Address, Slot);
+    CHAR16* Out = PutText(Piece, I == 0 ? u"Dns(" : u",");
+    Out = Dns->IsIpv6 == 0 ? PutIpv4Text(Out, Slot) : PutIpv6Text(Out, Slot);
+    if (I + 1 == Count) {
+      PutText(Out, u")");
     }
-    AppendFormatted(Buffer, DnsFormats[I == 0][I + 1 == Count], Address);
+    AppendFormatted(Buffer, u"%s", Piece);
   }
 }
 
 void PrintUri(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  if (NodeAs<UriNode>(Node) == nullptr) {
-    PrintGenericNode(Buffer, Node);
+  if (NodeOrGeneric<UriNode>(Buffer, Node) == nullptr) {
     return;
   }
   const uint8_t* Uri = NodeBytes(Node) + sizeof(UriNode);

@@ -1,4 +1,4 @@
-// Hex and address texts and bounded-string helpers of the messaging, network and media printers.
+// Number, hex, address, word and bounded-string helpers of the printers.
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
@@ -6,18 +6,88 @@
 
 namespace {
 constexpr uint64_t ChunkChars = 128;
-const CHAR16 HexDigits[] = u"0123456789ABCDEF";
-
-CHAR16* PutHexByte(CHAR16* Out, uint8_t Byte) {
-  Out[0] = HexDigits[Byte >> 4];
-  Out[1] = HexDigits[Byte & 0xF];
-  return Out + 2;
-}
+alignas(CHAR16) const CHAR16 HexDigits[] = u"0123456789ABCDEF";
 }  // namespace
+
+const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
+                                              uint32_t MinLength) {
+  if (NodeLength(Node) < MinLength) {
+    PrintGenericNode(Buffer, Node);
+    return nullptr;
+  }
+  return Node;
+}
+
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form) {
+  if (NodeOrGeneric(Buffer, Node, Form & 0xFF) == nullptr) {
+    return;
+  }
+  uint64_t Values[3];
+  for (uint32_t I = 0; I < 3; I++) {
+    uint32_t Field = Form >> (8 * I + 8) & 0xFF;
+    const uint8_t* Bytes = NodeBytes(Node) + (Field & 0x3F);
+    uint64_t Value = 0;
+    for (uint32_t B = (Field & 0x3F) != 0 ? 1u << (Field >> 6) : 0; B-- > 0;) {
+      Value = Value << 8 | Bytes[B];
+    }
+    Values[I] = Value;
+  }
+  AppendFormatted(Buffer, Format, Values[0], Values[1], Values[2]);
+}
+
+CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {
+  while ((*Out = *Text++) != 0) {
+    Out++;
+  }
+  return Out;
+}
+
+CHAR16* PutHex(CHAR16* Out, uint64_t Value, uint32_t MinDigits) {
+  uint32_t Digits = 1;
+  while (Digits < 16 && (Value >> (4 * Digits)) != 0) {
+    Digits++;
+  }
+  if (Digits < MinDigits) {
+    Digits = MinDigits;
+  }
+  Out += Digits;
+  *Out = 0;
+  for (CHAR16* P = Out; P != Out - Digits; Value >>= 4) {
+    *--P = HexDigits[Value & 0xF];
+  }
+  return Out;
+}
+
+CHAR16* PutHexValue(CHAR16* Out, uint64_t Value) {
+  Out[0] = u'0';
+  Out[1] = u'x';
+  return PutHex(Out + 2, Value, 1);
+}
+
+CHAR16* PutDecimal(CHAR16* Out, int64_t Value) {
+  uint64_t Magnitude = (uint64_t)Value;
+  if (Value < 0) {
+    *Out++ = u'-';
+    Magnitude = 0 - Magnitude;
+  }
+  CHAR16 Reversed[20];
+  uint32_t Digits = 0;
+  do {
+    Reversed[Digits++] = (CHAR16)(u'0' + Magnitude % 10);
+    Magnitude /= 10;
+  } while (Magnitude != 0);
+  while (Digits != 0) {
+    *Out++ = Reversed[--Digits];
+  }
+  *Out = 0;
+  return Out;
+}
 
 CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count) {
   for (uint32_t I = 0; I < Count; I++) {
-    Out = PutHexByte(Out, Bytes[I]);
+    Out[0] = HexDigits[Bytes[I] >> 4];
+    Out[1] = HexDigits[Bytes[I] & 0xF];
+    Out += 2;
   }
   *Out = 0;
   return Out;
@@ -25,19 +95,11 @@ CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count) {
 
 CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address) {
   for (int I = 0; I < 4; I++) {
-    uint8_t V = Address[I];
     if (I != 0) {
       *Out++ = u'.';
     }
-    if (V >= 100) {
-      *Out++ = (CHAR16)(u'0' + V / 100);
-    }
-    if (V >= 10) {
-      *Out++ = (CHAR16)(u'0' + V / 10 % 10);
-    }
-    *Out++ = (CHAR16)(u'0' + V % 10);
+    Out = PutDecimal(Out, Address[I]);
   }
-  *Out = 0;
   return Out;
 }
 
@@ -46,10 +108,8 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
     if (I != 0) {
       *Out++ = u':';
     }
-    Out = PutHexByte(Out, Address[I]);
-    Out = PutHexByte(Out, Address[I + 1]);
+    Out = PutHexBytes(Out, Address + I, 2);
   }
-  *Out = 0;
   return Out;
 }
 
@@ -57,6 +117,32 @@ CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
   uint64_t N = FormatWide(Out, GuidTextSize * sizeof(CHAR16), u"%g", (const void*)Guid);
   Out[N] = 0;
   return Out + N;
+}
+
+CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology) {
+  if ((Topology & 0x8F) == 0 || (Topology & 0x0F) > 2 || (Topology & 0x80) != 0) {
+    Out = (Topology & 0x8F) == 0 ? PutText(Out, u"NoTopology") : PutHexValue(Out, Topology);
+    return PutText(Out, u",0,0,0");
+  }
+  Out = PutText(Out, (Topology & 0x10) != 0 ? u"SATA," : u"SAS,");
+  Out = PutText(Out, (Topology & 0x20) != 0 ? u"External," : u"Internal,");
+  Out = PutText(Out, (Topology & 0x40) != 0 ? u"Expanded," : u"Direct,");
+  // The drive bay.
+  if ((Topology & 0x0F) == 1) {
+    return PutText(Out, u"0");
+  }
+  return PutHexValue(Out, (Topology >> 8) + 1);
+}
+
+const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key) {
+  while (*Words != 0) {
+    if (*Words++ == Key) {
+      return Words;
+    }
+    while (*Words++ != 0) {
+    }
+  }
+  return nullptr;
 }
 
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size) {
@@ -75,28 +161,17 @@ uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count) {
   return N;
 }
 
-void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
-  char Chunk[ChunkChars + 1];
-  do {
-    uint64_t N = Count < ChunkChars ? Count : ChunkChars;
-    CopyBytes(Chunk, Text, N);
-    Chunk[N] = 0;
-    AppendFormatted(Buffer, u"%a", Chunk);
-    Text += N;
-    Count -= N;
-  } while (Count != 0);
-}
-
-void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
+void AppendChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count, uint32_t CharSize) {
+  // "%s" of the widened characters is the text "%a" gives of the 8-bit ones.
   CHAR16 Chunk[ChunkChars + 1];
   do {
     uint64_t N = Count < ChunkChars ? Count : ChunkChars;
     for (uint64_t I = 0; I < N; I++) {
-      Chunk[I] = ReadU16(Text + 2 * I);
+      Chunk[I] = CharSize == 1 ? Text[I] : ReadU16(Text + 2 * I);
     }
     Chunk[N] = 0;
     AppendFormatted(Buffer, u"%s", Chunk);
-    Text += 2 * N;
+    Text += CharSize * N;
     Count -= N;
   } while (Count != 0);
 }

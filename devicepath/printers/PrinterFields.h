@@ -1,6 +1,8 @@
-// Pieces shared by the messaging, network and media printers: the layout check, the
-// hex and address texts, and the bounded-string helpers.
+// Pieces shared by the printers: the layout check, the number, hex, address and word
+// texts, and the bounded-string helpers.
 #pragma once
+
+#include <stddef.h>
 
 #include "devicepath/Node.h"
 #include "devicepath/printers/Printers.h"
@@ -8,14 +10,54 @@
 // The node as its layout, or null when Length is too short to hold that layout.
 template <typename Layout>
 const Layout* NodeAs(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  // A printer is always handed a node: saying so spares every printer a null test.
+  if (Node == nullptr) {
+    __builtin_unreachable();
+  }
   return NodeLength(Node) < sizeof(Layout) ? nullptr : (const Layout*)Node;
 }
 
-// Runs of bytes and addresses are rendered here, into the caller's local array, and
-// handed to the engine as one "%s": one directive per byte would cost the engine a
-// directive's work for every two characters, twice per append. The texts are those
-// of "%02x" per byte, "%d.%d.%d.%d" and eight "%02x%02x" groups joined by ":".
+// The node, or null with the generic form appended when Length is below MinLength: out
+// of line, so that a printer's fallback costs a call rather than a second exit.
+const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
+                                              uint32_t MinLength);
+template <typename Layout>
+__attribute__((always_inline)) inline const Layout* NodeOrGeneric(TextBuffer* Buffer,
+                                                                  const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return (const Layout*)NodeOrGeneric(Buffer, Node, sizeof(Layout));
+}
+
+// The printers of fixed forms: Format with up to three unsigned little-endian fields of
+// the node, or the generic form when Length is too short for the layout. Form holds the
+// layout's size and the fields (FixedForm). Every field is passed as uint64_t, so the
+// forms take "%lx" and "%ld", which give these values the texts of "%x" and "%d".
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form);
+template <size_t Offset, size_t Size>
+constexpr uint32_t FixedField() {
+  static_assert(Offset != 0 && Offset < 64, "a field lies after the header, in the first 64 bytes");
+  static_assert(Size == 1 || Size == 2 || Size == 4 || Size == 8, "a field is a number of 1, 2, 4 or 8 bytes");
+  return Offset | (Size == 1 ? 0 : Size == 2 ? 1 : Size == 4 ? 2 : 3) << 6;
+}
+#define FIXED_FIELD(Layout, Member) FixedField<offsetof(Layout, Member), sizeof(Layout::Member)>()
+template <size_t LayoutSize>
+constexpr uint32_t FixedForm(uint32_t First, uint32_t Second = 0, uint32_t Third = 0) {
+  static_assert(LayoutSize < 256, "the layout's size fits a byte");
+  return LayoutSize | First << 8 | Second << 16 | Third << 24;
+}
+
+// Texts are rendered here, into the caller's local array, and handed to the engine as
+// one "%s": a directive per byte or per word would cost the engine a directive's work
+// twice per append, and a format per variant of a text would cost the image its bytes.
 // Each writes a NUL after its text and returns the position of that NUL.
+//
+// Text up to its NUL.
+CHAR16* PutText(CHAR16* Out, const CHAR16* Text);
+// The text of "%0<MinDigits>lx" (upper case), and of "0x%lx".
+CHAR16* PutHex(CHAR16* Out, uint64_t Value, uint32_t MinDigits);
+CHAR16* PutHexValue(CHAR16* Out, uint64_t Value);
+// The text of "%ld".
+CHAR16* PutDecimal(CHAR16* Out, int64_t Value);
+// "%02x" per byte, "%d.%d.%d.%d" and eight "%02x%02x" groups joined by ":".
 constexpr uint32_t Ipv4TextSize = 16;
 constexpr uint32_t Ipv6TextSize = 40;
 CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count);
@@ -25,13 +67,30 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address);
 // in each of an append's two passes.
 constexpr uint32_t GuidTextSize = 37;
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
+// The device, topology and drive-bay fields of the SAS and SasEx forms, from the
+// 16-bit device-and-topology word, without a comma after the last one.
+constexpr uint32_t TopologyTextSize = 32;
+CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
+
+// The word of Key in a packed list of words, each after its key character and before
+// a NUL, the list ending with an empty word; null when no word has that key (0 never
+// does). One text of a few keyed words takes no pointer per word. Such texts and the
+// printers' tables are declared alignas their element: the compiler would otherwise
+// start every array of 16 bytes or more on a 16-byte boundary and pad the image.
+const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key);
 
 // Characters of an 8-bit string before its NUL, or Size when no NUL lies within Size bytes.
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size);
 // The same for UTF-16 characters kept as unaligned little-endian bytes, Count at most.
 uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count);
-// Append Count characters that need not be NUL-terminated or aligned, through a small
-// local copy, so that nothing past them is read and nothing is allocated. At least one
-// append is made, so an empty field still gives the buffer its text.
-void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count);
-void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count);
+// Append Count characters of CharSize bytes each (1: 8-bit, 2: unaligned UTF-16) that
+// need not be NUL-terminated, through a small local copy, so that nothing past them is
+// read and nothing is allocated. At least one append is made, so an empty field still
+// gives the buffer its text.
+void AppendChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count, uint32_t CharSize);
+inline void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
+  AppendChars(Buffer, Text, Count, 1);
+}
+inline void AppendWideChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
+  AppendChars(Buffer, Text, Count, 2);
+}

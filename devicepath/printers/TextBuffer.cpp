@@ -1,7 +1,7 @@
 // The growable UTF-16 text buffer, the hex text of node data, and the generic form of a node.
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
-#include "devicepath/printers/Printers.h"
+#include "devicepath/printers/PrinterFields.h"
 #include "print/Print.h"
 
 #include <stdarg.h>
@@ -55,24 +55,20 @@ CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
 }
 
 const CHAR16* HexDataText::Next() {
-  static const CHAR16 Digits[] = u"0123456789ABCDEF";
   CHAR16* Out = Piece;
   if (Comma) {
     *Out++ = u',';
     Comma = false;
   }
   uint64_t Take = Left < BytesPerPiece ? Left : BytesPerPiece;
-  for (uint64_t I = 0; I < Take; I++) {
-    *Out++ = Digits[Data[I] >> 4];
-    *Out++ = Digits[Data[I] & 0xF];
-  }
+  Out = PutHexBytes(Out, Data, (uint32_t)Take);
   Data += Take;
   Left -= Take;
   if (Left == 0) {
     *Out++ = u')';
+    *Out = 0;
     Finished = true;
   }
-  *Out = 0;
   return Piece;
 }
 

@@ -8,94 +8,61 @@
 
 namespace {
 
-struct VendorTypeRow {
-  uint8_t Type;
-  const CHAR16* Name;
+// Each type name after its node type (see KeyedWord).
+alignas(CHAR16) const CHAR16 VendorTypeNames[] =
+    u"\001Hw\0"
+    u"\003Msg\0"
+    u"\004Media\0";
+
+// Compared in this order. The text of the GUID at index I has the key I + 1; the
+// SAS device has no fixed text, and the terminal and debug-port texts show no vendor data.
+alignas(EFI_GUID) const EFI_GUID VendorShortcutGuids[] = {
+    PcAnsiGuid, Vt100Guid, Vt100PlusGuid, VtUtf8Guid, UartFlowControlGuid, SasDeviceGuid, DebugPortGuid,
 };
+constexpr uint32_t VendorShortcutCount = sizeof(VendorShortcutGuids) / sizeof(VendorShortcutGuids[0]);
+constexpr uint32_t FlowControlShortcut = 4;
+constexpr uint32_t SasShortcut = 5;
+alignas(CHAR16) const CHAR16 VendorShortcutTexts[] =
+    u"\001VenPcAnsi()\0"
+    u"\002VenVt100()\0"
+    u"\003VenVt100Plus()\0"
+    u"\004VenUtf8()\0"
+    u"\005UartFlowCtrl(%s)\0"
+    u"\007DebugPort()\0";
+// Keyed by bits 0 and 1 of the map, plus 1; both set has no word.
+alignas(CHAR16) const CHAR16 FlowControlWords[] =
+    u"\001None\0"
+    u"\002Hardware\0"
+    u"\003XonXoff\0";
 
-const VendorTypeRow VendorTypeTable[] = {
-    {HardwareDevicePathType, u"Hw"},
-    {MessagingDevicePathType, u"Msg"},
-    {MediaDevicePathType, u"Media"},
-    {0, nullptr},
-};
-
-// A shortcut prints the node under its own keyword, or returns false when the node
-// cannot be shown that way and the generic vendor form must be used.
-typedef bool (*ShortcutPrinter)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text);
-
-bool PrintFixedShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text) {
-  (void)Node;
-  AppendFormatted(Buffer, Text);
-  return true;
-}
-
-// Indexed by bits 0 and 1 of the map; both set has no word.
-const CHAR16* const FlowControlWords[4] = {u"None", u"Hardware", u"XonXoff", nullptr};
-
-bool PrintFlowControlShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text) {
-  const UartFlowControlNode* Uart = NodeAs<UartFlowControlNode>(Node);
-  if (Uart == nullptr) {
-    return false;
+// The shortcut form of the node whose GUID is at Index, or false when the node cannot
+// be shown that way and the generic vendor form must be used.
+bool PrintShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint32_t Index) {
+  const CHAR16* Word = nullptr;
+  if (Index == FlowControlShortcut) {
+    const UartFlowControlNode* Uart = NodeAs<UartFlowControlNode>(Node);
+    if (Uart == nullptr) {
+      return false;
+    }
+    Word = KeyedWord(FlowControlWords, (ReadU32(Uart->FlowControlMap) & 3) + 1);
+    if (Word == nullptr) {
+      return false;
+    }
   }
-  const CHAR16* Word = FlowControlWords[ReadU32(Uart->FlowControlMap) & 3];
-  if (Word == nullptr) {
-    return false;
+  if (Index != SasShortcut) {
+    AppendFormatted(Buffer, KeyedWord(VendorShortcutTexts, Index + 1), Word);
+    return true;
   }
-  AppendFormatted(Buffer, Text, Word);
-  return true;
-}
-
-bool PrintSasShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Text) {
-  (void)Text;
   const SasNode* Sas = NodeAs<SasNode>(Node);
   if (Sas == nullptr) {
     return false;
   }
-  uint64_t Address = ReadU64(Sas->SasAddress);
-  uint64_t Lun = ReadU64(Sas->Lun);
-  uint32_t Port = ReadU16(Sas->RelativeTargetPort);
-  uint32_t Topology = ReadU16(Sas->DeviceTopology);
-  uint32_t Reserved = ReadU32(Sas->Reserved);
-  if ((Topology & 0x8F) == 0) {
-    AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x," u"NoTopology,0,0,0," u"0x%x)", Address, Lun, Port, Reserved);
-    return true;
-  }
-  if ((Topology & 0x0F) > 2 || (Topology & 0x80) != 0) {
-    AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x," u"0x%x,0,0,0," u"0x%x)", Address, Lun, Port, Topology,
-                    Reserved);
-    return true;
-  }
-  const CHAR16* Device = (Topology & 0x10) != 0 ? u"SATA" : u"SAS";
-  const CHAR16* Location = (Topology & 0x20) != 0 ? u"External" : u"Internal";
-  const CHAR16* Connection = (Topology & 0x40) != 0 ? u"Expanded" : u"Direct";
-  if ((Topology & 0x0F) == 1) {
-    AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x," u"%s,%s,%s," u"0," u"0x%x)", Address, Lun, Port, Device,
-                    Location, Connection, Reserved);
-  } else {
-    AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x," u"%s,%s,%s," u"0x%x," u"0x%x)", Address, Lun, Port, Device,
-                    Location, Connection, (Topology >> 8) + 1, Reserved);
-  }
+  CHAR16 Topology[TopologyTextSize];
+  PutTopologyText(Topology, ReadU16(Sas->DeviceTopology));
+  AppendFormatted(Buffer, u"SAS(0x%lx,0x%lx,0x%x,%s,0x%x)", ReadU64(Sas->SasAddress), ReadU64(Sas->Lun),
+                  (uint32_t)ReadU16(Sas->RelativeTargetPort), Topology, ReadU32(Sas->Reserved));
   return true;
 }
-
-struct VendorShortcutRow {
-  const EFI_GUID* Guid;
-  ShortcutPrinter Print;
-  const CHAR16* Text;
-};
-
-// Compared in this order; the terminal and debug-port keywords show no vendor data.
-const VendorShortcutRow VendorShortcutTable[] = {
-    {&PcAnsiGuid, PrintFixedShortcut, u"VenPcAnsi()"},
-    {&Vt100Guid, PrintFixedShortcut, u"VenVt100()"},
-    {&Vt100PlusGuid, PrintFixedShortcut, u"VenVt100Plus()"},
-    {&VtUtf8Guid, PrintFixedShortcut, u"VenUtf8()"},
-    {&UartFlowControlGuid, PrintFlowControlShortcut, u"UartFlowCtrl(%s)"},
-    {&SasDeviceGuid, PrintSasShortcut, nullptr},
-    {&DebugPortGuid, PrintFixedShortcut, u"DebugPort()"},
-    {nullptr, nullptr, nullptr},
-};
 
 }  // namespace
 
@@ -103,21 +70,15 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   const VendorNode* Vendor = NodeAs<VendorNode>(Node);
-  const CHAR16* Name = nullptr;
-  for (const VendorTypeRow* Row = VendorTypeTable; Row->Name != nullptr; Row++) {
-    if (Row->Type == Node->Type) {
-      Name = Row->Name;
-      break;
-    }
-  }
+  const CHAR16* Name = KeyedWord(VendorTypeNames, Node->Type);
   if (Vendor == nullptr || Name == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
   }
   if (Node->Type == MessagingDevicePathType && AllowShortcuts != 0) {
-    for (const VendorShortcutRow* Row = VendorShortcutTable; Row->Guid != nullptr; Row++) {
-      if (GuidEquals(Vendor->Guid, Row->Guid)) {
-        if (Row->Print(Buffer, Node, Row->Text)) {
+    for (uint32_t I = 0; I < VendorShortcutCount; I++) {
+      if (GuidEquals(Vendor->Guid, &VendorShortcutGuids[I])) {
+        if (PrintShortcut(Buffer, Node, I)) {
           return;
         }
         break;
@@ -125,8 +86,8 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
     }
   }
   // The GUID text is rendered once here rather than once in each of the append's two passes.
-  CHAR16 GuidText[37];
-  FormatWide(GuidText, sizeof(GuidText), u"%g", (const void*)Vendor->Guid);
+  CHAR16 GuidText[GuidTextSize];
+  PutGuidText(GuidText, Vendor->Guid);
   HexDataText Hex(NodeBytes(Node) + sizeof(VendorNode), NodeLength(Node) - sizeof(VendorNode));
   AppendFormatted(Buffer, u"Ven%s(%s%s", Name, GuidText, Hex.Next());
   while (!Hex.Done()) {
