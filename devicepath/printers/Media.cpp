@@ -58,9 +58,12 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
 
 void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, DisplayOnly ? u"CDROM(0x%lx)" : u"CDROM(0x%lx,0x%lx,0x%lx)",
-                 FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry), FIXED_FIELD(CdromNode, PartitionStart),
-                                              FIXED_FIELD(CdromNode, PartitionSize)));
+  // The display form shows the boot entry alone.
+  PrintFixedForm(Buffer, Node, u"CDROM",
+                 DisplayOnly ? FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry))
+                             : FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry),
+                                                            FIXED_FIELD(CdromNode, PartitionStart),
+                                                            FIXED_FIELD(CdromNode, PartitionSize)));
 }
 
 void PrintFilePath(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -107,7 +110,7 @@ void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   (void)DisplayOnly;
   (void)AllowShortcuts;
   PrintFixedForm(
-      Buffer, Node, u"Offset(0x%lx,0x%lx)",
+      Buffer, Node, u"Offset",
       FixedForm<sizeof(OffsetNode)>(FIXED_FIELD(OffsetNode, StartingOffset), FIXED_FIELD(OffsetNode, EndingOffset)));
 }
 
