@@ -122,18 +122,24 @@ void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   if (Disk == nullptr) {
     return;
   }
-  uint64_t Start = ReadU64(Disk->StartingAddress);
-  uint64_t End = ReadU64(Disk->EndingAddress);
-  uint32_t Instance = ReadU16(Disk->Instance);
+  const CHAR16* Keyword = nullptr;
   for (const RamDiskTypeRow& Row : RamDiskTypeTable) {
     if (GuidEquals(&Row.DiskType, Disk->DiskType)) {
-      AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,%d)", Row.Keyword, Start, End, Instance);
-      return;
+      Keyword = Row.Keyword;
+      break;
     }
   }
-  CHAR16 DiskType[GuidTextSize];
-  PutGuidText(DiskType, Disk->DiskType);
-  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%s)", Start, End, Instance, DiskType);
+  // A type outside the table prints as RamDisk, with its GUID last.
+  CHAR16 Tail[GuidTextSize + 2];
+  CHAR16* Out = Tail;
+  if (Keyword == nullptr) {
+    Keyword = u"RamDisk";
+    *Out++ = u',';
+    Out = PutGuidText(Out, Disk->DiskType);
+  }
+  PutText(Out, u")");
+  AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,%d%s", Keyword, ReadU64(Disk->StartingAddress), ReadU64(Disk->EndingAddress),
+                  (uint32_t)ReadU16(Disk->Instance), Tail);
 }
 
 void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
