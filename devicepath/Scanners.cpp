@@ -10,18 +10,23 @@ static bool IsBlank(CHAR16 C) { return C == u' ' || C == u'\t'; }
 
 bool IsDecimalDigit(CHAR16 C) { return C >= u'0' && C <= u'9'; }
 
-// Setting bit 5 folds 'A'-'F' onto 'a'-'f' and leaves no other character there.
-bool IsHexDigit(CHAR16 C) { return IsDecimalDigit(C) || (uint16_t)((C | 0x20) - u'a') < 6; }
-
-uint8_t HexCharValue(CHAR16 C) {
-  if (IsDecimalDigit(C)) {
-    return (uint8_t)(C - u'0');
+// The digit's value, or 16 or more for a character that is no hex digit. Setting bit 5
+// folds 'A'-'F' onto 'a'-'f' and leaves no other character there; what lies below 'a'
+// then wraps to a huge value or, for a few characters, to one below 10.
+static unsigned DigitValue(CHAR16 C) {
+  unsigned D = (unsigned)(C - u'0');
+  if (D > 9) {
+    D = (unsigned)((C | 0x20) - (u'a' - 10));
+    if (D < 10) {
+      D = 16;
+    }
   }
-  if (C >= u'a' && C <= u'z') {
-    C = (CHAR16)(C - (u'a' - u'A'));
-  }
-  return (uint8_t)(C - 0x37);
+  return D;
 }
+
+bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
+
+uint8_t HexCharValue(CHAR16 C) { return (uint8_t)DigitValue(C); }
 
 uint64_t BoundedTextLength(const CHAR16* Text, uint64_t Maximum) {
   if (Text == nullptr || Text[0] == 0) {
@@ -76,88 +81,48 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
   return P;
 }
 
-EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+// The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
+// right after a "0"; any other reads as 0 with the end at the start.
+static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base) {
   if (Text == nullptr || Value == nullptr || TextTooLong(Text)) {
     return EFI_INVALID_PARAMETER;
   }
-  if (End != nullptr) {
-    *End = Text;
-  }
   const CHAR16* P = SkipBlanksAndZeros(Text);
-  uint64_t V = 0;
-  while (IsDecimalDigit(*P)) {
-    uint64_t D = (uint64_t)(*P - u'0');
-    // V * 10 + D overflows exactly when V > (AllOnes - D) / 10.
-    if (V >= AllOnes / 10 && (V > AllOnes / 10 || D > AllOnes % 10)) {
-      *Value = AllOnes;
-      if (End != nullptr) {
-        *End = P;
-      }
-      return EFI_UNSUPPORTED;
-    }
-    V = V * 10 + D;
-    P++;
-  }
-  *Value = V;
-  if (End != nullptr) {
-    *End = P;
-  }
-  return EFI_SUCCESS;
-}
-
-// The hex scan shared by HexTextToUintn and HexTextToU64. Returns false for an
-// "x" with no "0" right before it, which reads as 0 with the end at the start.
-static bool ScanHex(const CHAR16* Text, const CHAR16** End, uint64_t* Value, bool* Overflow) {
-  const CHAR16* P = SkipBlanksAndZeros(Text);
-  *Overflow = false;
-  if (*P == u'x' || *P == u'X') {
-    if (P > Text && P[-1] == u'0') {
-      P++;
-    } else {
-      *Value = 0;
-      *End = Text;
-      return false;
-    }
-  }
-  uint64_t V = 0;
-  while (IsHexDigit(*P)) {
-    uint64_t H = HexCharValue(*P);
-    // V * 16 + H overflows exactly when a digit is already in the top four bits.
-    if ((V >> 60) != 0) {
-      *Value = AllOnes;
-      *End = P;
-      *Overflow = true;
-      return true;
-    }
-    V = V * 16 + H;
-    P++;
-  }
-  *Value = V;
-  *End = P;
-  return true;
-}
-
-EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
-  if (Text == nullptr || Value == nullptr || TextTooLong(Text)) {
-    return EFI_INVALID_PARAMETER;
-  }
   const CHAR16* Stop = Text;
-  bool Overflow = false;
-  ScanHex(Text, &Stop, Value, &Overflow);
+  uint64_t V = 0;
+  EFI_STATUS Status = EFI_SUCCESS;
+  bool Prefix = Base == 16 && (*P | 0x20) == u'x';
+  if (!Prefix || (P > Text && P[-1] == u'0')) {
+    P += Prefix;
+    for (unsigned D; (D = DigitValue(*P)) < Base; P++) {
+      // V * Base + D overflows exactly when the reader must stop with all ones.
+      if (__builtin_mul_overflow(V, Base, &V) || __builtin_add_overflow(V, D, &V)) {
+        V = AllOnes;
+        Status = EFI_UNSUPPORTED;
+        break;
+      }
+    }
+    Stop = P;
+  }
+  *Value = V;
   if (End != nullptr) {
     *End = Stop;
   }
-  return Overflow ? EFI_UNSUPPORTED : EFI_SUCCESS;
+  return Status;
+}
+
+EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 10);
+}
+
+EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 16);
 }
 
 uint64_t HexTextToU64(const CHAR16* Text) {
-  if (Text == nullptr || TextTooLong(Text)) {
-    return 0;
-  }
-  const CHAR16* Stop = Text;
   uint64_t V = 0;
-  bool Overflow = false;
-  ScanHex(Text, &Stop, &V, &Overflow);
+  // A refused text leaves the 0, an overflowing one all ones.
+  (void)HexTextToUintn(Text, nullptr, &V);
   return V;
 }
 
@@ -174,24 +139,13 @@ static bool NumberLooksHex(const CHAR16* Text) {
 
 uint64_t NumberFromText(const CHAR16* Text) {
   uint64_t V = 0;
-  // The readers' statuses add nothing: overflow leaves all ones, refusal leaves 0.
-  if (NumberLooksHex(Text)) {
-    (void)HexTextToUintn(Text, nullptr, &V);
-  } else {
-    (void)DecTextToUintn(Text, nullptr, &V);
-  }
+  // The reader's status adds nothing: overflow leaves all ones, refusal leaves 0.
+  (void)ScanNumber(Text, nullptr, &V, NumberLooksHex(Text) ? 16 : 10);
   return V;
 }
 
-void Number64FromText(const CHAR16* Text, uint64_t* Value) {
-  uint64_t V = 0;
-  if (NumberLooksHex(Text)) {
-    V = HexTextToU64(Text);
-  } else {
-    (void)DecTextToUintn(Text, nullptr, &V);
-  }
-  *Value = V;
-}
+// The hex reader under it gives what HexTextToU64 gives, so the two readers agree.
+void Number64FromText(const CHAR16* Text, uint64_t* Value) { *Value = NumberFromText(Text); }
 
 EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, uint64_t Size) {
   if (Text == nullptr || Buffer == nullptr || Count > MaxScannedText || Count % 2 != 0) {
@@ -206,7 +160,7 @@ EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, u
     }
   }
   for (uint64_t I = 0; I < Count / 2; I++) {
-    Buffer[I] = (uint8_t)(HexCharValue(Text[2 * I]) << 4 | HexCharValue(Text[2 * I + 1]));
+    Buffer[I] = (uint8_t)(DigitValue(Text[2 * I]) << 4 | DigitValue(Text[2 * I + 1]));
   }
   return EFI_SUCCESS;
 }
@@ -215,33 +169,26 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   if (Text == nullptr || Guid == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // Groups of 8, 4, 4, 4 and 12 digits; each "-" is checked only once the digits
-  // before it are known, so a short text stops at its NUL.
-  static const uint8_t GroupStart[5] = {0, 9, 14, 19, 24};
-  static const uint8_t GroupDigits[5] = {8, 4, 4, 4, 12};
-  static const uint8_t GroupByte[5] = {0, 4, 6, 8, 10};
+  // 8-4-4-4-12 digits, each character read only once the one before it is known not to
+  // be the NUL. The first three groups are stored least significant byte first.
   uint8_t Bytes[16];
-  for (int G = 0; G < 5; G++) {
-    if (G > 0 && Text[GroupStart[G] - 1] != u'-') {
+  const CHAR16* P = Text;
+  for (unsigned K = 0; K < 16; K++) {
+    if (((0x550u >> K) & 1) != 0 && *P++ != u'-') {
       return EFI_UNSUPPORTED;
     }
-    if (HexTextToBytes(Text + GroupStart[G], GroupDigits[G], Bytes + GroupByte[G], GroupDigits[G] / 2) !=
-        EFI_SUCCESS) {
+    unsigned High = DigitValue(P[0]);
+    if (High >= 16) {
       return EFI_UNSUPPORTED;
     }
+    unsigned Low = DigitValue(P[1]);
+    if (Low >= 16) {
+      return EFI_UNSUPPORTED;
+    }
+    Bytes[K < 4 ? 3 - K : K < 8 ? K ^ 1 : K] = (uint8_t)(High << 4 | Low);
+    P += 2;
   }
-  uint8_t Out[16];
-  for (int I = 0; I < 4; I++) {
-    Out[I] = Bytes[3 - I];
-  }
-  Out[4] = Bytes[5];
-  Out[5] = Bytes[4];
-  Out[6] = Bytes[7];
-  Out[7] = Bytes[6];
-  for (int I = 8; I < 16; I++) {
-    Out[I] = Bytes[I];
-  }
-  CopyBytes(Guid, Out, 16);
+  CopyBytes(Guid, Bytes, 16);
   return EFI_SUCCESS;
 }
 
@@ -262,36 +209,33 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
+  // Four numbers joined by "." and up to two prefix lengths, each after a "/". The
+  // prefix lengths are validated, not stored; a "/" without a digit ends the address,
+  // and so does any other character after the fourth number.
   const CHAR16* P = Text;
   uint8_t Parts[4];
-  for (int I = 0; I < 4; I++) {
-    uint64_t V = 0;
-    if (!ReadAddressNumber(&P, 255, &V)) {
-      return EFI_UNSUPPORTED;
-    }
-    Parts[I] = (uint8_t)V;
-    if (I < 3) {
-      if (*P != u'.') {
-        return EFI_UNSUPPORTED;
+  for (unsigned I = 0; I < 6; I++) {
+    if (I > 0) {
+      if (*P != (I < 4 ? u'.' : u'/')) {
+        if (I < 4) {
+          return EFI_UNSUPPORTED;
+        }
+        break;
       }
       P++;
+      if (I >= 4 && !IsDecimalDigit(*P)) {
+        break;
+      }
     }
-  }
-  // Prefix lengths are validated, not stored; a "/" without a digit ends the address.
-  // A second "/" may carry one more; the text after that is not looked at.
-  for (int Prefixes = 0; Prefixes < 2 && *P == u'/'; Prefixes++) {
-    P++;
-    if (!IsDecimalDigit(*P)) {
-      break;
-    }
-    uint64_t Prefix = 0;
-    if (!ReadAddressNumber(&P, 32, &Prefix)) {
+    uint64_t Value = 0;
+    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value)) {
       return EFI_UNSUPPORTED;
     }
+    if (I < 4) {
+      Parts[I] = (uint8_t)Value;
+    }
   }
-  for (int I = 0; I < 4; I++) {
-    Address[I] = Parts[I];
-  }
+  CopyBytes(Address, Parts, 4);
   return EFI_SUCCESS;
 }
 
@@ -299,46 +243,47 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  uint8_t Work[16];
+  // Groups fill the bytes from the front. Only a "/" lets the loop start over with all
+  // 16 filled, so a group never finds them full. Without a double colon it stands, in
+  // effect, after the sixteenth byte.
+  uint8_t Bytes[16];
   unsigned Fill = 0;
-  int DoubleColon = -1;
+  unsigned DoubleColon = 16 + 1;
   bool SlashSeen = false;
   const CHAR16* P = Text;
   for (;;) {
     if (!IsHexDigit(*P)) {
-      if (*P != u':' || SlashSeen || DoubleColon >= 0 || Fill >= 16) {
+      if (*P != u':' || SlashSeen || DoubleColon <= 16) {
         return EFI_UNSUPPORTED;
       }
       P++;
-      DoubleColon = (int)Fill;
-      if (Fill == 0) {
-        if (*P != u':') {
-          return EFI_UNSUPPORTED;
-        }
-        P++;
+      DoubleColon = Fill;
+      if (Fill == 0 && *P++ != u':') {
+        return EFI_UNSUPPORTED;
       }
     }
-    if (!IsHexDigit(*P)) {
-      if (*P != u'/') {
+    if (IsHexDigit(*P)) {
+      const CHAR16* End = P;
+      uint64_t Value = 0;
+      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16) != EFI_SUCCESS) {
+        return EFI_UNSUPPORTED;
+      }
+      if (SlashSeen) {
+        // The prefix length ends the address; it is validated, not stored.
+        if (End == P || Value > 128) {
+          return EFI_UNSUPPORTED;
+        }
         break;
       }
-    } else if (SlashSeen) {
-      const CHAR16* End = P;
-      uint64_t Prefix = 0;
-      if (DecTextToUintn(P, &End, &Prefix) != EFI_SUCCESS || End == P || Prefix > 128) {
+      if (End - P > 4) {
         return EFI_UNSUPPORTED;
       }
-      break;
-    } else {
-      const CHAR16* End = P;
-      uint64_t Group = 0;
-      if (HexTextToUintn(P, &End, &Group) != EFI_SUCCESS || End - P > 4 || Fill >= 16) {
-        return EFI_UNSUPPORTED;
-      }
-      Work[Fill] = (uint8_t)(Group >> 8);
-      Work[Fill + 1] = (uint8_t)Group;
+      Bytes[Fill] = (uint8_t)(Value >> 8);
+      Bytes[Fill + 1] = (uint8_t)Value;
       Fill += 2;
       P = End;
+    } else if (*P != u'/') {
+      break;
     }
     if (*P == u'/') {
       SlashSeen = true;
@@ -349,20 +294,14 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
       break;
     }
   }
-  if ((Fill == 16) != (DoubleColon < 0)) {
+  if ((Fill == 16) != (DoubleColon > 16)) {
     return EFI_UNSUPPORTED;
   }
-  uint8_t Out[16];
-  ZeroBytes(Out, 16);
-  unsigned Front = DoubleColon < 0 ? Fill : (unsigned)DoubleColon;
-  for (unsigned I = 0; I < Front; I++) {
-    Out[I] = Work[I];
+  // The bytes after the double colon go to the back, the gap between is 0.
+  unsigned Gap = 16 - Fill;
+  for (unsigned I = 0; I < 16; I++) {
+    Address[I] = I < DoubleColon ? Bytes[I] : I < DoubleColon + Gap ? 0 : Bytes[I - Gap];
   }
-  unsigned Back = Fill - Front;
-  for (unsigned I = 0; I < Back; I++) {
-    Out[16 - Back + I] = Work[Front + I];
-  }
-  CopyBytes(Address, Out, 16);
   return EFI_SUCCESS;
 }
 

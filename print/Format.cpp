@@ -1,8 +1,9 @@
 // The format engine. Each directive of the format is decoded into a directive record;
 // one converter per conversion turns its argument into the item's text and hands it
 // to the sink, which writes while there is room (a writing call) or adds up what the
-// item produces (a count-only call). The decoder is a template over the format's
-// character type, the converters and the sink over the output's.
+// item produces (a count-only call). Format, output and text characters go through
+// their widths: fixed in the instances built for the callers' three modes, carried at
+// run time in the one instance that serves every mode.
 #include <stddef.h>
 
 #include "devicepath/Scanners.h"
@@ -16,10 +17,29 @@ struct __attribute__((packed)) Unit16 {
   uint16_t Value;
 };
 
-inline uint32_t Load(const uint8_t* P) { return *P; }
-inline uint32_t Load(const Unit16* P) { return P->Value; }
-inline void Store(uint8_t* P, uint32_t Char) { *P = (uint8_t)Char; }
-inline void Store(Unit16* P, uint32_t Char) { P->Value = (uint16_t)Char; }
+// A character width of 1 or 2 bytes: fixed by the instance (Bytes 1 or 2), or carried
+// at run time (Bytes 0, RunTimeShift 0 or 1). Positions are byte addresses.
+template <unsigned Bytes>
+struct Width {
+  static constexpr bool Fixed = Bytes != 0;
+  uint32_t RunTimeShift;
+
+  uint32_t Shift() const { return Fixed ? Bytes - 1 : RunTimeShift; }
+  uint64_t Span(uint64_t Chars) const { return Chars << Shift(); }
+  uint64_t Between(const uint8_t* From, const uint8_t* To) const { return (uint64_t)(To - From) >> Shift(); }
+  uint32_t Load(const uint8_t* P) const { return Shift() != 0 ? ((const Unit16*)P)->Value : *P; }
+  void Store(uint8_t* P, uint32_t Char) const {
+    if (Shift() != 0) {
+      ((Unit16*)P)->Value = (uint16_t)Char;
+    } else {
+      *P = (uint8_t)Char;
+    }
+  }
+};
+
+using Narrow = Width<1>;
+using Wide = Width<2>;
+using AnyWidth = Width<0>;
 
 constexpr uint64_t ModeFlags = PF_WIDE_OUTPUT | PF_WIDE_FORMAT | PF_COUNT_ONLY;
 constexpr uint64_t Unbounded = ~(uint64_t)0;
@@ -40,10 +60,10 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 #define SHORT_LOOP
 #endif
 
-// The host library is built for speed and the image for size: the host folds the
-// per-item steps into the engine instances of the callers' modes, which also take
-// shortcuts for numbers; the image keeps only the instances that ask the mode at run
-// time, without shortcuts, and calls the steps.
+// The host library is built for speed and the image for size: the host has instances
+// of their own for the callers' three modes, with the per-item steps folded in and
+// shortcuts for numbers and texts; the image keeps only the instance that carries the
+// widths at run time, and calls the steps.
 #if defined(_WIN32)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
@@ -120,35 +140,35 @@ enum DirectiveAction : uint8_t {
   ActionEnd,
 };
 
-struct DirectiveEntry {
-  uint8_t Action;
-  uint8_t Row;
-};
+// An entry holds the action in its high four bits and the row of its table in the low
+// four.
+constexpr uint8_t Entry(DirectiveAction Action, uint8_t Row) { return (uint8_t)(Action << 4 | Row); }
+static_assert(OtherConversionRow < 16, "a row fits in four bits");
 
 // An index from each 7-bit character to its action, derived from the two tables above
 // at compile time so that decoding costs one load per directive character.
 struct DirectiveIndex {
-  DirectiveEntry Entry[128];
+  uint8_t Entry[128];
 };
 
 constexpr DirectiveIndex BuildDirectiveIndex() {
   DirectiveIndex Index{};
   for (int C = 0; C < 128; C++) {
-    Index.Entry[C] = {ActionConvert, OtherConversionRow};
+    Index.Entry[C] = Entry(ActionConvert, OtherConversionRow);
   }
   for (uint8_t Row = 0; ConversionTable[Row].Char != 0; Row++) {
-    Index.Entry[ConversionTable[Row].Char] = {ActionConvert, Row};
+    Index.Entry[ConversionTable[Row].Char] = Entry(ActionConvert, Row);
   }
   for (uint8_t Row = 0; DirectiveFlagTable[Row].Char != 0; Row++) {
-    Index.Entry[DirectiveFlagTable[Row].Char] = {ActionFlag, Row};
+    Index.Entry[DirectiveFlagTable[Row].Char] = Entry(ActionFlag, Row);
   }
-  Index.Entry[(uint8_t)'.'] = {ActionDot, 0};
-  Index.Entry[(uint8_t)'*'] = {ActionStar, 0};
-  Index.Entry[(uint8_t)'0'] = {ActionZero, 0};
+  Index.Entry[(uint8_t)'.'] = Entry(ActionDot, 0);
+  Index.Entry[(uint8_t)'*'] = Entry(ActionStar, 0);
+  Index.Entry[(uint8_t)'0'] = Entry(ActionZero, 0);
   for (int C = '1'; C <= '9'; C++) {
-    Index.Entry[C] = {ActionDigit, 0};
+    Index.Entry[C] = Entry(ActionDigit, 0);
   }
-  Index.Entry[0] = {ActionEnd, 0};
+  Index.Entry[0] = Entry(ActionEnd, 0);
   return Index;
 }
 
@@ -164,13 +184,13 @@ struct Directive {
 
 // Where an item goes: a writing call writes below Limit, the slot kept for the NUL; a
 // count-only call has no buffer and only counts.
+template <typename OutWidth>
 struct Sink {
   uint8_t* Position;
   uint8_t* Limit;
   uint64_t Count;
   bool CountOnly;
-  bool WideOutput;
-  bool Shortcuts;
+  OutWidth Out;
 };
 
 // Storage that an item's text may point into.
@@ -179,12 +199,25 @@ struct ItemStorage {
   char Scratch[RenderBufferSize];
 };
 
+// The widths of an item's text: fixed in the fixed instances, carried in the other.
+template <typename OutWidth>
+auto TextWidthFor(bool WideText) {
+  if constexpr (OutWidth::Fixed) {
+    (void)WideText;
+    return Narrow{};
+  } else {
+    return AnyWidth{WideText ? 1u : 0u};
+  }
+}
+
 const char NullStringText[] = "<null string>";
-const char DigitPairs[] =
+
+// The fixed instances write two decimal digits a step and count digits ahead.
+[[maybe_unused]] const char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-const uint64_t PowersOfTen[20] = {
+[[maybe_unused]] const uint64_t PowersOfTen[20] = {
     1ull,
     10ull,
     100ull,
@@ -207,7 +240,7 @@ const uint64_t PowersOfTen[20] = {
     10000000000000000000ull,
 };
 
-inline uint32_t DigitCount(uint64_t Value, bool Hex) {
+[[maybe_unused]] inline uint32_t DigitCount(uint64_t Value, bool Hex) {
   const uint32_t Bits = 64 - (uint32_t)__builtin_clzll(Value | 1);
   if (Hex) {
     return (Bits + 3) / 4;
@@ -217,11 +250,11 @@ inline uint32_t DigitCount(uint64_t Value, bool Hex) {
   return Guess + (Value >= PowersOfTen[Guess] ? 1 : 0) + (Value == 0 ? 1 : 0);
 }
 
-template <typename Char>
-inline uint64_t BoundedLength(const Char* Text, uint64_t Bound) {
+template <typename TextWidth>
+ITEM_STEP uint64_t BoundedLength(TextWidth Text, const uint8_t* T, uint64_t Bound) {
   uint64_t N = 0;
   SHORT_LOOP
-  while (N < Bound && Load(Text + N) != 0) {
+  while (N < Bound && Text.Load(T + Text.Span(N)) != 0) {
     N++;
   }
   return N;
@@ -243,73 +276,78 @@ inline uint64_t ItemTotal(const Directive* D, uint64_t Field) {
 
 // ---- Output runs ---------------------------------------------------------------
 
-template <typename OutChar>
-inline OutChar* FillRun(OutChar* Position, uint64_t Count, uint32_t Char) {
+template <typename OutWidth>
+inline uint8_t* FillRun(OutWidth Out, uint8_t* P, uint64_t Count, uint32_t Char) {
   SHORT_LOOP
   for (uint64_t I = 0; I < Count; I++) {
-    Store(Position + I, Char);
+    Out.Store(P + Out.Span(I), Char);
   }
-  return Position + Count;
+  return P + Out.Span(Count);
 }
 
-// Every write stops at Limit.
-template <typename OutChar>
-ITEM_STEP OutChar* Fill(OutChar* P, OutChar* Limit, uint32_t Char, uint64_t Count) {
-  return FillRun(P, Smaller(Count, (uint64_t)(Limit - P)), Char);
+// Every write stops at the sink's limit.
+template <typename OutWidth>
+ITEM_STEP void Fill(Sink<OutWidth>* S, uint32_t Char, uint64_t Count) {
+  S->Position = FillRun(S->Out, S->Position, Smaller(Count, S->Out.Between(S->Position, S->Limit)), Char);
 }
 
-template <typename OutChar, typename SourceChar>
-ITEM_STEP OutChar* Copy(OutChar* P, OutChar* Limit, const SourceChar* Text, uint64_t Count) {
-  const uint64_t N = Smaller(Count, (uint64_t)(Limit - P));
+template <typename OutWidth, typename TextWidth>
+ITEM_STEP void Copy(Sink<OutWidth>* S, TextWidth Text, const uint8_t* T, uint64_t Count) {
+  const OutWidth Out = S->Out;
+  uint8_t* const P = S->Position;
+  const uint64_t N = Smaller(Count, Out.Between(P, S->Limit));
   SHORT_LOOP
   for (uint64_t I = 0; I < N; I++) {
-    Store(P + I, Load(Text + I));
+    Out.Store(P + Out.Span(I), Text.Load(T + Text.Span(I)));
   }
-  return P + N;
+  S->Position = P + Out.Span(N);
 }
 
-template <typename OutChar, typename SourceChar>
-ITEM_STEP OutChar* CopyToNul(OutChar* P, OutChar* Limit, const SourceChar* Text) {
-  const uint64_t Room = (uint64_t)(Limit - P);
+template <typename OutWidth, typename TextWidth>
+ITEM_STEP uint8_t* CopyToNul(OutWidth Out, uint8_t* P, uint8_t* Limit, TextWidth Text, const uint8_t* T) {
+  const uint64_t Room = Out.Between(P, Limit);
   uint64_t I = 0;
   SHORT_LOOP
   for (; I < Room; I++) {
-    const uint32_t C = Load(Text + I);
+    const uint32_t C = Text.Load(T + Text.Span(I));
     if (C == 0) {
       break;
     }
-    Store(P + I, C);
+    Out.Store(P + Out.Span(I), C);
   }
-  return P + I;
+  return P + Out.Span(I);
 }
 
 // Writes the decimal digits of Value so that the last one lands just before End.
-template <typename OutChar>
-inline void RenderDecimal(OutChar* End, uint64_t Value) {
+template <typename OutWidth>
+inline void RenderDecimal(OutWidth Out, uint8_t* End, uint64_t Value) {
+  const uint64_t Step = Out.Span(1);
   SHORT_LOOP
   while (Value >= 100) {
     const char* Pair = DigitPairs + 2 * (Value % 100);
     Value /= 100;
-    End -= 2;
-    Store(End, (uint8_t)Pair[0]);
-    Store(End + 1, (uint8_t)Pair[1]);
+    End -= 2 * Step;
+    Out.Store(End, (uint8_t)Pair[0]);
+    Out.Store(End + Step, (uint8_t)Pair[1]);
   }
   if (Value >= 10) {
-    End -= 2;
-    Store(End, (uint8_t)DigitPairs[2 * Value]);
-    Store(End + 1, (uint8_t)DigitPairs[2 * Value + 1]);
+    End -= 2 * Step;
+    Out.Store(End, (uint8_t)DigitPairs[2 * Value]);
+    Out.Store(End + Step, (uint8_t)DigitPairs[2 * Value + 1]);
   } else {
-    Store(--End, (uint8_t)('0' + Value));
+    Out.Store(End - Step, (uint8_t)('0' + Value));
   }
 }
 
 // Writes the digits (and commas) of Value so that the last one lands just before End.
-template <typename OutChar>
-ITEM_STEP void RenderDigits(OutChar* End, uint64_t Value, bool Hex, bool Group) {
+template <typename OutWidth>
+ITEM_STEP void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex, bool Group) {
+  const uint64_t Step = Out.Span(1);
   if (Hex) {
     SHORT_LOOP
     do {
-      Store(--End, (uint8_t)DigitChars[Value & 15]);
+      End -= Step;
+      Out.Store(End, (uint8_t)DigitChars[Value & 15]);
       Value >>= 4;
     } while (Value != 0);
     return;
@@ -321,46 +359,86 @@ ITEM_STEP void RenderDigits(OutChar* End, uint64_t Value, bool Hex, bool Group) 
       const uint32_t Three = (uint32_t)(Value % 1000);
       Value /= 1000;
       const char* Pair = DigitPairs + 2 * (Three % 100);
-      End -= 4;
-      Store(End, ',');
-      Store(End + 1, (uint8_t)('0' + Three / 100));
-      Store(End + 2, (uint8_t)Pair[0]);
-      Store(End + 3, (uint8_t)Pair[1]);
+      End -= 4 * Step;
+      Out.Store(End, ',');
+      Out.Store(End + Step, (uint8_t)('0' + Three / 100));
+      Out.Store(End + 2 * Step, (uint8_t)Pair[0]);
+      Out.Store(End + 3 * Step, (uint8_t)Pair[1]);
     }
   }
-  RenderDecimal(End, Value);
+  RenderDecimal(Out, End, Value);
+}
+
+// The same digits one at a time, into 8-bit storage; returns the first.
+ITEM_STEP uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool Group) {
+  const uint32_t Radix = Hex ? 16 : 10;
+  uint32_t InGroup = 0;
+  SHORT_LOOP
+  do {
+    if (Group && InGroup == 3) {
+      *--End = ',';
+      InGroup = 0;
+    }
+    *--End = (uint8_t)DigitChars[Value % Radix];
+    Value /= Radix;
+    InGroup++;
+  } while (Value != 0);
+  return End;
 }
 
 // ---- Converters ----------------------------------------------------------------
 
-// A number: sign, zeros to the precision, digits, inside blanks to the width.
-template <typename OutChar>
-ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
-  // Without sign flags, grouping, width or precision the item is just the digits,
-  // after a '-' for a negative value.
-  const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-  if (BuiltForSpeed && S->Shortcuts && (D->Flags & Shaped) == 0) {
-    const bool Negative = Signed && (int64_t)Value < 0;
-    if (Negative) {
-      Value = 0 - Value;
-    }
-    const bool Hex = (D->Flags & PF_HEX) != 0;
-    const uint32_t Digits = DigitCount(Value, Hex);
-    if (S->CountOnly) {
-      S->Count = SaturatingAdd(S->Count, Digits + (Negative ? 1 : 0));
-      return;
-    }
-    OutChar* P = (OutChar*)S->Position;
-    if (Digits + (Negative ? 1 : 0) <= (uint64_t)((OutChar*)S->Limit - P)) {
-      if (Negative) {
-        Store(P++, '-');
+// An item's field: blanks to the width (after the body with '-'), the sign, Inner up
+// to the field, then the text.
+template <typename OutWidth, typename TextWidth>
+ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, uint64_t Field, uint64_t Length, uint32_t Sign,
+                         uint32_t Inner, TextWidth Text, const uint8_t* T, uint64_t TextLength) {
+  const uint64_t Total = ItemTotal(D, Field);
+  if (S->CountOnly) {
+    S->Count = SaturatingAdd(S->Count, Total);
+    return;
+  }
+  const uint64_t Pad = Total - Field;
+  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
+  Fill(S, ' ', Left ? 0 : Pad);
+  if (Sign != 0) {
+    Fill(S, Sign, 1);
+  }
+  Fill(S, Inner, Field - Length);
+  Copy(S, Text, T, TextLength);
+  Fill(S, ' ', Left ? Pad : 0);
+}
+
+// A number: sign, zeros to the precision, digits, inside blanks to the width. The
+// fixed instances count digits without rendering them and write them straight into
+// the output when they fit; the other renders them first.
+template <typename OutWidth>
+ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool Signed) {
+  constexpr bool Direct = BuiltForSpeed && OutWidth::Fixed;
+  if constexpr (Direct) {
+    // Without sign flags, grouping, width or precision the item is just the digits,
+    // after a '-' for a negative value.
+    const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
+    if ((D->Flags & Shaped) == 0) {
+      const bool Negative = Signed && (int64_t)Value < 0;
+      const uint64_t Magnitude = Negative ? 0 - Value : Value;
+      const bool Hex = (D->Flags & PF_HEX) != 0;
+      const uint32_t Digits = DigitCount(Magnitude, Hex);
+      if (S->CountOnly) {
+        S->Count = SaturatingAdd(S->Count, Digits + (Negative ? 1 : 0));
+        return;
       }
-      RenderDigits(P + Digits, Value, Hex, false);
-      S->Position = (uint8_t*)(P + Digits);
-      return;
-    }
-    if (Negative) {
-      Value = 0 - Value;
+      uint8_t* P = S->Position;
+      if (Digits + (Negative ? 1 : 0) <= S->Out.Between(P, S->Limit)) {
+        if (Negative) {
+          S->Out.Store(P, '-');
+          P += S->Out.Span(1);
+        }
+        P += S->Out.Span(Digits);
+        RenderDigits(S->Out, P, Magnitude, Hex, false);
+        S->Position = P;
+        return;
+      }
     }
   }
   uint32_t Sign = (D->Flags & PF_PLUS_SIGN) ? '+' : (D->Flags & PF_BLANK_SIGN) ? ' ' : 0;
@@ -374,11 +452,17 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
     D->Flags &= ~(uint64_t)PF_ZERO_FILL;
     D->Precision = 1;
   }
-  uint32_t Digits = 0;
+  uint8_t Rendered[32];
+  uint8_t* const End = Rendered + sizeof(Rendered);
+  uint64_t Digits = 0;
   if (Value != 0 || D->Precision != 0) {
-    Digits = DigitCount(Value, Hex);
-    if (Group) {
-      Digits += (Digits - 1) / 3;
+    if constexpr (Direct) {
+      Digits = DigitCount(Value, Hex);
+      if (Group) {
+        Digits += (Digits - 1) / 3;
+      }
+    } else {
+      Digits = (uint64_t)(End - RenderDigitsCompact(End, Value, Hex, Group));
     }
   }
   uint64_t Length = Digits;
@@ -391,148 +475,120 @@ ITEM_STEP void EmitNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
     D->Precision = D->Width;
   }
   const uint64_t Field = D->Precision > Length ? D->Precision : Length;
-  const uint64_t Total = ItemTotal(D, Field);
-  if (S->CountOnly) {
-    S->Count = SaturatingAdd(S->Count, Total);
-    return;
-  }
-  OutChar* P = (OutChar*)S->Position;
-  OutChar* const Limit = (OutChar*)S->Limit;
-  if (BuiltForSpeed && S->Shortcuts && Total == Field && Field <= (uint64_t)(Limit - P)) {
-    // The whole item fits and has no blanks: write it straight.
-    if (Sign != 0) {
-      Store(P++, Sign);
+  if constexpr (Direct) {
+    if (S->CountOnly) {
+      S->Count = SaturatingAdd(S->Count, ItemTotal(D, Field));
+      return;
     }
-    if (Field != Length) {
-      P = FillRun(P, Field - Length, '0');
+    uint8_t* P = S->Position;
+    if (ItemTotal(D, Field) == Field && Field <= S->Out.Between(P, S->Limit)) {
+      // The whole item fits and has no blanks: write it straight.
+      if (Sign != 0) {
+        S->Out.Store(P, Sign);
+        P += S->Out.Span(1);
+      }
+      if (Field != Length) {
+        P = FillRun(S->Out, P, Field - Length, '0');
+      }
+      P += S->Out.Span(Digits);
+      if (Digits != 0) {
+        RenderDigits(S->Out, P, Value, Hex, Group);
+      }
+      S->Position = P;
+      return;
     }
     if (Digits != 0) {
-      RenderDigits(P + Digits, Value, Hex, Group);
+      RenderDigits(Narrow{}, End, Value, Hex, Group);
     }
-    S->Position = (uint8_t*)(P + Digits);
-    return;
   }
-  const uint64_t Pad = Total - Field;
-  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
-  P = Fill(P, Limit, ' ', Left ? 0 : Pad);
-  if (Sign != 0) {
-    P = Fill(P, Limit, Sign, 1);
-  }
-  P = Fill(P, Limit, '0', Field - Length);
-  if (Digits != 0 && (uint64_t)(Limit - P) >= Digits) {
-    RenderDigits(P + Digits, Value, Hex, Group);
-    P += Digits;
-  } else if (Digits != 0) {
-    uint8_t Rendered[32];
-    RenderDigits(Rendered + Digits, Value, Hex, Group);
-    P = Copy(P, Limit, Rendered, Digits);
-  }
-  S->Position = (uint8_t*)Fill(P, Limit, ' ', Left ? Pad : 0);
+  EmitField(S, D, Field, Length, Sign, '0', TextWidthFor<OutWidth>(false), End - Digits, Digits);
 }
 
 // A text: blanks to the precision, the text, blanks to the width. The text is never
 // read past its NUL, nor past a given precision.
-template <typename OutChar>
-ITEM_STEP void EmitText(Sink* S, const Directive* D, const void* Text, bool WideText) {
-  OutChar* P = (OutChar*)S->Position;
-  OutChar* const Limit = (OutChar*)S->Limit;
-  const uint64_t Sized = PF_WIDTH_GIVEN | PF_PRECISION_GIVEN | PF_COUNT_ONLY;
-  if ((D->Flags & Sized) == 0) {
+template <typename OutWidth, typename TextWidth>
+ITEM_STEP void EmitTextOf(Sink<OutWidth>* S, const Directive* D, TextWidth Text, const uint8_t* T) {
+  if constexpr (BuiltForSpeed && OutWidth::Fixed) {
+    const uint64_t Sized = PF_WIDTH_GIVEN | PF_PRECISION_GIVEN | PF_COUNT_ONLY;
     // Without width or precision the field is the text itself, unless it is an empty
     // text in a field of one.
-    const uint32_t First = WideText ? Load((const Unit16*)Text) : Load((const uint8_t*)Text);
-    if (D->Precision == 0 || First != 0) {
-      P = WideText ? CopyToNul(P, Limit, (const Unit16*)Text) : CopyToNul(P, Limit, (const uint8_t*)Text);
-      S->Position = (uint8_t*)P;
+    if ((D->Flags & Sized) == 0 && (D->Precision == 0 || Text.Load(T) != 0)) {
+      S->Position = CopyToNul(S->Out, S->Position, S->Limit, Text, T);
       return;
     }
   }
   const uint64_t Bound = (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded;
-  const uint64_t Length =
-      WideText ? BoundedLength((const Unit16*)Text, Bound) : BoundedLength((const uint8_t*)Text, Bound);
+  const uint64_t Length = BoundedLength(Text, T, Bound);
   const uint64_t Field = D->Precision > Length ? D->Precision : Length;
-  const uint64_t Total = ItemTotal(D, Field);
-  if (S->CountOnly) {
-    S->Count = SaturatingAdd(S->Count, Total);
-    return;
-  }
-  const uint64_t Pad = Total - Field;
-  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
-  P = Fill(P, Limit, ' ', (Left ? 0 : Pad) + (Field - Length));
-  P = WideText ? Copy(P, Limit, (const Unit16*)Text, Length) : Copy(P, Limit, (const uint8_t*)Text, Length);
-  S->Position = (uint8_t*)Fill(P, Limit, ' ', Left ? Pad : 0);
+  EmitField(S, D, Field, Length, 0, ' ', Text, T, Length);
 }
 
-ITEM_STEP void SendNumber(Sink* S, Directive* D, uint64_t Value, bool Signed) {
-  if (S->WideOutput) {
-    EmitNumber<Unit16>(S, D, Value, Signed);
-  } else {
-    EmitNumber<uint8_t>(S, D, Value, Signed);
-  }
-}
-
-ITEM_STEP void SendText(Sink* S, const Directive* D, const void* Text, bool WideText) {
-  if (S->WideOutput) {
-    EmitText<Unit16>(S, D, Text, WideText);
-  } else {
-    EmitText<uint8_t>(S, D, Text, WideText);
-  }
-}
-
-inline void SendSingle(Sink* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
-  if ((D->Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
-    // A field of one: the character, or a blank for the character 0.
-    if (S->CountOnly) {
-      S->Count = SaturatingAdd(S->Count, 1);
-    } else if (S->Position < S->Limit) {
-      const uint32_t Shown = Char != 0 ? Char : ' ';
-      if (S->WideOutput) {
-        Store((Unit16*)S->Position, Shown);
-        S->Position += 2;
-      } else {
-        Store(S->Position++, Shown);
-      }
+template <typename OutWidth>
+inline void EmitText(Sink<OutWidth>* S, const Directive* D, const void* Text, bool WideText) {
+  if constexpr (OutWidth::Fixed) {
+    if (WideText) {
+      EmitTextOf(S, D, Wide{}, (const uint8_t*)Text);
+    } else {
+      EmitTextOf(S, D, Narrow{}, (const uint8_t*)Text);
     }
-    return;
+  } else {
+    EmitTextOf(S, D, TextWidthFor<OutWidth>(WideText), (const uint8_t*)Text);
+  }
+}
+
+template <typename OutWidth>
+inline void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
+  if constexpr (BuiltForSpeed && OutWidth::Fixed) {
+    if ((D->Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
+      // A field of one: the character, or a blank for the character 0.
+      if (S->CountOnly) {
+        S->Count = SaturatingAdd(S->Count, 1);
+      } else if (S->Position < S->Limit) {
+        S->Out.Store(S->Position, Char != 0 ? Char : ' ');
+        S->Position += S->Out.Span(1);
+      }
+      return;
+    }
   }
   Storage->Single[0] = (CHAR16)Char;
   Storage->Single[1] = 0;
-  SendText(S, D, Storage->Single, true);
+  EmitText(S, D, Storage->Single, true);
 }
 
 // LF, CR LF and LF CR become one CR LF; a lone CR stays. Returns the next character.
-template <typename FormatUnit>
-inline const FormatUnit* SendLineEnd(Sink* S, const Directive* D, const FormatUnit* F) {
-  const uint32_t First = Load(F);
-  const bool Pair = Load(F + 1) == (First == '\n' ? '\r' : '\n');
-  SendText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
-  return F + (Pair ? 2 : 1);
+template <typename FormatWidth, typename OutWidth>
+inline const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, FormatWidth Format, const uint8_t* F) {
+  const uint32_t First = Format.Load(F);
+  const bool Pair = Format.Load(F + Format.Span(1)) == (First == '\n' ? '\r' : '\n');
+  EmitText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
+  return F + Format.Span(Pair ? 2 : 1);
 }
 
 // ---- Decoder -------------------------------------------------------------------
 
 // Reads the directive after a '%' and converts its argument into the sink; returns
 // the format position after the item (at the format's NUL when it ended inside it).
-template <typename FormatUnit>
-ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const FormatUnit* F, uint64_t Mode,
-                                         va_list* Args) {
+template <typename FormatWidth, typename OutWidth>
+ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format,
+                                       const uint8_t* F, uint64_t Mode, va_list* Args) {
+  const uint64_t Step = Format.Span(1);
   Directive D = {Mode, 0, 1};
   uint32_t C;
-  DirectiveEntry Entry;
+  uint8_t Found;
   for (;;) {
-    C = Load(F);
-    Entry = C < 128 ? DirectiveLookup.Entry[C] : DirectiveEntry{ActionConvert, OtherConversionRow};
-    if (Entry.Action == ActionConvert) {
+    C = Format.Load(F);
+    Found = C < 128 ? DirectiveLookup.Entry[C] : Entry(ActionConvert, OtherConversionRow);
+    if ((Found >> 4) == ActionConvert) {
       break;
     }
-    switch (Entry.Action) {
+    switch (Found >> 4) {
       case ActionFlag:
-        D.Flags |= DirectiveFlagTable[Entry.Row].Flag;
-        F++;
+        D.Flags |= DirectiveFlagTable[Found & 15].Flag;
+        F += Step;
         break;
       case ActionDot:
         D.Flags |= PF_PRECISION_GIVEN;
-        F++;
+        F += Step;
         break;
       case ActionZero:
         if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
@@ -543,23 +599,24 @@ ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const F
         uint64_t Value = 0;
         do {
           Value = Value * 10 + (C - '0');
-          C = Load(++F);
+          F += Step;
+          C = Format.Load(F);
         } while (C - '0' <= 9u);
         SetWidthOrPrecision(&D, Value);
         break;
       }
       case ActionStar:
         SetWidthOrPrecision(&D, va_arg(*Args, uint64_t));
-        F++;
+        F += Step;
         break;
       default:
         D.Precision = 0;
-        SendText(S, &D, "", false);
+        EmitText(S, &D, "", false);
         return F;
     }
   }
 
-  const ConversionRow& Row = ConversionTable[Entry.Row];
+  const ConversionRow& Row = ConversionTable[Found & 15];
   D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
   if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
     const bool Signed = Row.Kind == KindSigned;
@@ -570,15 +627,15 @@ ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const F
       const uint32_t Low = va_arg(*Args, uint32_t);
       Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
     }
-    SendNumber(S, &D, Value, Signed);
-    return F + 1;
+    EmitNumber(S, &D, Value, Signed);
+    return F + Step;
   }
   const void* Text;
   bool WideText = false;
   switch (Row.Kind) {
     case KindChar:
-      SendSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
-      return F + 1;
+      EmitSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
+      return F + Step;
     case KindAscii:
     case KindWide:
       Text = va_arg(*Args, const void*);
@@ -600,47 +657,47 @@ ITEM_STEP const FormatUnit* ReadDirective(Sink* S, ItemStorage* Storage, const F
       Text = RenderStatus(va_arg(*Args, uint64_t), Storage->Scratch);
       break;
     case KindLineEnd:
-      return SendLineEnd(S, &D, F);
+      return EmitLineEnd(S, &D, Format, F);
     default:
-      SendSingle(S, &D, Storage, C);
-      return F + 1;
+      EmitSingle(S, &D, Storage, C);
+      return F + Step;
   }
-  SendText(S, &D, Text, WideText);
-  return F + 1;
+  EmitText(S, &D, Text, WideText);
+  return F + Step;
 }
 
 // A run of plain characters: each is an item of one character, without padding.
-template <typename FormatUnit, typename OutChar>
-inline uint8_t* CopyOrdinary(uint8_t* Position, uint8_t* LimitByte, const FormatUnit** Format) {
-  OutChar* P = (OutChar*)Position;
-  OutChar* const Limit = (OutChar*)LimitByte;
-  const FormatUnit* F = *Format;
-  uint32_t C = Load(F);
+template <typename FormatWidth, typename OutWidth>
+inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
+  const uint8_t* F = *Position;
+  uint32_t C = Format.Load(F);
   do {
-    Store(P++, C);
-    C = Load(++F);
+    Out.Store(P, C);
+    P += Out.Span(1);
+    F += Format.Span(1);
+    C = Format.Load(F);
   } while (IsOrdinary(C) && P < Limit);
-  *Format = F;
-  return (uint8_t*)P;
+  *Position = F;
+  return P;
 }
 
 // ---- Main loop -----------------------------------------------------------------
 
-enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting8, ModeWriting16 };
+enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
 
-// An instance whose mode is Known carries no writes when it counts and no counting
+// An instance whose mode is known carries no writes when it counts and no counting
 // when it writes.
-template <typename FormatUnit, EngineMode Known>
+template <typename FormatWidth, typename OutWidth, EngineMode Known>
 __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const void* Format,
                                             va_list Arguments) {
   const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
+  const FormatWidth In{(Mode & PF_WIDE_FORMAT) != 0 ? 1u : 0u};
   // The format is measured before anything is written: one that is too long is refused.
-  const uint64_t FormatLength = sizeof(FormatUnit) == 2 ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1)
-                                                        : AsciiTextLength((const char*)Format);
+  const uint64_t FormatLength = In.Shift() != 0 ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1)
+                                                : AsciiTextLength((const char*)Format);
   if (FormatLength > MaxScannedText) {
     return 0;
   }
-  const FormatUnit* F = (const FormatUnit*)Format;
   // A count-only call given a one-slot buffer has no room before the NUL slot.
   if (CountOnly && Size == 1) {
     return 0;
@@ -648,53 +705,48 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
   va_list Walk;
   va_copy(Walk, Arguments);
   va_list* Args = &Walk;
-  Sink S;
+  Sink<OutWidth> S;
   S.CountOnly = CountOnly;
-  S.Shortcuts = Known != ModeAskedAtRunTime;
-  S.WideOutput = Known == ModeWriting16 || (Known == ModeAskedAtRunTime && (Mode & PF_WIDE_OUTPUT) != 0);
+  S.Out = OutWidth{(Mode & PF_WIDE_OUTPUT) != 0 ? 1u : 0u};
   S.Position = CountOnly ? nullptr : Start;
-  S.Limit = CountOnly ? nullptr : Start + ((Size - 1) << (S.WideOutput ? 1 : 0));
+  S.Limit = CountOnly ? nullptr : Start + S.Out.Span(Size - 1);
   S.Count = 0;
   ItemStorage Storage;
 
+  const uint8_t* F = (const uint8_t*)Format;
   uint32_t C;
-  while ((C = Load(F)) != 0) {
-    if (IsOrdinary(C)) {
-      if (S.CountOnly) {
-        const FormatUnit* RunStart = F;
-        do {
-          C = Load(++F);
-        } while (IsOrdinary(C));
-        S.Count = SaturatingAdd(S.Count, (uint64_t)(F - RunStart));
-        continue;
-      }
-      if (S.Position >= S.Limit) {
-        break;
-      }
-      S.Position = S.WideOutput ? CopyOrdinary<FormatUnit, Unit16>(S.Position, S.Limit, &F)
-                                : CopyOrdinary<FormatUnit, uint8_t>(S.Position, S.Limit, &F);
-      continue;
-    }
+  while ((C = In.Load(F)) != 0) {
     if (!S.CountOnly && S.Position >= S.Limit) {
       break;
     }
-    if (C == '%') {
-      F = ReadDirective(&S, &Storage, F + 1, Mode, Args);
-    } else {
-      const Directive Plain = {Mode, 0, 1};
-      F = SendLineEnd(&S, &Plain, F);
+    if (IsOrdinary(C)) {
+      if (FormatWidth::Fixed && !S.CountOnly) {
+        S.Position = CopyOrdinary(S.Out, S.Position, S.Limit, In, &F);
+        continue;
+      }
+      const uint8_t* RunStart = F;
+      do {
+        F += In.Span(1);
+        C = In.Load(F);
+      } while (IsOrdinary(C));
+      if (S.CountOnly) {
+        S.Count = SaturatingAdd(S.Count, In.Between(RunStart, F));
+      } else {
+        Copy(&S, In, RunStart, In.Between(RunStart, F));
+      }
+      continue;
     }
+    // A line end outside a directive is read as the conversion of a directive without
+    // flags.
+    F = ReadDirective(&S, &Storage, In, C == '%' ? F + In.Span(1) : F, Mode, Args);
   }
 
   uint64_t Result;
   if (CountOnly) {
     Result = S.Count;
-  } else if (S.WideOutput) {
-    Store((Unit16*)S.Position, 0);
-    Result = (uint64_t)(S.Position - Start) / 2;
   } else {
-    Store(S.Position, 0);
-    Result = (uint64_t)(S.Position - Start);
+    S.Out.Store(S.Position, 0);
+    Result = S.Out.Between(Start, S.Position);
   }
   va_end(Walk);
   return Result;
@@ -705,7 +757,6 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
 uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void* Format, va_list Args) {
   const uint64_t Mode = Flags & ModeFlags;
   const bool CountOnly = (Mode & PF_COUNT_ONLY) != 0;
-  const bool WideFormat = (Mode & PF_WIDE_FORMAT) != 0;
   if (Format == nullptr || Size > MaxScannedText) {
     return 0;
   }
@@ -714,21 +765,21 @@ uint64_t FormatToBuffer(void* Output, uint64_t Size, uint64_t Flags, const void*
   }
   uint8_t* const Start = (uint8_t*)Output;
   // The three modes that callers use have instances of their own on the host; every
-  // other flag combination, and every call in the image, runs the instance that asks
-  // the mode at run time, so the host tests run the image's code through those.
+  // other flag combination, and every call in the image, runs the instance that
+  // carries the widths at run time, so the host tests run the image's code through
+  // those.
   if (BuiltForSpeed) {
     if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT)) {
-      return RunEngine<Unit16, ModeWriting16>(Start, Size, Mode, Format, Args);
+      return RunEngine<Wide, Wide, ModeWriting>(Start, Size, Mode, Format, Args);
     }
     if (Mode == (PF_WIDE_FORMAT | PF_WIDE_OUTPUT | PF_COUNT_ONLY)) {
-      return RunEngine<Unit16, ModeCounting>(Start, Size, Mode, Format, Args);
+      return RunEngine<Wide, Wide, ModeCounting>(Start, Size, Mode, Format, Args);
     }
     if (Mode == 0) {
-      return RunEngine<uint8_t, ModeWriting8>(Start, Size, Mode, Format, Args);
+      return RunEngine<Narrow, Narrow, ModeWriting>(Start, Size, Mode, Format, Args);
     }
   }
-  return WideFormat ? RunEngine<Unit16, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args)
-                    : RunEngine<uint8_t, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args);
+  return RunEngine<AnyWidth, AnyWidth, ModeAskedAtRunTime>(Start, Size, Mode, Format, Args);
 }
 
 uint64_t FormatWithArgs(void* Output, uint64_t Size, uint64_t Flags, const void* Format, ...) {
@@ -754,8 +805,7 @@ uint8_t* FillChars(uint8_t* Position, uint8_t* Limit, int64_t Count, uint16_t Ch
   const uint64_t Bytes = (uint64_t)(Limit - Position);
   if (CharSize == 2) {
     // A character is written whenever its first byte lies below the limit.
-    const uint64_t N = Smaller((uint64_t)Count, (Bytes + 1) / 2);
-    return (uint8_t*)FillRun((Unit16*)Position, N, Char);
+    return FillRun(Wide{}, Position, Smaller((uint64_t)Count, (Bytes + 1) / 2), Char);
   }
-  return FillRun(Position, Smaller((uint64_t)Count, Bytes), Char);
+  return FillRun(Narrow{}, Position, Smaller((uint64_t)Count, Bytes), Char);
 }

@@ -2,6 +2,7 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
 // "PNP" in compressed EISA form.
@@ -28,30 +29,24 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
   return (uint32_t)(uint16_t)Product << 16 | Id;
 }
 
+// "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
+static const uint8_t AcpiRecipe[] = {
+    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
+    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
+};
+static const uint8_t AcpiHidRecipe[] = {
+    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
-  CHAR16* Position = Text;
-  CHAR16* Uid = NextParam(&Position);
-  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
-  if (Acpi == nullptr) {
-    return nullptr;
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, AcpiHidRecipe);
+  if (Node != nullptr) {
+    WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
   }
-  WriteU32(Acpi->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
-  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
-  return &Acpi->Header;
+  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Hid = NextParam(&Position);
-  CHAR16* Uid = NextParam(&Position);
-  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
-  if (Acpi == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Acpi->Hid, EisaIdFromText(Hid));
-  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
-  return &Acpi->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) { return ParseFixedNode(Text, AcpiRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A03); }
 

@@ -12,46 +12,12 @@ static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode)
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
 
-static const ParamWordRow ProtocolWords[] = {
-    {u"UDP", 17},
-    {u"TCP", 6},
-    {nullptr, 0},
-};
+static const CHAR16 ProtocolWords[] = u"UDP\0\x11" u"TCP\0\6";
 
-static const ParamWordRow Ipv6OriginWords[] = {
-    {u"Static", 0},
-    {u"StatelessAutoConfigure", 1},
-    {nullptr, 0},
-};
+static const CHAR16 Ipv6OriginWords[] = u"Static\0\0" u"StatelessAutoConfigure\0\1";
 static constexpr uint8_t Ipv6OriginOther = 2;
 
-static const ParamWordRow IscsiHeaderDigestWords[] = {
-    {u"CRC32C", IscsiHeaderDigestCrc32c},
-    {nullptr, 0},
-};
-static const ParamWordRow IscsiDataDigestWords[] = {
-    {u"CRC32C", IscsiDataDigestCrc32c},
-    {nullptr, 0},
-};
-static const ParamWordRow IscsiAuthenticationWords[] = {
-    {u"None", IscsiAuthNone},
-    {u"CHAP_UNI", IscsiAuthChapUni},
-    {nullptr, 0},
-};
-
-// The login-option bit a word sets, or 0.
-static uint16_t IscsiOptionBit(const ParamWordRow* Table, const CHAR16* Text) {
-  uint16_t Bit = 0;
-  return FindParamWord(Table, Text, &Bit) ? Bit : 0;
-}
-
-uint64_t ProtocolFromText(const CHAR16* Text) {
-  uint16_t Protocol = 0;
-  if (FindParamWord(ProtocolWords, Text, &Protocol)) {
-    return Protocol;
-  }
-  return NumberFromText(Text);
-}
+uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(ProtocolWords, Text); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) {
   CHAR16* Remote = NextParam(&Text);
@@ -125,9 +91,18 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   uint64_t LunValue = 0;
   Number64FromText(Lun, &LunValue);
   WriteU64Msb(Node->Lun, LunValue);
-  uint16_t Options = (uint16_t)(IscsiOptionBit(IscsiHeaderDigestWords, HeaderDigest) |
-                                IscsiOptionBit(IscsiDataDigestWords, DataDigest) |
-                                IscsiOptionBit(IscsiAuthenticationWords, Authentication));
+  uint16_t Options = 0;
+  if (TextEquals(HeaderDigest, u"CRC32C")) {
+    Options |= IscsiHeaderDigestCrc32c;
+  }
+  if (TextEquals(DataDigest, u"CRC32C")) {
+    Options |= IscsiDataDigestCrc32c;
+  }
+  if (TextEquals(Authentication, u"None")) {
+    Options |= IscsiAuthNone;
+  } else if (TextEquals(Authentication, u"CHAP_UNI")) {
+    Options |= IscsiAuthChapUni;
+  }
   WriteU16(Node->LoginOptions, Options);
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);

@@ -2,69 +2,26 @@
 // "UsbWwid", "Unit" and "Sata".
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
 static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
-static constexpr uint64_t UartDefaultBaudRate = 115200;
-static constexpr uint8_t UartDefaultDataBits = 8;
 
-struct ParityLetterRow {
-  CHAR16 Letter;
-  uint8_t Parity;
+static const uint8_t UartRecipe[] = {
+    MessagingDevicePathType,
+    MsgUartSubType,
+    sizeof(UartNode),
+    PARAM_FIELD(UartNode, BaudRate, ReadBaudRate),
+    PARAM_FIELD(UartNode, DataBits, ReadDataBits),
+    PARAM_FIELD(UartNode, Parity, ReadParity),
+    PARAM_FIELD(UartNode, StopBits, ReadStopBits),
+    0,
 };
 
-// Parity looks at the first character alone; the table ends with a NUL letter.
-static const ParityLetterRow ParityLetters[] = {
-    {u'D', 0}, {u'N', 1}, {u'E', 2}, {u'O', 3}, {u'M', 4}, {u'S', 5}, {0, 0},
-};
-
-static const ParamWordRow StopBitWords[] = {
-    {u"D", 0},
-    {u"1", 1},
-    {u"1.5", 2},
-    {u"2", 3},
-    {nullptr, 0},
-};
-
-static uint8_t ParityFromText(const CHAR16* Text) {
-  for (const ParityLetterRow* Row = ParityLetters; Row->Letter != 0; Row++) {
-    if (Text[0] == Row->Letter) {
-      return Row->Parity;
-    }
-  }
-  return (uint8_t)NumberFromText(Text);
-}
-
-static uint8_t StopBitsFromText(const CHAR16* Text) {
-  uint16_t StopBits = 0;
-  if (FindParamWord(StopBitWords, Text, &StopBits)) {
-    return (uint8_t)StopBits;
-  }
-  return (uint8_t)NumberFromText(Text);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) {
-  CHAR16* BaudRate = NextParam(&Text);
-  CHAR16* DataBits = NextParam(&Text);
-  CHAR16* Parity = NextParam(&Text);
-  CHAR16* StopBits = NextParam(&Text);
-  UartNode* Node = (UartNode*)CreateNode(MessagingDevicePathType, MsgUartSubType, sizeof(UartNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  uint64_t Baud = UartDefaultBaudRate;
-  if (!TextEquals(BaudRate, u"DEFAULT")) {
-    Number64FromText(BaudRate, &Baud);
-  }
-  WriteU64(Node->BaudRate, Baud);
-  Node->DataBits = TextEquals(DataBits, u"DEFAULT") ? UartDefaultDataBits : (uint8_t)NumberFromText(DataBits);
-  Node->Parity = ParityFromText(Parity);
-  Node->StopBits = StopBitsFromText(StopBits);
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
 // Fields that read all ones when their parameter is empty; blanks are not empty.
 static uint8_t ByteOrAllOnesFromText(const CHAR16* Text) {
@@ -163,26 +120,20 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   return &Node->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) {
-  CHAR16* Lun = NextParam(&Text);
-  UnitNode* Node = (UnitNode*)CreateNode(MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  Node->Lun = (uint8_t)NumberFromText(Lun);
-  return &Node->Header;
-}
+static const uint8_t UnitRecipe[] = {
+    MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode), PARAM_FIELD(UnitNode, Lun, ReadNumber), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) {
-  CHAR16* HbaPort = NextParam(&Text);
-  CHAR16* PortMultiplierPort = NextParam(&Text);
-  CHAR16* Lun = NextParam(&Text);
-  SataNode* Node = (SataNode*)CreateNode(MessagingDevicePathType, MsgSataSubType, sizeof(SataNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node->HbaPort, (uint16_t)NumberFromText(HbaPort));
-  WriteU16(Node->PortMultiplierPort, WordOrAllOnesFromText(PortMultiplierPort));
-  WriteU16(Node->Lun, (uint16_t)NumberFromText(Lun));
-  return &Node->Header;
-}
+static const uint8_t SataRecipe[] = {
+    MessagingDevicePathType,
+    MsgSataSubType,
+    sizeof(SataNode),
+    PARAM_FIELD(SataNode, HbaPort, ReadNumber),
+    PARAM_FIELD(SataNode, PortMultiplierPort, ReadNumberOrAllOnes),
+    PARAM_FIELD(SataNode, Lun, ReadNumber),
+    0,
+};
+
+EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) { return ParseFixedNode(Text, UnitRecipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) { return ParseFixedNode(Text, SataRecipe); }
