@@ -18,21 +18,27 @@ const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVI
   return Node;
 }
 
-void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form) {
-  if (NodeOrGeneric(Buffer, Node, Form & 0xFF) == nullptr) {
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Keyword, uint32_t Form) {
+  if (NodeOrGeneric(Buffer, Node, Form & 0x3F) == nullptr) {
     return;
   }
-  uint64_t Values[3];
-  for (uint32_t I = 0; I < 3; I++) {
-    uint32_t Field = Form >> (8 * I + 8) & 0xFF;
-    const uint8_t* Bytes = NodeBytes(Node) + (Field & 0x3F);
+  CHAR16 Text[80];
+  CHAR16* Out = PutText(Text, Keyword);
+  CHAR16 Separator = u'(';
+  for (uint32_t Fields = Form >> 8; Fields != 0; Fields >>= 8) {
+    const uint8_t* Bytes = NodeBytes(Node) + (Fields & 0x3F);
     uint64_t Value = 0;
-    for (uint32_t B = (Field & 0x3F) != 0 ? 1u << (Field >> 6) : 0; B-- > 0;) {
+    for (uint32_t B = 1u << (Fields >> 6 & 3); B-- > 0;) {
       Value = Value << 8 | Bytes[B];
     }
-    Values[I] = Value;
+    *Out++ = Separator;
+    Separator = u',';
+    uint32_t Kind = Form >> 6 & 3;
+    Out = Kind == FixedHex ? PutHexValue(Out, Value) : Kind == FixedDecimal ? PutDecimal(Out, (int64_t)Value)
+                                                                             : PutHex(Out, Value, 16);
   }
-  AppendFormatted(Buffer, Format, Values[0], Values[1], Values[2]);
+  PutText(Out, u")");
+  AppendFormatted(Buffer, u"%s", Text);
 }
 
 CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {

@@ -27,11 +27,17 @@ __attribute__((always_inline)) inline const Layout* NodeOrGeneric(TextBuffer* Bu
   return (const Layout*)NodeOrGeneric(Buffer, Node, sizeof(Layout));
 }
 
-// The printers of fixed forms: Format with up to three unsigned little-endian fields of
-// the node, or the generic form when Length is too short for the layout. Form holds the
-// layout's size and the fields (FixedForm). Every field is passed as uint64_t, so the
-// forms take "%lx" and "%ld", which give these values the texts of "%x" and "%d".
-void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form);
+// The printers of fixed forms: Keyword, then up to three unsigned little-endian fields of
+// the node in parentheses, joined by ",", each as "0x%x" would print it, or "%d", or
+// "%016lx" (the form's kind); the generic form when Length is too short for the layout.
+// Form holds the layout's size, the kind and the fields (FixedForm). The text goes to
+// the engine whole, as one "%s", and the keyword is the keyword table's own text.
+enum FixedKind : uint32_t {
+  FixedHex = 0,
+  FixedDecimal = 1,
+  FixedSixteenDigits = 2,
+};
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Keyword, uint32_t Form);
 template <size_t Offset, size_t Size>
 constexpr uint32_t FixedField() {
   static_assert(Offset != 0 && Offset < 64, "a field lies after the header, in the first 64 bytes");
@@ -39,10 +45,10 @@ constexpr uint32_t FixedField() {
   return Offset | (Size == 1 ? 0 : Size == 2 ? 1 : Size == 4 ? 2 : 3) << 6;
 }
 #define FIXED_FIELD(Layout, Member) FixedField<offsetof(Layout, Member), sizeof(Layout::Member)>()
-template <size_t LayoutSize>
+template <size_t LayoutSize, FixedKind Kind = FixedHex>
 constexpr uint32_t FixedForm(uint32_t First, uint32_t Second = 0, uint32_t Third = 0) {
-  static_assert(LayoutSize < 256, "the layout's size fits a byte");
-  return LayoutSize | First << 8 | Second << 16 | Third << 24;
+  static_assert(LayoutSize < 64, "the layout's size fits six bits");
+  return LayoutSize | Kind << 6 | First << 8 | Second << 16 | Third << 24;
 }
 
 // Texts are rendered here, into the caller's local array, and handed to the engine as
