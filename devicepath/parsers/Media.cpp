@@ -127,28 +127,30 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCdNode(CHAR16* Text) {
   return ParseRamDiskWithType(Text, &RamDiskTypeTable[3].DiskType);
 }
 
-static const CHAR16 BbsDeviceTypeWords[] =
-    u"Floppy\0\1" u"HD\0\2" u"CDROM\0\3" u"PCMCIA\0\4" u"USB\0\5" u"Network\0\6";
+static const uint8_t BbsFields[] = {
+    PARAM_FIELD(BbsNode, DeviceType, ReadBbsDeviceType),
+    sizeof(BbsNode),
+    ReadSkip,
+    PARAM_FIELD(BbsNode, StatusFlag, ReadNumber),
+    0,
+};
 
+// The description is copied after the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseBbsNode(CHAR16* Text) {
-  CHAR16* DeviceType = NextParam(&Text);
-  CHAR16* Description = NextParam(&Text);
-  CHAR16* StatusFlag = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, BbsFields);
+  const CHAR16* Description = Params[1];
   uint64_t DescriptionLength = BoundedTextLength(Description, MaxBbsDescription + 1);
   // A longer description would not fit the 16-bit Length.
   if (DescriptionLength > MaxBbsDescription) {
     return nullptr;
   }
-  BbsNode* Node = (BbsNode*)CreateNode(BbsDevicePathType, BbsBbsSubType,
-                                       (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(BbsDevicePathType, BbsBbsSubType, (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
   if (Node == nullptr) {
     return nullptr;
   }
-  WriteU16(Node->DeviceType, (uint16_t)WordOrNumber(BbsDeviceTypeWords, DeviceType));
-  WriteU16(Node->StatusFlag, (uint16_t)NumberFromText(StatusFlag));
-  uint8_t* Bytes = NodeBytes(&Node->Header) + sizeof(BbsNode);
-  for (uint64_t I = 0; I < DescriptionLength; I++) {
-    Bytes[I] = (uint8_t)Description[I];
-  }
-  return &Node->Header;
+  FillFields(Node, Params, BbsFields);
+  PutNarrowText(NodeBytes(Node) + sizeof(BbsNode), Description, DescriptionLength);
+  return Node;
 }

@@ -57,14 +57,23 @@ static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
   return Bit;
 }
 
+// The name is copied after the fields, the login options and protocol are read then.
+static const uint8_t IscsiFields[] = {
+    sizeof(IscsiNode),
+    ReadSkip,
+    PARAM_FIELD(IscsiNode, TargetPortalGroupTag, ReadNumber),
+    PARAM_FIELD(IscsiNode, Lun, ReadNumberMsb),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, NetworkProtocol),
+    0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
-  CHAR16* TargetName = NextParam(&Text);
-  CHAR16* PortalGroupTag = NextParam(&Text);
-  CHAR16* Lun = NextParam(&Text);
-  CHAR16* HeaderDigest = NextParam(&Text);
-  CHAR16* DataDigest = NextParam(&Text);
-  CHAR16* Authentication = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, IscsiFields);
+  const CHAR16* TargetName = Params[0];
   uint64_t NameLength = BoundedTextLength(TargetName, MaxIscsiTargetName + 1);
   // A longer name would not fit the 16-bit Length.
   if (NameLength > MaxIscsiTargetName) {
@@ -75,21 +84,15 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Name = NodeBytes(&Node->Header) + sizeof(IscsiNode);
-  for (uint64_t I = 0; I < NameLength; I++) {
-    Name[I] = (uint8_t)TargetName[I];
-  }
-  WriteU16(Node->TargetPortalGroupTag, (uint16_t)NumberFromText(PortalGroupTag));
-  uint64_t LunValue = 0;
-  Number64FromText(Lun, &LunValue);
-  WriteU64Msb(Node->Lun, LunValue);
+  FillFields(&Node->Header, Params, IscsiFields);
+  PutNarrowText(NodeBytes(&Node->Header) + sizeof(IscsiNode), TargetName, NameLength);
   // The bits: IscsiHeaderDigestCrc32c, IscsiDataDigestCrc32c, IscsiAuthNone, IscsiAuthChapUni.
   static_assert(IscsiHeaderDigestCrc32c == 0x2 && IscsiDataDigestCrc32c == 0x8, "digest bits");
   static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
-  uint16_t Options = (uint16_t)(IscsiOptionBit(u"CRC32C\0\x2", HeaderDigest) |
-                                IscsiOptionBit(u"CRC32C\0\x8", DataDigest) |
-                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Authentication));
+  uint16_t Options = (uint16_t)(IscsiOptionBit(u"CRC32C\0\x2", Params[3]) | IscsiOptionBit(u"CRC32C\0\x8", Params[4]) |
+                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
   WriteU16(Node->LoginOptions, Options);
+  const CHAR16* Protocol = Params[6];
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);
   return &Node->Header;
@@ -105,10 +108,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Bytes = NodeBytes(Node) + sizeof(UriNode);
-  for (uint64_t I = 0; I < UriLength; I++) {
-    Bytes[I] = (uint8_t)Uri[I];
-  }
+  PutNarrowText(NodeBytes(Node) + sizeof(UriNode), Uri, UriLength);
   return Node;
 }
 
