@@ -170,7 +170,7 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
     return EFI_INVALID_PARAMETER;
   }
   // 8-4-4-4-12 digits, each character read only once the one before it is known not to
-  // be the NUL. The first three groups are stored least significant byte first.
+  // be the NUL. The first three groups are then turned to least significant byte first.
   uint8_t Bytes[16];
   const CHAR16* P = Text;
   for (unsigned K = 0; K < 16; K++) {
@@ -185,9 +185,12 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
     if (Low >= 16) {
       return EFI_UNSUPPORTED;
     }
-    Bytes[K < 4 ? 3 - K : K < 8 ? K ^ 1 : K] = (uint8_t)(High << 4 | Low);
+    Bytes[K] = (uint8_t)(High << 4 | Low);
     P += 2;
   }
+  WriteU32(Bytes, __builtin_bswap32(ReadU32(Bytes)));
+  WriteU16(Bytes + 4, __builtin_bswap16(ReadU16(Bytes + 4)));
+  WriteU16(Bytes + 6, __builtin_bswap16(ReadU16(Bytes + 6)));
   CopyBytes(Guid, Bytes, 16);
   return EFI_SUCCESS;
 }

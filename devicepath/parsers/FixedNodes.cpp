@@ -2,6 +2,7 @@
 #include "devicepath/parsers/FixedNodes.h"
 
 #include "devicepath/Node.h"
+#include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
@@ -43,16 +44,65 @@ void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
   }
 }
 
-static void ReadParam(const CHAR16* Text, uint8_t Read, uint8_t* Field) {
-  uint64_t Width = Read >> 4;
+// The readers that fill two fields rely on these neighbours.
+static_assert(offsetof(Ipv4Node, SubnetMask) == offsetof(Ipv4Node, GatewayAddress) + 4, "Ipv4Node");
+static_assert(offsetof(Ipv6Node, GatewayAddress) == offsetof(Ipv6Node, PrefixLength) + 1, "Ipv6Node");
+
+// The device and topology field of "SAS" and "SasEx".
+static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Location, const CHAR16* Connection,
+                                 const CHAR16* DriveBay) {
+  enum : uint16_t { TopologyNone, TopologySas, TopologySata };
+  uint16_t Topology = 0;
+  if (!FindParamWord(u"NoTopology\0\0" u"SAS\0\1" u"SATA\0\2", DeviceType, &Topology)) {
+    return (uint16_t)NumberFromText(DeviceType);
+  }
+  if (Topology == TopologyNone) {
+    return 0;
+  }
+  uint16_t Bay = (uint16_t)NumberFromText(DriveBay);
+  uint32_t Info = Bay == 0 ? 1 : 2;
+  if (Topology == TopologySata) {
+    Info |= 1u << 4;
+  }
+  Info |= (uint32_t)(WordOrNumber(u"External\0\1" u"Internal\0\0", Location) & 1) << 5;
+  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\1" u"Direct\0\0", Connection) & 3) << 6;
+  if (Bay != 0) {
+    Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
+  }
+  return (uint16_t)Info;
+}
+
+// Param points at the parameter's place among all cut parameters.
+static void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
+  const CHAR16* Text = Param[0];
   uint64_t Value;
   uint16_t Word = 0;
-  switch (Read & 15) {
+  switch (Read & 31) {
+    case ReadSkip:
+      return;
     case ReadGuid:
       GuidFieldFromText(Text, Field);
       return;
-    case ReadHexBytes:
-      (void)HexTextToBytes(Text, 2 * Width, Field, Width);
+    case ReadBluetoothAddress:
+      (void)HexTextToBytes(Text, 12, Field, 6);
+      return;
+    case ReadIpv4:
+      (void)TextToIpv4(Text, Field);
+      return;
+    case ReadIpv6:
+      (void)TextToIpv6(Text, Field);
+      return;
+    case ReadIpv4Gateway:
+      if (Text[0] != 0 && Param[1][0] != 0) {
+        (void)TextToIpv4(Text, Field);
+        (void)TextToIpv4(Param[1], Field + 4);
+      }
+      return;
+    case ReadIpv6Gateway:
+      if (Text[0] != 0 && Param[1][0] != 0) {
+        Field[0] = (uint8_t)NumberFromText(Text);
+        (void)TextToIpv6(Param[1], Field + 1);
+      }
       return;
     case ReadNumberMsb:
       Value = __builtin_bswap64(NumberFromText(Text));
@@ -94,18 +144,38 @@ static void ReadParam(const CHAR16* Text, uint8_t Read, uint8_t* Field) {
     case ReadStopBits:
       Value = WordOrNumber(u"D\0\0" u"1\0\1" u"1.5\0\2" u"2\0\3", Text);
       break;
+    case ReadTopology:
+      Value = TopologyFromText(Text, Param[1], Param[2], Param[3]);
+      break;
+    case ReadProtocol:
+      Value = ProtocolFromText(Text);
+      break;
+    case ReadStaticAddress:
+      (void)FindParamWord(u"Static\0\1", Text, &Word);
+      Value = Word;
+      break;
+    case ReadIpv6Origin:
+      Word = 2;
+      (void)FindParamWord(u"Static\0\0" u"StatelessAutoConfigure\0\1", Text, &Word);
+      Value = Word;
+      break;
     default:
       Value = NumberFromText(Text);
       break;
   }
-  if (Width == 8) {
-    WriteU64(Field, Value);
-  } else if (Width == 4) {
-    WriteU32(Field, (uint32_t)Value);
-  } else if (Width == 2) {
-    WriteU16(Field, (uint16_t)Value);
-  } else {
-    Field[0] = (uint8_t)Value;
+  switch (Read >> 5) {
+    case 3:
+      WriteU64(Field, Value);
+      break;
+    case 2:
+      WriteU32(Field, (uint32_t)Value);
+      break;
+    case 1:
+      WriteU16(Field, (uint16_t)Value);
+      break;
+    default:
+      Field[0] = (uint8_t)Value;
+      break;
   }
 }
 
@@ -121,7 +191,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
     return nullptr;
   }
   for (unsigned I = 0; I < Count; I++) {
-    ReadParam(Params[I], Fields[2 * I + 1], NodeBytes(Node) + Fields[2 * I]);
+    ReadParam(Params + I, Fields[2 * I + 1], NodeBytes(Node) + Fields[2 * I]);
   }
   return Node;
 }

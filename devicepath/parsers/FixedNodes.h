@@ -7,30 +7,44 @@
 
 #include "uefi/Uefi.h"
 
-// How a parameter is read: the reader in the low four bits, the field's width in bytes
-// in the high four (a GUID field's 16 wraps to 0 there; its reader knows the width).
+// How a parameter is read. A few readers take the parameters after their own as well;
+// those parameters are listed as skipped, at the field they help to fill.
 enum : uint8_t {
-  ReadNumber = 1,           // NumberFromText, low-order bytes first
-  ReadNumberMsb = 2,        // NumberFromText, most significant byte first
-  ReadHex = 3,              // HexTextToU64: hex with or without "0x"
-  ReadEisaId = 4,           // EisaIdFromText
-  ReadNumberOrAllOnes = 5,  // all ones for an empty parameter (blanks are not empty)
-  ReadGuid = 6,             // TextToGuid; a GUID that does not parse leaves the field 0
-  ReadHexBytes = 7,         // the first two digits per byte, in text order; 0 unless all are hex
-  ReadChannel = 8,          // "Primary" 0, "Secondary" 1, else a number
-  ReadDrive = 9,            // "Master" 0, "Slave" 1, else a number
-  ReadFlowControl = 10,     // "XonXoff" 2, "Hardware" 1, any other text 0
-  ReadBaudRate = 11,        // "DEFAULT" 115200, else a number
-  ReadDataBits = 12,        // "DEFAULT" 8, else a number
-  ReadParity = 13,          // by its first character alone: D N E O M S give 0 to 5, else a number
-  ReadStopBits = 14,        // "D" 0, "1" 1, "1.5" 2, "2" 3, else a number
+  ReadSkip,                // read by the reader before it
+  ReadNumber,              // NumberFromText, low-order bytes first
+  ReadNumberMsb,           // NumberFromText, most significant byte first
+  ReadHex,                 // HexTextToU64: hex with or without "0x"
+  ReadEisaId,              // EisaIdFromText
+  ReadNumberOrAllOnes,     // all ones for an empty parameter (blanks are not empty)
+  ReadGuid,                // TextToGuid; a GUID that does not parse leaves the field 0
+  ReadBluetoothAddress,    // the first twelve hex digits in text order; 0 unless all are hex
+  ReadChannel,             // "Primary" 0, "Secondary" 1, else a number
+  ReadDrive,               // "Master" 0, "Slave" 1, else a number
+  ReadFlowControl,         // "XonXoff" 2, "Hardware" 1, any other text 0
+  ReadBaudRate,            // "DEFAULT" 115200, else a number
+  ReadDataBits,            // "DEFAULT" 8, else a number
+  ReadParity,              // by its first character alone: D N E O M S give 0 to 5, else a number
+  ReadStopBits,            // "D" 0, "1" 1, "1.5" 2, "2" 3, else a number
+  ReadTopology,            // SAS device type, location, connection and drive bay
+  ReadIpv4,                // TextToIpv4; an address that does not parse leaves the field 0
+  ReadIpv6,                // TextToIpv6, the same way
+  ReadProtocol,            // ProtocolFromText
+  ReadStaticAddress,       // 1 for "Static", else 0
+  ReadIpv6Origin,          // "Static" 0, "StatelessAutoConfigure" 1, any other text 2
+  ReadIpv4Gateway,         // gateway and subnet mask, only when both are given
+  ReadIpv6Gateway,         // prefix length and gateway, only when both are given
 };
 
-constexpr uint8_t FieldRead(uint8_t Reader, uint64_t Width) { return (uint8_t)(Reader | (Width & 15) << 4); }
+// The reader in the low five bits, the field's width (1, 2, 4 or 8 bytes) as a power of
+// two in the high three; the readers of addresses and GUIDs know their widths.
+constexpr uint8_t FieldRead(uint8_t Reader, uint64_t Width) {
+  return (uint8_t)(Reader | (Width >= 8 ? 3 : Width >= 4 ? 2 : Width >= 2 ? 1 : 0) << 5);
+}
 
 // One recipe entry: where the parameter goes in the layout and how it is read.
 #define PARAM_FIELD(Layout, Field, Reader) \
   (uint8_t) offsetof(Layout, Field), FieldRead(Reader, sizeof(((Layout*)nullptr)->Field))
+#define PARAM_SKIP(Layout, Field) (uint8_t) offsetof(Layout, Field), ReadSkip
 
 // Cuts one parameter per entry, creates the node, then fills the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);

@@ -4,37 +4,8 @@
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
 namespace {
-
-enum : uint16_t { TopologyNone, TopologySas, TopologySata };
-const CHAR16 DeviceTypeWords[] = u"NoTopology\0\0" u"SAS\0\1" u"SATA\0\2";
-const CHAR16 LocationWords[] = u"External\0\1" u"Internal\0\0";
-const CHAR16 ConnectionWords[] = u"Expanded\0\1" u"Direct\0\0";
-
-// The device and topology field of "SAS" and "SasEx".
-uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Location, const CHAR16* Connection,
-                          const CHAR16* DriveBay) {
-  uint16_t Topology = 0;
-  if (!FindParamWord(DeviceTypeWords, DeviceType, &Topology)) {
-    return (uint16_t)NumberFromText(DeviceType);
-  }
-  if (Topology == TopologyNone) {
-    return 0;
-  }
-  uint16_t Bay = (uint16_t)NumberFromText(DriveBay);
-  uint32_t Info = Bay == 0 ? 1 : 2;
-  if (Topology == TopologySata) {
-    Info |= 1u << 4;
-  }
-  Info |= (uint32_t)(WordOrNumber(LocationWords, Location) & 1) << 5;
-  Info |= (uint32_t)(WordOrNumber(ConnectionWords, Connection) & 3) << 6;
-  if (Bay != 0) {
-    Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
-  }
-  return (uint16_t)Info;
-}
 
 const uint8_t AtaRecipe[] = {
     MessagingDevicePathType, MsgAtaSubType, sizeof(AtaNode), PARAM_FIELD(AtaNode, Channel, ReadChannel),
@@ -106,6 +77,36 @@ const uint8_t EmmcRecipe[] = {
     MessagingDevicePathType, MsgEmmcSubType, sizeof(SlotNode), PARAM_FIELD(SlotNode, Slot, ReadNumber), 0,
 };
 
+// Location, connection and drive bay are read with the device type.
+const uint8_t SasRecipe[] = {
+    MessagingDevicePathType,
+    MsgVendorSubType,
+    sizeof(SasNode),
+    PARAM_FIELD(SasNode, SasAddress, ReadNumber),
+    PARAM_FIELD(SasNode, Lun, ReadNumber),
+    PARAM_FIELD(SasNode, RelativeTargetPort, ReadNumber),
+    PARAM_FIELD(SasNode, DeviceTopology, ReadTopology),
+    PARAM_SKIP(SasNode, DeviceTopology),
+    PARAM_SKIP(SasNode, DeviceTopology),
+    PARAM_SKIP(SasNode, DeviceTopology),
+    PARAM_FIELD(SasNode, Reserved, ReadNumber),
+    0,
+};
+
+const uint8_t SasExRecipe[] = {
+    MessagingDevicePathType,
+    MsgSasExSubType,
+    sizeof(SasExNode),
+    PARAM_FIELD(SasExNode, SasAddress, ReadNumberMsb),
+    PARAM_FIELD(SasExNode, Lun, ReadNumberMsb),
+    PARAM_FIELD(SasExNode, RelativeTargetPort, ReadNumber),
+    PARAM_FIELD(SasExNode, DeviceTopology, ReadTopology),
+    PARAM_SKIP(SasExNode, DeviceTopology),
+    PARAM_SKIP(SasExNode, DeviceTopology),
+    PARAM_SKIP(SasExNode, DeviceTopology),
+    0,
+};
+
 // A vendor node of the given recipe with the keyword's GUID.
 EFI_DEVICE_PATH_PROTOCOL* FixedVendorNode(CHAR16* Text, const uint8_t* Recipe, const EFI_GUID& Guid) {
   EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, Recipe);
@@ -155,48 +156,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUartFlowCtrlNode(CHAR16* Text) {
   return FixedVendorNode(Text, UartFlowControlRecipe, UartFlowControlGuid);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSasNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Address = NextParam(&Position);
-  CHAR16* Lun = NextParam(&Position);
-  CHAR16* TargetPort = NextParam(&Position);
-  CHAR16* DeviceType = NextParam(&Position);
-  CHAR16* Location = NextParam(&Position);
-  CHAR16* Connection = NextParam(&Position);
-  CHAR16* DriveBay = NextParam(&Position);
-  CHAR16* Reserved = NextParam(&Position);
-  SasNode* Sas = (SasNode*)CreateNode(MessagingDevicePathType, MsgVendorSubType, sizeof(SasNode));
-  if (Sas == nullptr) {
-    return nullptr;
-  }
-  CopyBytes(Sas->Vendor.Guid, &SasDeviceGuid, sizeof(EFI_GUID));
-  WriteU32(Sas->Reserved, (uint32_t)NumberFromText(Reserved));
-  WriteU64(Sas->SasAddress, NumberFromText(Address));
-  WriteU64(Sas->Lun, NumberFromText(Lun));
-  WriteU16(Sas->DeviceTopology, TopologyFromText(DeviceType, Location, Connection, DriveBay));
-  WriteU16(Sas->RelativeTargetPort, (uint16_t)NumberFromText(TargetPort));
-  return &Sas->Vendor.Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseSasNode(CHAR16* Text) { return FixedVendorNode(Text, SasRecipe, SasDeviceGuid); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Address = NextParam(&Position);
-  CHAR16* Lun = NextParam(&Position);
-  CHAR16* TargetPort = NextParam(&Position);
-  CHAR16* DeviceType = NextParam(&Position);
-  CHAR16* Location = NextParam(&Position);
-  CHAR16* Connection = NextParam(&Position);
-  CHAR16* DriveBay = NextParam(&Position);
-  SasExNode* SasEx = (SasExNode*)CreateNode(MessagingDevicePathType, MsgSasExSubType, sizeof(SasExNode));
-  if (SasEx == nullptr) {
-    return nullptr;
-  }
-  WriteU64Msb(SasEx->SasAddress, NumberFromText(Address));
-  WriteU64Msb(SasEx->Lun, NumberFromText(Lun));
-  WriteU16(SasEx->DeviceTopology, TopologyFromText(DeviceType, Location, Connection, DriveBay));
-  WriteU16(SasEx->RelativeTargetPort, (uint16_t)NumberFromText(TargetPort));
-  return &SasEx->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(CHAR16* Text) { return ParseFixedNode(Text, SasExRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseNvmeNode(CHAR16* Text) {
   CHAR16* Position = Text;

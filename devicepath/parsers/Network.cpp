@@ -4,6 +4,7 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
@@ -12,57 +13,48 @@ static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode)
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
 
-static const CHAR16 ProtocolWords[] = u"UDP\0\x11" u"TCP\0\6";
+uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(u"UDP\0\x11" u"TCP\0\6", Text); }
 
-static const CHAR16 Ipv6OriginWords[] = u"Static\0\0" u"StatelessAutoConfigure\0\1";
-static constexpr uint8_t Ipv6OriginOther = 2;
+// The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
+static const uint8_t Ipv4Recipe[] = {
+    MessagingDevicePathType,
+    MsgIpv4SubType,
+    sizeof(Ipv4Node),
+    PARAM_FIELD(Ipv4Node, RemoteAddress, ReadIpv4),
+    PARAM_FIELD(Ipv4Node, Protocol, ReadProtocol),
+    PARAM_FIELD(Ipv4Node, StaticAddress, ReadStaticAddress),
+    PARAM_FIELD(Ipv4Node, LocalAddress, ReadIpv4),
+    PARAM_FIELD(Ipv4Node, GatewayAddress, ReadIpv4Gateway),
+    PARAM_SKIP(Ipv4Node, SubnetMask),
+    0,
+};
 
-uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(ProtocolWords, Text); }
+static const uint8_t Ipv6Recipe[] = {
+    MessagingDevicePathType,
+    MsgIpv6SubType,
+    sizeof(Ipv6Node),
+    PARAM_FIELD(Ipv6Node, RemoteAddress, ReadIpv6),
+    PARAM_FIELD(Ipv6Node, Protocol, ReadProtocol),
+    PARAM_FIELD(Ipv6Node, AddressOrigin, ReadIpv6Origin),
+    PARAM_FIELD(Ipv6Node, LocalAddress, ReadIpv6),
+    PARAM_FIELD(Ipv6Node, PrefixLength, ReadIpv6Gateway),
+    PARAM_SKIP(Ipv6Node, GatewayAddress),
+    0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) {
-  CHAR16* Remote = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
-  CHAR16* AddressKind = NextParam(&Text);
-  CHAR16* Local = NextParam(&Text);
-  CHAR16* Gateway = NextParam(&Text);
-  CHAR16* SubnetMask = NextParam(&Text);
-  Ipv4Node* Node = (Ipv4Node*)CreateNode(MessagingDevicePathType, MsgIpv4SubType, sizeof(Ipv4Node));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  (void)TextToIpv4(Local, Node->LocalAddress);
-  (void)TextToIpv4(Remote, Node->RemoteAddress);
-  WriteU16(Node->Protocol, (uint16_t)ProtocolFromText(Protocol));
-  Node->StaticAddress = TextEquals(AddressKind, u"Static") ? 1 : 0;
-  if (Gateway[0] != 0 && SubnetMask[0] != 0) {
-    (void)TextToIpv4(Gateway, Node->GatewayAddress);
-    (void)TextToIpv4(SubnetMask, Node->SubnetMask);
-  }
-  return &Node->Header;
-}
+static const uint8_t VlanRecipe[] = {
+    MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode), PARAM_FIELD(VlanNode, VlanId, ReadNumber), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv6Node(CHAR16* Text) {
-  CHAR16* Remote = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
-  CHAR16* Origin = NextParam(&Text);
-  CHAR16* Local = NextParam(&Text);
-  CHAR16* PrefixLength = NextParam(&Text);
-  CHAR16* Gateway = NextParam(&Text);
-  Ipv6Node* Node = (Ipv6Node*)CreateNode(MessagingDevicePathType, MsgIpv6SubType, sizeof(Ipv6Node));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  (void)TextToIpv6(Local, Node->LocalAddress);
-  (void)TextToIpv6(Remote, Node->RemoteAddress);
-  WriteU16(Node->Protocol, (uint16_t)ProtocolFromText(Protocol));
-  uint16_t OriginValue = Ipv6OriginOther;
-  (void)FindParamWord(Ipv6OriginWords, Origin, &OriginValue);
-  Node->AddressOrigin = (uint8_t)OriginValue;
-  if (PrefixLength[0] != 0 && Gateway[0] != 0) {
-    Node->PrefixLength = (uint8_t)NumberFromText(PrefixLength);
-    (void)TextToIpv6(Gateway, Node->GatewayAddress);
-  }
-  return &Node->Header;
+EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv4Recipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseIpv6Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv6Recipe); }
+
+// The login-option bit a word sets, or 0.
+static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
+  uint16_t Bit = 0;
+  (void)FindParamWord(Words, Text, &Bit);
+  return Bit;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
@@ -91,33 +83,19 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   uint64_t LunValue = 0;
   Number64FromText(Lun, &LunValue);
   WriteU64Msb(Node->Lun, LunValue);
-  uint16_t Options = 0;
-  if (TextEquals(HeaderDigest, u"CRC32C")) {
-    Options |= IscsiHeaderDigestCrc32c;
-  }
-  if (TextEquals(DataDigest, u"CRC32C")) {
-    Options |= IscsiDataDigestCrc32c;
-  }
-  if (TextEquals(Authentication, u"None")) {
-    Options |= IscsiAuthNone;
-  } else if (TextEquals(Authentication, u"CHAP_UNI")) {
-    Options |= IscsiAuthChapUni;
-  }
+  // The bits: IscsiHeaderDigestCrc32c, IscsiDataDigestCrc32c, IscsiAuthNone, IscsiAuthChapUni.
+  static_assert(IscsiHeaderDigestCrc32c == 0x2 && IscsiDataDigestCrc32c == 0x8, "digest bits");
+  static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
+  uint16_t Options = (uint16_t)(IscsiOptionBit(u"CRC32C\0\x2", HeaderDigest) |
+                                IscsiOptionBit(u"CRC32C\0\x8", DataDigest) |
+                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Authentication));
   WriteU16(Node->LoginOptions, Options);
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);
   return &Node->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(CHAR16* Text) {
-  CHAR16* VlanId = NextParam(&Text);
-  VlanNode* Node = (VlanNode*)CreateNode(MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node->VlanId, (uint16_t)NumberFromText(VlanId));
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(CHAR16* Text) { return ParseFixedNode(Text, VlanRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   CHAR16* Uri = NextParam(&Text);

@@ -10,14 +10,14 @@ static constexpr uint64_t SsidSize = sizeof(WifiNode::Ssid);
 // stays 0.
 static const uint8_t BluetoothRecipe[] = {
     MessagingDevicePathType, MsgBluetoothSubType, sizeof(BluetoothNode),
-    PARAM_FIELD(BluetoothNode, Address, ReadHexBytes), 0,
+    PARAM_FIELD(BluetoothNode, Address, ReadBluetoothAddress), 0,
 };
 
 static const uint8_t BluetoothLeRecipe[] = {
     MessagingDevicePathType,
     MsgBluetoothLeSubType,
     sizeof(BluetoothLeNode),
-    PARAM_FIELD(BluetoothLeNode, Address, ReadHexBytes),
+    PARAM_FIELD(BluetoothLeNode, Address, ReadBluetoothAddress),
     PARAM_FIELD(BluetoothLeNode, AddressType, ReadNumber),
     0,
 };
