@@ -2,11 +2,16 @@
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
-#include "print/Print.h"
 
 namespace {
 constexpr uint64_t ChunkChars = 128;
 alignas(CHAR16) const CHAR16 HexDigits[] = u"0123456789ABCDEF";
+// The stored bytes of a GUID in the order of its text: Data1, Data2 and Data3 are
+// little-endian, so their bytes are shown last first.
+constexpr uint8_t GuidDash = 0xFF;
+alignas(uint8_t) const uint8_t GuidByteOrder[] = {
+    3, 2, 1, 0, GuidDash, 5, 4, GuidDash, 7, 6, GuidDash, 8, 9, GuidDash, 10, 11, 12, 13, 14, 15,
+};
 }  // namespace
 
 const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
@@ -34,8 +39,9 @@ void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, co
     *Out++ = Separator;
     Separator = u',';
     uint32_t Kind = Form >> 6 & 3;
-    Out = Kind == FixedHex ? PutHexValue(Out, Value) : Kind == FixedDecimal ? PutDecimal(Out, (int64_t)Value)
-                                                                             : PutHex(Out, Value, 16);
+    Out = Kind == FixedHex       ? PutHexValue(Out, Value)
+          : Kind == FixedDecimal ? PutDecimal(Out, (int64_t)Value)
+                                 : PutHex(Out, Value, 16);
   }
   PutText(Out, u")");
   AppendFormatted(Buffer, u"%s", Text);
@@ -49,10 +55,7 @@ CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {
 }
 
 CHAR16* PutHex(CHAR16* Out, uint64_t Value, uint32_t MinDigits) {
-  uint32_t Digits = 1;
-  while (Digits < 16 && (Value >> (4 * Digits)) != 0) {
-    Digits++;
-  }
+  uint32_t Digits = (67 - __builtin_clzll(Value | 1)) / 4;
   if (Digits < MinDigits) {
     Digits = MinDigits;
   }
@@ -101,11 +104,20 @@ CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count) {
 
 CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address) {
   for (int I = 0; I < 4; I++) {
+    uint32_t V = Address[I];
     if (I != 0) {
       *Out++ = u'.';
     }
-    Out = PutDecimal(Out, Address[I]);
+    // Digits of a byte straight, without the general decimal's loops: addresses are common.
+    if (V >= 100) {
+      *Out++ = (CHAR16)(u'0' + V / 100);
+    }
+    if (V >= 10) {
+      *Out++ = (CHAR16)(u'0' + V / 10 % 10);
+    }
+    *Out++ = (CHAR16)(u'0' + V % 10);
   }
+  *Out = 0;
   return Out;
 }
 
@@ -120,9 +132,14 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
 }
 
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
-  uint64_t N = FormatWide(Out, GuidTextSize * sizeof(CHAR16), u"%g", (const void*)Guid);
-  Out[N] = 0;
-  return Out + N;
+  for (uint8_t Index : GuidByteOrder) {
+    if (Index == GuidDash) {
+      *Out++ = u'-';
+    } else {
+      Out = PutHexBytes(Out, Guid + Index, 1);
+    }
+  }
+  return Out;
 }
 
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology) {

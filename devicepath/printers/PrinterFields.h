@@ -69,8 +69,7 @@ constexpr uint32_t Ipv6TextSize = 40;
 CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count);
 CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address);
 CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address);
-// The engine's "%g" text of 16 stored GUID bytes, rendered once here rather than once
-// in each of an append's two passes.
+// The text "%g" gives 16 stored GUID bytes.
 constexpr uint32_t GuidTextSize = 37;
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 // The device, topology and drive-bay fields of the SAS and SasEx forms, from the

@@ -4,7 +4,6 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
-#include "print/Print.h"
 
 namespace {
 
