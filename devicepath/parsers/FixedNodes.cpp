@@ -76,6 +76,10 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
   const CHAR16* Text = Param[0];
   uint64_t Value;
   uint16_t Word = 0;
+  // Plain numbers, most parameters, come first.
+  if ((Read & 31) == ReadNumber) {
+    Value = NumberFromText(Text);
+  } else {
   switch (Read & 31) {
     case ReadSkip:
       return;
@@ -124,6 +128,22 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       // address with too few hex digits leaves the field 0.
       uint64_t Size = (uint8_t)NumberFromText(Param[1]) <= 1 ? 6 : sizeof(MacNode::Address);
       (void)HexTextToBytes(Text, 2 * Size, Field, Size);
+      return;
+    }
+    case ReadSignature: {
+      // "MBR" and "GPT" give both the partition format and the signature type.
+      HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
+      if (!FindParamWord(u"MBR\0\1" u"GPT\0\2", Text, &Word)) {
+        Hd->SignatureType = (uint8_t)NumberFromText(Text);
+      } else {
+        Hd->PartitionFormat = (uint8_t)Word;
+        Hd->SignatureType = (uint8_t)Word;
+        if (Word == 1) {
+          WriteU32(Field, (uint32_t)NumberFromText(Param[1]));
+        } else {
+          GuidFieldFromText(Param[1], Field);
+        }
+      }
       return;
     }
     case ReadNumberMsb:
@@ -187,6 +207,7 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
     default:
       Value = NumberFromText(Text);
       break;
+  }
   }
   switch (Read >> 5) {
     case 3:

@@ -36,6 +36,7 @@ enum : uint8_t {
   ReadBbsDeviceType,       // "Floppy" 1, "HD" 2, "CDROM" 3, "PCMCIA" 4, "USB" 5, "Network" 6, else a number
   ReadEui64,               // eight "-"-separated hex numbers, cut in place, first stored last
   ReadMacAddress,          // hex digit pairs, as many as the interface type that follows needs
+  ReadSignature,           // "MBR" or "GPT" with the signature that follows, else a signature type
 };
 
 // The reader in the low five bits, the field's width (1, 2, 4 or 8 bytes) as a power of

@@ -11,6 +11,19 @@
 static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
+// The signature is read with its type.
+static const uint8_t HardDriveRecipe[] = {
+    MediaDevicePathType,
+    MediaHardDriveSubType,
+    sizeof(HardDriveNode),
+    PARAM_FIELD(HardDriveNode, PartitionNumber, ReadNumber),
+    PARAM_FIELD(HardDriveNode, Signature, ReadSignature),
+    PARAM_SKIP(HardDriveNode, Signature),
+    PARAM_FIELD(HardDriveNode, PartitionStart, ReadNumber),
+    PARAM_FIELD(HardDriveNode, PartitionSize, ReadNumber),
+    0,
+};
+
 static const uint8_t CdromRecipe[] = {
     MediaDevicePathType,
     MediaCdromSubType,
@@ -62,34 +75,7 @@ static const uint8_t FixedRamDiskRecipe[] = {
     0,
 };
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) {
-  CHAR16* PartitionNumber = NextParam(&Text);
-  CHAR16* SignatureType = NextParam(&Text);
-  CHAR16* Signature = NextParam(&Text);
-  CHAR16* PartitionStart = NextParam(&Text);
-  CHAR16* PartitionSize = NextParam(&Text);
-  HardDriveNode* Node = (HardDriveNode*)CreateNode(MediaDevicePathType, MediaHardDriveSubType, sizeof(HardDriveNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node->PartitionNumber, (uint32_t)NumberFromText(PartitionNumber));
-  // "MBR" and "GPT" give both the partition format and the signature type.
-  uint16_t Kind = 0;
-  if (FindParamWord(u"MBR\0\1" u"GPT\0\2", SignatureType, &Kind)) {
-    Node->PartitionFormat = (uint8_t)Kind;
-    Node->SignatureType = (uint8_t)Kind;
-    if (Kind == 1) {
-      WriteU32(Node->Signature, (uint32_t)NumberFromText(Signature));
-    } else {
-      GuidFieldFromText(Signature, Node->Signature);
-    }
-  } else {
-    Node->SignatureType = (uint8_t)NumberFromText(SignatureType);
-  }
-  WriteU64(Node->PartitionStart, NumberFromText(PartitionStart));
-  WriteU64(Node->PartitionSize, NumberFromText(PartitionSize));
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) { return ParseFixedNode(Text, HardDriveRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) { return ParseFixedNode(Text, CdromRecipe); }
 
