@@ -112,30 +112,21 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   return Node;
 }
 
-// Counts on a copy, so that the caller's text still holds its commas for the flag
-// scan and the second pass.
-static uint64_t CountDnsServers(const CHAR16* Text, bool* NoMemory) {
+EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
+  // Counts on a copy, so that the caller's text still holds its commas for the flag scan
+  // and the second pass. Past the largest list that fits a node the exact count no
+  // longer matters.
   uint64_t TextLength = BoundedTextLength(Text, ~(uint64_t)0);
   CHAR16* Copy = (CHAR16*)PoolAllocCopy((TextLength + 1) * sizeof(CHAR16), Text);
-  *NoMemory = Copy == nullptr;
   if (Copy == nullptr) {
-    return 0;
+    return nullptr;
   }
   uint64_t Count = 0;
-  CHAR16* Rest = Copy;
-  // Past the largest list that fits a node the exact count no longer matters.
-  while (*Rest != 0 && Count <= MaxDnsServers) {
+  for (CHAR16* Rest = Copy; *Rest != 0 && Count <= MaxDnsServers; Count++) {
     (void)NextParam(&Rest);
-    Count++;
   }
   PoolFree(Copy);
-  return Count;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
-  bool NoMemory = false;
-  uint64_t Count = CountDnsServers(Text, &NoMemory);
-  if (NoMemory || Count == 0 || Count > MaxDnsServers) {
+  if (Count == 0 || Count > MaxDnsServers) {
     return nullptr;
   }
   DnsNode* Node = (DnsNode*)CreateNode(MessagingDevicePathType, MsgDnsSubType,
@@ -149,14 +140,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
     P++;
   }
   Node->IsIpv6 = *P == u':' ? 1 : 0;
+  EFI_STATUS (*ReadAddress)(const CHAR16*, uint8_t*) = Node->IsIpv6 != 0 ? TextToIpv6 : TextToIpv4;
   uint8_t* Slot = NodeBytes(&Node->Header) + sizeof(DnsNode);
   for (uint64_t K = 0; K < Count; K++, Slot += DnsSlotSize) {
-    CHAR16* Server = NextParam(&Text);
-    if (Node->IsIpv6 != 0) {
-      (void)TextToIpv6(Server, Slot);
-    } else {
-      (void)TextToIpv4(Server, Slot);
-    }
+    (void)ReadAddress(NextParam(&Text), Slot);
   }
   return &Node->Header;
 }
