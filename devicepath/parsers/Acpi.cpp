@@ -21,11 +21,8 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
       P++;
     }
   }
-  uint64_t Product = 0;
-  if (*P != 0) {
-    // An overlong text is refused and reads as 0; overflow reads as all ones.
-    (void)HexTextToUintn(P, nullptr, &Product);
-  }
+  // An overlong text is refused and reads as 0, an empty one too; overflow reads as all ones.
+  uint64_t Product = HexTextToU64(P);
   return (uint32_t)(uint16_t)Product << 16 | Id;
 }
 

@@ -86,10 +86,12 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   }
   FillFields(&Node->Header, Params, IscsiFields);
   PutNarrowText(NodeBytes(&Node->Header) + sizeof(IscsiNode), TargetName, NameLength);
-  // The bits: IscsiHeaderDigestCrc32c, IscsiDataDigestCrc32c, IscsiAuthNone, IscsiAuthChapUni.
-  static_assert(IscsiHeaderDigestCrc32c == 0x2 && IscsiDataDigestCrc32c == 0x8, "digest bits");
+  // The data digest's bit lies two above the header digest's, so one word list serves both.
+  static_assert(IscsiDataDigestCrc32c == IscsiHeaderDigestCrc32c << 2, "digest bits");
+  static_assert(IscsiHeaderDigestCrc32c == 0x2, "header digest bit");
   static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
-  uint16_t Options = (uint16_t)(IscsiOptionBit(u"CRC32C\0\x2", Params[3]) | IscsiOptionBit(u"CRC32C\0\x8", Params[4]) |
+  const CHAR16* DigestWords = u"CRC32C\0\x2";
+  uint16_t Options = (uint16_t)(IscsiOptionBit(DigestWords, Params[3]) | IscsiOptionBit(DigestWords, Params[4]) << 2 |
                                 IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
   WriteU16(Node->LoginOptions, Options);
   const CHAR16* Protocol = Params[6];
