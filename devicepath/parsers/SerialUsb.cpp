@@ -24,12 +24,7 @@ static const uint8_t UartRecipe[] = {
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
 // Fields that read all ones when their parameter is empty; blanks are not empty.
-static uint8_t ByteOrAllOnesFromText(const CHAR16* Text) {
-  return Text[0] == 0 ? 0xFF : (uint8_t)NumberFromText(Text);
-}
-static uint16_t WordOrAllOnesFromText(const CHAR16* Text) {
-  return Text[0] == 0 ? 0xFFFF : (uint16_t)NumberFromText(Text);
-}
+static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) { return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template) {
   UsbClassNode* Node = (UsbClassNode*)CreateNode(MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode));
@@ -38,12 +33,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate
   }
   CHAR16* Vendor = NextParam(&Text);
   CHAR16* Product = NextParam(&Text);
-  Node->DeviceClass = Template->ClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedClass;
+  Node->DeviceClass =
+      Template->ClassFromText != 0 ? (uint8_t)NumberOrAllOnesFromText(NextParam(&Text)) : Template->FixedClass;
   Node->DeviceSubClass =
-      Template->SubClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedSubClass;
-  Node->DeviceProtocol = ByteOrAllOnesFromText(NextParam(&Text));
-  WriteU16(Node->VendorId, WordOrAllOnesFromText(Vendor));
-  WriteU16(Node->ProductId, WordOrAllOnesFromText(Product));
+      Template->SubClassFromText != 0 ? (uint8_t)NumberOrAllOnesFromText(NextParam(&Text)) : Template->FixedSubClass;
+  Node->DeviceProtocol = (uint8_t)NumberOrAllOnesFromText(NextParam(&Text));
+  WriteU16(Node->VendorId, (uint16_t)NumberOrAllOnesFromText(Vendor));
+  WriteU16(Node->ProductId, (uint16_t)NumberOrAllOnesFromText(Product));
   return &Node->Header;
 }
 

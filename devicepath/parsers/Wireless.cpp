@@ -35,9 +35,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseWifiNode(CHAR16* Text) {
     Ssid[SsidSize] = 0;
     SsidLength = SsidSize;
   }
-  for (uint64_t I = 0; I < SsidLength; I++) {
-    Node->Ssid[I] = (uint8_t)Ssid[I];
-  }
+  PutNarrowText(Node->Ssid, Ssid, SsidLength);
   return &Node->Header;
 }
 
