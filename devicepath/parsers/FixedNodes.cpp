@@ -7,7 +7,6 @@
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
-
 bool FindParamWord(const CHAR16* Words, const CHAR16* Text, uint16_t* Value) {
   // Each pass leaves W on the word's value unit; the loop steps over it.
   for (const CHAR16* W = Words; *W != 0; W++) {
@@ -76,10 +75,6 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
   const CHAR16* Text = Param[0];
   uint64_t Value;
   uint16_t Word = 0;
-  // Plain numbers, most parameters, come first.
-  if ((Read & 31) == ReadNumber) {
-    Value = NumberFromText(Text);
-  } else {
   switch (Read & 31) {
     case ReadSkip:
       return;
@@ -207,7 +202,6 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
     default:
       Value = NumberFromText(Text);
       break;
-  }
   }
   switch (Read >> 5) {
     case 3:

@@ -53,9 +53,11 @@ constexpr uint8_t FieldRead(uint8_t Reader, uint64_t Width) {
 // Cuts one parameter per entry, creates the node, then fills the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);
 
+// The most entries a recipe has ("SAS"); a caller's parameter array holds this many.
+constexpr unsigned MaxRecipeParams = 8;
+
 // The two halves of it for nodes whose length depends on their text: the field entries
 // alone, without the node's type, subtype and length.
-constexpr unsigned MaxRecipeParams = 8;
 void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields);
 void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uint8_t* Fields);
 
