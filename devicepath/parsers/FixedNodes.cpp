@@ -7,8 +7,6 @@
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
-// More parameters than any recipe reads.
-static constexpr unsigned MaxRecipeParams = 8;
 
 bool FindParamWord(const CHAR16* Words, const CHAR16* Text, uint16_t* Value) {
   // Each pass leaves W on the word's value unit; the loop steps over it.
@@ -72,11 +70,16 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
   return (uint16_t)Info;
 }
 
-// Param points at the parameter's place among all cut parameters.
-static void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
+// Param points at the parameter's place among all cut parameters. Inlined into its one
+// caller, so that no field pays for a call.
+__attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
   const CHAR16* Text = Param[0];
   uint64_t Value;
   uint16_t Word = 0;
+  // Plain numbers, most parameters, come first.
+  if ((Read & 31) == ReadNumber) {
+    Value = NumberFromText(Text);
+  } else {
   switch (Read & 31) {
     case ReadSkip:
       return;
@@ -104,6 +107,45 @@ static void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
         (void)TextToIpv6(Param[1], Field + 1);
       }
       return;
+    case ReadEui64: {
+      CHAR16* Rest = Param[0];
+      for (int K = 0; K < 8; K++) {
+        const CHAR16* Piece = Rest;
+        while (*Rest != 0 && *Rest != u'-') {
+          Rest++;
+        }
+        if (*Rest == u'-') {
+          *Rest = 0;
+          Rest++;
+        }
+        // A refused piece reads as 0, an overflowing one as all ones.
+        Field[7 - K] = (uint8_t)HexTextToU64(Piece);
+      }
+      return;
+    }
+    case ReadMacAddress: {
+      // Ethernet types 0 and 1 carry 6 address bytes; any other type fills all 32. An
+      // address with too few hex digits leaves the field 0.
+      uint64_t Size = (uint8_t)NumberFromText(Param[1]) <= 1 ? 6 : sizeof(MacNode::Address);
+      (void)HexTextToBytes(Text, 2 * Size, Field, Size);
+      return;
+    }
+    case ReadSignature: {
+      // "MBR" and "GPT" give both the partition format and the signature type.
+      HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
+      if (!FindParamWord(u"MBR\0\1" u"GPT\0\2", Text, &Word)) {
+        Hd->SignatureType = (uint8_t)NumberFromText(Text);
+      } else {
+        Hd->PartitionFormat = (uint8_t)Word;
+        Hd->SignatureType = (uint8_t)Word;
+        if (Word == 1) {
+          WriteU32(Field, (uint32_t)NumberFromText(Param[1]));
+        } else {
+          GuidFieldFromText(Param[1], Field);
+        }
+      }
+      return;
+    }
     case ReadNumberMsb:
       Value = __builtin_bswap64(NumberFromText(Text));
       break;
@@ -159,9 +201,13 @@ static void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
       (void)FindParamWord(u"Static\0\0" u"StatelessAutoConfigure\0\1", Text, &Word);
       Value = Word;
       break;
+    case ReadBbsDeviceType:
+      Value = WordOrNumber(u"Floppy\0\1" u"HD\0\2" u"CDROM\0\3" u"PCMCIA\0\4" u"USB\0\5" u"Network\0\6", Text);
+      break;
     default:
       Value = NumberFromText(Text);
       break;
+  }
   }
   switch (Read >> 5) {
     case 3:
@@ -179,19 +225,31 @@ static void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
   }
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
-  const uint8_t* Fields = Recipe + 3;
-  CHAR16* Params[MaxRecipeParams];
-  unsigned Count = 0;
-  while (Count < MaxRecipeParams && Fields[2 * Count] != 0) {
-    Params[Count++] = NextParam(&Text);
+void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields) {
+  for (unsigned I = 0; I < MaxRecipeParams && Fields[2 * I] != 0; I++) {
+    Params[I] = NextParam(&Text);
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Recipe[0], Recipe[1], Recipe[2]);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  for (unsigned I = 0; I < Count; I++) {
+}
+
+void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uint8_t* Fields) {
+  for (unsigned I = 0; I < MaxRecipeParams && Fields[2 * I] != 0; I++) {
     ReadParam(Params + I, Fields[2 * I + 1], NodeBytes(Node) + Fields[2 * I]);
   }
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, Recipe + 3);
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Recipe[0], Recipe[1], Recipe[2]);
+  if (Node != nullptr) {
+    FillFields(Node, Params, Recipe + 3);
+  }
   return Node;
+}
+
+uint8_t* PutNarrowText(uint8_t* Out, const CHAR16* Text, uint64_t Count) {
+  for (uint64_t I = 0; I < Count; I++) {
+    Out[I] = (uint8_t)Text[I];
+  }
+  return Out + Count;
 }

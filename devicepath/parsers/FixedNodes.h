@@ -33,6 +33,10 @@ enum : uint8_t {
   ReadIpv6Origin,          // "Static" 0, "StatelessAutoConfigure" 1, any other text 2
   ReadIpv4Gateway,         // gateway and subnet mask, only when both are given
   ReadIpv6Gateway,         // prefix length and gateway, only when both are given
+  ReadBbsDeviceType,       // "Floppy" 1, "HD" 2, "CDROM" 3, "PCMCIA" 4, "USB" 5, "Network" 6, else a number
+  ReadEui64,               // eight "-"-separated hex numbers, cut in place, first stored last
+  ReadMacAddress,          // hex digit pairs, as many as the interface type that follows needs
+  ReadSignature,           // "MBR" or "GPT" with the signature that follows, else a signature type
 };
 
 // The reader in the low five bits, the field's width (1, 2, 4 or 8 bytes) as a power of
@@ -48,3 +52,13 @@ constexpr uint8_t FieldRead(uint8_t Reader, uint64_t Width) {
 
 // Cuts one parameter per entry, creates the node, then fills the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);
+
+// The two halves of it for nodes whose length depends on their text: the field entries
+// alone, without the node's type, subtype and length.
+constexpr unsigned MaxRecipeParams = 8;
+void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields);
+void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uint8_t* Fields);
+
+// Stores the low 8 bits of each of Count characters; returns the byte after them. The
+// node is zero-filled, so the strings' terminators are already in place.
+uint8_t* PutNarrowText(uint8_t* Out, const CHAR16* Text, uint64_t Count);

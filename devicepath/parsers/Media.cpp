@@ -11,6 +11,19 @@
 static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
+// The signature is read with its type.
+static const uint8_t HardDriveRecipe[] = {
+    MediaDevicePathType,
+    MediaHardDriveSubType,
+    sizeof(HardDriveNode),
+    PARAM_FIELD(HardDriveNode, PartitionNumber, ReadNumber),
+    PARAM_FIELD(HardDriveNode, Signature, ReadSignature),
+    PARAM_SKIP(HardDriveNode, Signature),
+    PARAM_FIELD(HardDriveNode, PartitionStart, ReadNumber),
+    PARAM_FIELD(HardDriveNode, PartitionSize, ReadNumber),
+    0,
+};
+
 static const uint8_t CdromRecipe[] = {
     MediaDevicePathType,
     MediaCdromSubType,
@@ -62,34 +75,7 @@ static const uint8_t FixedRamDiskRecipe[] = {
     0,
 };
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) {
-  CHAR16* PartitionNumber = NextParam(&Text);
-  CHAR16* SignatureType = NextParam(&Text);
-  CHAR16* Signature = NextParam(&Text);
-  CHAR16* PartitionStart = NextParam(&Text);
-  CHAR16* PartitionSize = NextParam(&Text);
-  HardDriveNode* Node = (HardDriveNode*)CreateNode(MediaDevicePathType, MediaHardDriveSubType, sizeof(HardDriveNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node->PartitionNumber, (uint32_t)NumberFromText(PartitionNumber));
-  // "MBR" and "GPT" give both the partition format and the signature type.
-  uint16_t Kind = 0;
-  if (FindParamWord(u"MBR\0\1" u"GPT\0\2", SignatureType, &Kind)) {
-    Node->PartitionFormat = (uint8_t)Kind;
-    Node->SignatureType = (uint8_t)Kind;
-    if (Kind == 1) {
-      WriteU32(Node->Signature, (uint32_t)NumberFromText(Signature));
-    } else {
-      GuidFieldFromText(Signature, Node->Signature);
-    }
-  } else {
-    Node->SignatureType = (uint8_t)NumberFromText(SignatureType);
-  }
-  WriteU64(Node->PartitionStart, NumberFromText(PartitionStart));
-  WriteU64(Node->PartitionSize, NumberFromText(PartitionSize));
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) { return ParseFixedNode(Text, HardDriveRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) { return ParseFixedNode(Text, CdromRecipe); }
 
@@ -127,28 +113,30 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCdNode(CHAR16* Text) {
   return ParseRamDiskWithType(Text, &RamDiskTypeTable[3].DiskType);
 }
 
-static const CHAR16 BbsDeviceTypeWords[] =
-    u"Floppy\0\1" u"HD\0\2" u"CDROM\0\3" u"PCMCIA\0\4" u"USB\0\5" u"Network\0\6";
+static const uint8_t BbsFields[] = {
+    PARAM_FIELD(BbsNode, DeviceType, ReadBbsDeviceType),
+    sizeof(BbsNode),
+    ReadSkip,
+    PARAM_FIELD(BbsNode, StatusFlag, ReadNumber),
+    0,
+};
 
+// The description is copied after the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseBbsNode(CHAR16* Text) {
-  CHAR16* DeviceType = NextParam(&Text);
-  CHAR16* Description = NextParam(&Text);
-  CHAR16* StatusFlag = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, BbsFields);
+  const CHAR16* Description = Params[1];
   uint64_t DescriptionLength = BoundedTextLength(Description, MaxBbsDescription + 1);
   // A longer description would not fit the 16-bit Length.
   if (DescriptionLength > MaxBbsDescription) {
     return nullptr;
   }
-  BbsNode* Node = (BbsNode*)CreateNode(BbsDevicePathType, BbsBbsSubType,
-                                       (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(BbsDevicePathType, BbsBbsSubType, (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
   if (Node == nullptr) {
     return nullptr;
   }
-  WriteU16(Node->DeviceType, (uint16_t)WordOrNumber(BbsDeviceTypeWords, DeviceType));
-  WriteU16(Node->StatusFlag, (uint16_t)NumberFromText(StatusFlag));
-  uint8_t* Bytes = NodeBytes(&Node->Header) + sizeof(BbsNode);
-  for (uint64_t I = 0; I < DescriptionLength; I++) {
-    Bytes[I] = (uint8_t)Description[I];
-  }
-  return &Node->Header;
+  FillFields(Node, Params, BbsFields);
+  PutNarrowText(NodeBytes(Node) + sizeof(BbsNode), Description, DescriptionLength);
+  return Node;
 }

@@ -64,6 +64,16 @@ const uint8_t UartFlowControlRecipe[] = {
     PARAM_FIELD(UartFlowControlNode, FlowControlMap, ReadFlowControl), 0,
 };
 
+const uint8_t NvmeRecipe[] = {
+    MessagingDevicePathType, MsgNvmeSubType, sizeof(NvmeNode), PARAM_FIELD(NvmeNode, NamespaceId, ReadNumber),
+    PARAM_FIELD(NvmeNode, Eui64, ReadEui64), 0,
+};
+
+const uint8_t MacRecipe[] = {
+    MessagingDevicePathType, MsgMacSubType, sizeof(MacNode), PARAM_FIELD(MacNode, Address, ReadMacAddress),
+    PARAM_FIELD(MacNode, InterfaceType, ReadNumber), 0,
+};
+
 const uint8_t UfsRecipe[] = {
     MessagingDevicePathType, MsgUfsSubType, sizeof(UfsNode), PARAM_FIELD(UfsNode, Target, ReadNumber),
     PARAM_FIELD(UfsNode, Lun, ReadNumber), 0,
@@ -160,33 +170,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSasNode(CHAR16* Text) { return FixedVendorNode(Te
 
 EFI_DEVICE_PATH_PROTOCOL* ParseSasExNode(CHAR16* Text) { return ParseFixedNode(Text, SasExRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseNvmeNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* NamespaceId = NextParam(&Position);
-  CHAR16* Piece = NextParam(&Position);
-  NvmeNode* Nvme = (NvmeNode*)CreateNode(MessagingDevicePathType, MsgNvmeSubType, sizeof(NvmeNode));
-  if (Nvme == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Nvme->NamespaceId, (uint32_t)NumberFromText(NamespaceId));
-  // The EUI-64 is written first byte first and stored first byte last.
-  CHAR16* Rest = Piece;
-  for (int K = 0; K < 8; K++) {
-    Piece = Rest;
-    while (*Rest != 0 && *Rest != u'-') {
-      Rest++;
-    }
-    if (*Rest == u'-') {
-      *Rest = 0;
-      Rest++;
-    }
-    // A refused piece reads as 0, an overflowing one as all ones.
-    uint64_t Value = 0;
-    (void)HexTextToUintn(Piece, nullptr, &Value);
-    Nvme->Eui64[7 - K] = (uint8_t)Value;
-  }
-  return &Nvme->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseNvmeNode(CHAR16* Text) { return ParseFixedNode(Text, NvmeRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUfsNode(CHAR16* Text) { return ParseFixedNode(Text, UfsRecipe); }
 
@@ -194,18 +178,4 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSdNode(CHAR16* Text) { return ParseFixedNode(Text
 
 EFI_DEVICE_PATH_PROTOCOL* ParseEmmcNode(CHAR16* Text) { return ParseFixedNode(Text, EmmcRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMacNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Address = NextParam(&Position);
-  CHAR16* InterfaceType = NextParam(&Position);
-  MacNode* Mac = (MacNode*)CreateNode(MessagingDevicePathType, MsgMacSubType, sizeof(MacNode));
-  if (Mac == nullptr) {
-    return nullptr;
-  }
-  Mac->InterfaceType = (uint8_t)NumberFromText(InterfaceType);
-  // Ethernet types 0 and 1 carry 6 address bytes; any other type fills all 32.
-  uint64_t Size = Mac->InterfaceType <= 1 ? 6 : sizeof(Mac->Address);
-  // An address with too few hex digits leaves the field 0.
-  (void)HexTextToBytes(Address, 2 * Size, Mac->Address, Size);
-  return &Mac->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseMacNode(CHAR16* Text) { return ParseFixedNode(Text, MacRecipe); }

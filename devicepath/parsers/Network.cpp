@@ -57,14 +57,23 @@ static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
   return Bit;
 }
 
+// The name is copied after the fields, the login options and protocol are read then.
+static const uint8_t IscsiFields[] = {
+    sizeof(IscsiNode),
+    ReadSkip,
+    PARAM_FIELD(IscsiNode, TargetPortalGroupTag, ReadNumber),
+    PARAM_FIELD(IscsiNode, Lun, ReadNumberMsb),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, NetworkProtocol),
+    0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
-  CHAR16* TargetName = NextParam(&Text);
-  CHAR16* PortalGroupTag = NextParam(&Text);
-  CHAR16* Lun = NextParam(&Text);
-  CHAR16* HeaderDigest = NextParam(&Text);
-  CHAR16* DataDigest = NextParam(&Text);
-  CHAR16* Authentication = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, IscsiFields);
+  const CHAR16* TargetName = Params[0];
   uint64_t NameLength = BoundedTextLength(TargetName, MaxIscsiTargetName + 1);
   // A longer name would not fit the 16-bit Length.
   if (NameLength > MaxIscsiTargetName) {
@@ -75,21 +84,17 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Name = NodeBytes(&Node->Header) + sizeof(IscsiNode);
-  for (uint64_t I = 0; I < NameLength; I++) {
-    Name[I] = (uint8_t)TargetName[I];
-  }
-  WriteU16(Node->TargetPortalGroupTag, (uint16_t)NumberFromText(PortalGroupTag));
-  uint64_t LunValue = 0;
-  Number64FromText(Lun, &LunValue);
-  WriteU64Msb(Node->Lun, LunValue);
-  // The bits: IscsiHeaderDigestCrc32c, IscsiDataDigestCrc32c, IscsiAuthNone, IscsiAuthChapUni.
-  static_assert(IscsiHeaderDigestCrc32c == 0x2 && IscsiDataDigestCrc32c == 0x8, "digest bits");
+  FillFields(&Node->Header, Params, IscsiFields);
+  PutNarrowText(NodeBytes(&Node->Header) + sizeof(IscsiNode), TargetName, NameLength);
+  // The data digest's bit lies two above the header digest's, so one word list serves both.
+  static_assert(IscsiDataDigestCrc32c == IscsiHeaderDigestCrc32c << 2, "digest bits");
+  static_assert(IscsiHeaderDigestCrc32c == 0x2, "header digest bit");
   static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
-  uint16_t Options = (uint16_t)(IscsiOptionBit(u"CRC32C\0\x2", HeaderDigest) |
-                                IscsiOptionBit(u"CRC32C\0\x8", DataDigest) |
-                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Authentication));
+  const CHAR16* DigestWords = u"CRC32C\0\x2";
+  uint16_t Options = (uint16_t)(IscsiOptionBit(DigestWords, Params[3]) | IscsiOptionBit(DigestWords, Params[4]) << 2 |
+                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
   WriteU16(Node->LoginOptions, Options);
+  const CHAR16* Protocol = Params[6];
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);
   return &Node->Header;
@@ -105,37 +110,25 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Bytes = NodeBytes(Node) + sizeof(UriNode);
-  for (uint64_t I = 0; I < UriLength; I++) {
-    Bytes[I] = (uint8_t)Uri[I];
-  }
+  PutNarrowText(NodeBytes(Node) + sizeof(UriNode), Uri, UriLength);
   return Node;
 }
 
-// Counts on a copy, so that the caller's text still holds its commas for the flag
-// scan and the second pass.
-static uint64_t CountDnsServers(const CHAR16* Text, bool* NoMemory) {
+EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
+  // Counts on a copy, so that the caller's text still holds its commas for the flag scan
+  // and the second pass. Past the largest list that fits a node the exact count no
+  // longer matters.
   uint64_t TextLength = BoundedTextLength(Text, ~(uint64_t)0);
   CHAR16* Copy = (CHAR16*)PoolAllocCopy((TextLength + 1) * sizeof(CHAR16), Text);
-  *NoMemory = Copy == nullptr;
   if (Copy == nullptr) {
-    return 0;
+    return nullptr;
   }
   uint64_t Count = 0;
-  CHAR16* Rest = Copy;
-  // Past the largest list that fits a node the exact count no longer matters.
-  while (*Rest != 0 && Count <= MaxDnsServers) {
+  for (CHAR16* Rest = Copy; *Rest != 0 && Count <= MaxDnsServers; Count++) {
     (void)NextParam(&Rest);
-    Count++;
   }
   PoolFree(Copy);
-  return Count;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
-  bool NoMemory = false;
-  uint64_t Count = CountDnsServers(Text, &NoMemory);
-  if (NoMemory || Count == 0 || Count > MaxDnsServers) {
+  if (Count == 0 || Count > MaxDnsServers) {
     return nullptr;
   }
   DnsNode* Node = (DnsNode*)CreateNode(MessagingDevicePathType, MsgDnsSubType,
@@ -149,14 +142,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
     P++;
   }
   Node->IsIpv6 = *P == u':' ? 1 : 0;
+  EFI_STATUS (*ReadAddress)(const CHAR16*, uint8_t*) = Node->IsIpv6 != 0 ? TextToIpv6 : TextToIpv4;
   uint8_t* Slot = NodeBytes(&Node->Header) + sizeof(DnsNode);
   for (uint64_t K = 0; K < Count; K++, Slot += DnsSlotSize) {
-    CHAR16* Server = NextParam(&Text);
-    if (Node->IsIpv6 != 0) {
-      (void)TextToIpv6(Server, Slot);
-    } else {
-      (void)TextToIpv4(Server, Slot);
-    }
+    (void)ReadAddress(NextParam(&Text), Slot);
   }
   return &Node->Header;
 }

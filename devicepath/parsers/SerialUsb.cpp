@@ -86,11 +86,20 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
   return ParseUsbClassNode(Text, &UsbTestAndMeasurement);
 }
 
+// The serial number is copied after the fields.
+static const uint8_t UsbWwidFields[] = {
+    PARAM_FIELD(UsbWwidNode, VendorId, ReadNumber),
+    PARAM_FIELD(UsbWwidNode, ProductId, ReadNumber),
+    PARAM_FIELD(UsbWwidNode, InterfaceNumber, ReadNumber),
+    sizeof(UsbWwidNode),
+    ReadSkip,
+    0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
-  CHAR16* Vendor = NextParam(&Text);
-  CHAR16* Product = NextParam(&Text);
-  CHAR16* Interface = NextParam(&Text);
-  CHAR16* Serial = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, UsbWwidFields);
+  CHAR16* Serial = Params[3];
   // Two more than the largest serial, so that a quoted one is still measured exactly.
   uint64_t SerialLength = BoundedTextLength(Serial, MaxUsbSerial + 3);
   if (SerialLength > MaxUsbSerial + 2) {
@@ -105,19 +114,15 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   if (SerialLength > MaxUsbSerial) {
     return nullptr;
   }
-  UsbWwidNode* Node = (UsbWwidNode*)CreateNode(MessagingDevicePathType, MsgUsbWwidSubType,
-                                               (uint16_t)(sizeof(UsbWwidNode) + sizeof(CHAR16) * SerialLength));
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(MessagingDevicePathType, MsgUsbWwidSubType,
+                                              (uint16_t)(sizeof(UsbWwidNode) + sizeof(CHAR16) * SerialLength));
   if (Node == nullptr) {
     return nullptr;
   }
-  WriteU16(Node->InterfaceNumber, (uint16_t)NumberFromText(Interface));
-  WriteU16(Node->VendorId, (uint16_t)NumberFromText(Vendor));
-  WriteU16(Node->ProductId, (uint16_t)NumberFromText(Product));
-  uint8_t* SerialBytes = NodeBytes(&Node->Header) + sizeof(UsbWwidNode);
-  for (uint64_t I = 0; I < SerialLength; I++) {
-    WriteU16(SerialBytes + sizeof(CHAR16) * I, Serial[I]);
-  }
-  return &Node->Header;
+  FillFields(Node, Params, UsbWwidFields);
+  // UTF-16 code units are stored as they are: node fields are little-endian, as the text is.
+  CopyBytes(NodeBytes(Node) + sizeof(UsbWwidNode), Serial, sizeof(CHAR16) * SerialLength);
+  return Node;
 }
 
 static const uint8_t UnitRecipe[] = {
