@@ -16,7 +16,7 @@ struct UsbClassRow {
 alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
     {1, u"Audio"},        {2, u"CDCControl"}, {3, u"HID"},      {6, u"Image"},      {7, u"Printer"},
     {8, u"MassStorage"},  {9, u"Hub"},        {10, u"CDCData"}, {11, u"SmartCard"}, {14, u"Video"},
-    {220, u"Diagnostic"}, {224, u"Wireless"}, {0, u""},
+    {220, u"Diagnostic"}, {224, u"Wireless"},
 };
 // Subclasses of the application-specific class 254, each name after its subclass (see KeyedWord).
 alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
@@ -204,9 +204,9 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   uint32_t Product = ReadU16(Usb->ProductId);
   uint32_t SubClass = Usb->DeviceSubClass;
   uint32_t Protocol = Usb->DeviceProtocol;
-  for (const UsbClassRow* Row = UsbClassTable; Row->Class != 0; Row++) {
-    if (Row->Class == Usb->DeviceClass) {
-      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row->Name, Vendor, Product, SubClass, Protocol);
+  for (const UsbClassRow& Row : UsbClassTable) {
+    if (Row.Class == Usb->DeviceClass) {
+      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row.Name, Vendor, Product, SubClass, Protocol);
       return;
     }
   }

@@ -10,10 +10,6 @@
 // The node as its layout, or null when Length is too short to hold that layout.
 template <typename Layout>
 const Layout* NodeAs(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  // A printer is always handed a node: saying so spares every printer a null test.
-  if (Node == nullptr) {
-    __builtin_unreachable();
-  }
   return NodeLength(Node) < sizeof(Layout) ? nullptr : (const Layout*)Node;
 }
 
@@ -77,9 +73,9 @@ CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 constexpr uint32_t TopologyTextSize = 32;
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
 
-// The word of Key in a packed list of words, each after its key character and before
-// a NUL, the list ending with an empty word; null when no word has that key (0 never
-// does). One text of a few keyed words takes no pointer per word. Such texts and the
+// The word of Key in a packed list of words, each after its key character (an octal or
+// \u escape) and before a NUL, the list ending with an empty word; null when no word
+// has that key (0 never does). One text of a few keyed words takes no pointer per word. Such texts and the
 // printers' tables are declared alignas their element: the compiler would otherwise
 // start every array of 16 bytes or more on a 16-byte boundary and pad the image.
 const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key);
