@@ -30,12 +30,16 @@ void* CopyBytes(void* Destination, const void* Source, uint64_t Count) {
 void* ZeroBytes(void* Buffer, uint64_t Count) {
   uint8_t* D = (uint8_t*)Buffer;
   const uint64_t Zero = 0;
-  for (uint64_t I = 0; I < Count / 8; I++) {
-    __builtin_memcpy(D, &Zero, 8);
-    D += 8;
+  if (Count < 8) {
+    for (uint64_t I = 0; I < Count; I++) {
+      D[I] = 0;
+    }
+    return Buffer;
   }
-  for (uint64_t I = 0; I < Count % 8; I++) {
-    D[I] = 0;
+  // Whole words, the last one ending at the end even where it overlaps the one before.
+  for (uint64_t I = 0; I + 8 < Count; I += 8) {
+    __builtin_memcpy(D + I, &Zero, 8);
   }
+  __builtin_memcpy(D + Count - 8, &Zero, 8);
   return Buffer;
 }

@@ -14,28 +14,23 @@ void* PoolAlloc(uint64_t Size) {
 
 void* PoolAllocCopy(uint64_t Size, const void* Source) {
   void* Block = PoolAlloc(Size);
-  if (Block != nullptr && Size != 0 && Block != Source) {
+  if (Block != nullptr) {
     CopyBytes(Block, Source, Size);
   }
   return Block;
 }
 
+// Copying and clearing nothing is a no-op, and a new block is never the old one.
 void* PoolRealloc(uint64_t OldSize, uint64_t NewSize, void* OldBlock) {
   void* Block = PoolAlloc(NewSize);
   if (Block == nullptr) {
     return nullptr;
   }
-  if (NewSize != 0) {
-    ZeroBytes(Block, NewSize);
+  ZeroBytes(Block, NewSize);
+  if (OldBlock != nullptr) {
+    CopyBytes(Block, OldBlock, OldSize < NewSize ? OldSize : NewSize);
+    PoolFree(OldBlock);
   }
-  if (OldBlock == nullptr) {
-    return Block;
-  }
-  uint64_t Keep = OldSize < NewSize ? OldSize : NewSize;
-  if (Keep != 0 && Block != OldBlock) {
-    CopyBytes(Block, OldBlock, Keep);
-  }
-  PoolFree(OldBlock);
   return Block;
 }
 

@@ -10,14 +10,18 @@ static bool IsBlank(CHAR16 C) { return C == u' ' || C == u'\t'; }
 
 bool IsDecimalDigit(CHAR16 C) { return C >= u'0' && C <= u'9'; }
 
-// The digit's value, or 16 for a character that is no hex digit. Setting bit 5 folds
-// 'A'-'F' onto 'a'-'f' and leaves no other character there.
+// The digit's value, or 16 or more for a character that is no hex digit. Setting bit 5
+// folds 'A'-'F' onto 'a'-'f' and leaves no other character there; what lies below 'a'
+// then wraps to a huge value or, for a few characters, to one below 10.
 static unsigned DigitValue(CHAR16 C) {
-  if (IsDecimalDigit(C)) {
-    return (unsigned)(C - u'0');
+  unsigned D = (unsigned)(C - u'0');
+  if (D > 9) {
+    D = (unsigned)((C | 0x20) - (u'a' - 10));
+    if (D < 10) {
+      D = 16;
+    }
   }
-  unsigned Letter = (unsigned)((C | 0x20) - u'a');
-  return Letter < 6 ? Letter + 10 : 16;
+  return D;
 }
 
 bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
@@ -166,7 +170,7 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
     return EFI_INVALID_PARAMETER;
   }
   // 8-4-4-4-12 digits, each character read only once the one before it is known not to
-  // be the NUL. The first three groups are stored least significant byte first.
+  // be the NUL. The first three groups are then turned to least significant byte first.
   uint8_t Bytes[16];
   const CHAR16* P = Text;
   for (unsigned K = 0; K < 16; K++) {
@@ -181,9 +185,12 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
     if (Low >= 16) {
       return EFI_UNSUPPORTED;
     }
-    Bytes[K < 4 ? 3 - K : K < 8 ? K ^ 1 : K] = (uint8_t)(High << 4 | Low);
+    Bytes[K] = (uint8_t)(High << 4 | Low);
     P += 2;
   }
+  WriteU32(Bytes, __builtin_bswap32(ReadU32(Bytes)));
+  WriteU16(Bytes + 4, __builtin_bswap16(ReadU16(Bytes + 4)));
+  WriteU16(Bytes + 6, __builtin_bswap16(ReadU16(Bytes + 6)));
   CopyBytes(Guid, Bytes, 16);
   return EFI_SUCCESS;
 }

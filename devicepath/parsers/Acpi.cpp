@@ -2,6 +2,7 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
 // "PNP" in compressed EISA form.
@@ -20,38 +21,29 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
       P++;
     }
   }
-  uint64_t Product = 0;
-  if (*P != 0) {
-    // An overlong text is refused and reads as 0; overflow reads as all ones.
-    (void)HexTextToUintn(P, nullptr, &Product);
-  }
+  // An overlong text is refused and reads as 0, an empty one too; overflow reads as all ones.
+  uint64_t Product = HexTextToU64(P);
   return (uint32_t)(uint16_t)Product << 16 | Id;
 }
 
+// "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
+static const uint8_t AcpiRecipe[] = {
+    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
+    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
+};
+static const uint8_t AcpiHidRecipe[] = {
+    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
-  CHAR16* Position = Text;
-  CHAR16* Uid = NextParam(&Position);
-  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
-  if (Acpi == nullptr) {
-    return nullptr;
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, AcpiHidRecipe);
+  if (Node != nullptr) {
+    WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
   }
-  WriteU32(Acpi->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
-  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
-  return &Acpi->Header;
+  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Hid = NextParam(&Position);
-  CHAR16* Uid = NextParam(&Position);
-  AcpiHidNode* Acpi = (AcpiHidNode*)CreateNode(AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode));
-  if (Acpi == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Acpi->Hid, EisaIdFromText(Hid));
-  WriteU32(Acpi->Uid, (uint32_t)NumberFromText(Uid));
-  return &Acpi->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) { return ParseFixedNode(Text, AcpiRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A03); }
 
@@ -65,43 +57,38 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNod
 
 EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0401); }
 
-// Stores the low 8 bits of each of Count characters and a 0 byte; returns the byte after.
-static uint8_t* PutNarrowString(uint8_t* Out, const CHAR16* Text, uint64_t Count) {
-  for (uint64_t I = 0; I < Count; I++) {
-    Out[I] = (uint8_t)Text[I];
-  }
-  Out[Count] = 0;
-  return Out + Count + 1;
-}
+// The three strings are copied after the fields.
+static const uint8_t AcpiExFields[] = {
+    PARAM_FIELD(AcpiExNode, Hid, ReadEisaId), PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
+    PARAM_FIELD(AcpiExNode, Uid, ReadNumber), PARAM_SKIP(AcpiExNode, Hid),
+    PARAM_SKIP(AcpiExNode, Cid),              PARAM_SKIP(AcpiExNode, Uid),
+    0,
+};
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Hid = NextParam(&Position);
-  CHAR16* Cid = NextParam(&Position);
-  CHAR16* Uid = NextParam(&Position);
-  CHAR16* HidString = NextParam(&Position);
-  CHAR16* CidString = NextParam(&Position);
-  CHAR16* UidString = NextParam(&Position);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, AcpiExFields);
+  const CHAR16* HidString = Params[3];
+  const CHAR16* CidString = Params[4];
+  const CHAR16* UidString = Params[5];
   uint64_t HidLength = BoundedTextLength(HidString, MaxAcpiExText + 1);
   uint64_t CidLength = BoundedTextLength(CidString, MaxAcpiExText + 1);
   uint64_t UidLength = BoundedTextLength(UidString, MaxAcpiExText + 1);
   if (HidLength + CidLength + UidLength > MaxAcpiExText) {
     return nullptr;
   }
-  AcpiExNode* AcpiEx = (AcpiExNode*)CreateNode(AcpiDevicePathType, AcpiExSubType,
-                                               (uint16_t)(AcpiExMinLength + HidLength + CidLength + UidLength));
-  if (AcpiEx == nullptr) {
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(AcpiDevicePathType, AcpiExSubType, (uint16_t)(AcpiExMinLength + HidLength + CidLength + UidLength));
+  if (Node == nullptr) {
     return nullptr;
   }
-  WriteU32(AcpiEx->Hid, EisaIdFromText(Hid));
-  WriteU32(AcpiEx->Uid, (uint32_t)NumberFromText(Uid));
-  WriteU32(AcpiEx->Cid, EisaIdFromText(Cid));
+  FillFields(Node, Params, AcpiExFields);
   // The node keeps its strings in the order HID, UID, CID; the text gives HID, CID, UID.
-  uint8_t* Out = NodeBytes(&AcpiEx->Header) + sizeof(AcpiExNode);
-  Out = PutNarrowString(Out, HidString, HidLength);
-  Out = PutNarrowString(Out, UidString, UidLength);
-  PutNarrowString(Out, CidString, CidLength);
-  return &AcpiEx->Header;
+  uint8_t* Out = NodeBytes(Node) + sizeof(AcpiExNode);
+  Out = PutNarrowText(Out, HidString, HidLength) + 1;
+  Out = PutNarrowText(Out, UidString, UidLength) + 1;
+  PutNarrowText(Out, CidString, CidLength);
+  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(CHAR16* Text) {
@@ -124,8 +111,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(CHAR16* Text) {
     WriteU32(AcpiEx->Cid, EisaIdFromText(Cid));
   }
   // Empty HID string, the UID string, empty CID string.
-  uint8_t* Out = NodeBytes(&AcpiEx->Header) + sizeof(AcpiExNode);
-  PutNarrowString(Out + 1, UidString, UidLength);
+  PutNarrowText(NodeBytes(&AcpiEx->Header) + sizeof(AcpiExNode) + 1, UidString, UidLength);
   return &AcpiEx->Header;
 }
 

@@ -39,10 +39,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t Su
   if (Vendor == nullptr) {
     return nullptr;
   }
-  EFI_GUID Guid;
-  if (TextToGuid(GuidText, &Guid) == EFI_SUCCESS) {
-    CopyBytes(Vendor->Guid, &Guid, sizeof(Guid));
-  }
+  GuidFieldFromText(GuidText, Vendor->Guid);
   // An odd digit count reads as if a "0" led it, so no digit is lost and the printed
   // form reads back to the same bytes. Non-hex data leaves every byte 0.
   uint8_t* Out = NodeBytes(&Vendor->Header) + sizeof(VendorNode);

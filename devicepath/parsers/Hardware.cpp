@@ -1,75 +1,48 @@
 // Parsers of the hardware keywords (node type 1).
 #include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Device = NextParam(&Position);
-  CHAR16* Function = NextParam(&Position);
-  PciNode* Pci = (PciNode*)CreateNode(HardwareDevicePathType, HwPciSubType, sizeof(PciNode));
-  if (Pci == nullptr) {
-    return nullptr;
-  }
-  Pci->Function = (uint8_t)NumberFromText(Function);
-  Pci->Device = (uint8_t)NumberFromText(Device);
-  return &Pci->Header;
-}
+static const uint8_t PciRecipe[] = {
+    HardwareDevicePathType, HwPciSubType, sizeof(PciNode), PARAM_FIELD(PciNode, Device, ReadNumber),
+    PARAM_FIELD(PciNode, Function, ReadNumber), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Function = NextParam(&Position);
-  PcCardNode* PcCard = (PcCardNode*)CreateNode(HardwareDevicePathType, HwPcCardSubType, sizeof(PcCardNode));
-  if (PcCard == nullptr) {
-    return nullptr;
-  }
-  PcCard->Function = (uint8_t)NumberFromText(Function);
-  return &PcCard->Header;
-}
+static const uint8_t PcCardRecipe[] = {
+    HardwareDevicePathType, HwPcCardSubType, sizeof(PcCardNode), PARAM_FIELD(PcCardNode, Function, ReadNumber), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* MemoryType = NextParam(&Position);
-  CHAR16* Start = NextParam(&Position);
-  CHAR16* End = NextParam(&Position);
-  MemoryMappedNode* Mapped =
-      (MemoryMappedNode*)CreateNode(HardwareDevicePathType, HwMemoryMappedSubType, sizeof(MemoryMappedNode));
-  if (Mapped == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Mapped->MemoryType, (uint32_t)NumberFromText(MemoryType));
-  WriteU64(Mapped->StartAddress, Number64Param(Start));
-  WriteU64(Mapped->EndAddress, Number64Param(End));
-  return &Mapped->Header;
-}
+static const uint8_t MemoryMappedRecipe[] = {
+    HardwareDevicePathType,
+    HwMemoryMappedSubType,
+    sizeof(MemoryMappedNode),
+    PARAM_FIELD(MemoryMappedNode, MemoryType, ReadNumber),
+    PARAM_FIELD(MemoryMappedNode, StartAddress, ReadNumber),
+    PARAM_FIELD(MemoryMappedNode, EndAddress, ReadNumber),
+    0,
+};
+
+static const uint8_t CtrlRecipe[] = {
+    HardwareDevicePathType, HwControllerSubType, sizeof(ControllerNode),
+    PARAM_FIELD(ControllerNode, Controller, ReadNumber), 0,
+};
+
+// The base address is hex with or without its "0x".
+static const uint8_t BmcRecipe[] = {
+    HardwareDevicePathType, HwBmcSubType, sizeof(BmcNode), PARAM_FIELD(BmcNode, InterfaceType, ReadNumber),
+    PARAM_FIELD(BmcNode, BaseAddress, ReadHex), 0,
+};
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(CHAR16* Text) { return ParseFixedNode(Text, PciRecipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParsePcCardNode(CHAR16* Text) { return ParseFixedNode(Text, PcCardRecipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseMemoryMappedNode(CHAR16* Text) { return ParseFixedNode(Text, MemoryMappedRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenHwNode(CHAR16* Text) {
   return ParseVendorNode(Text, HardwareDevicePathType, HwVendorSubType);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* Controller = NextParam(&Position);
-  ControllerNode* Ctrl =
-      (ControllerNode*)CreateNode(HardwareDevicePathType, HwControllerSubType, sizeof(ControllerNode));
-  if (Ctrl == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Ctrl->Controller, (uint32_t)NumberFromText(Controller));
-  return &Ctrl->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseCtrlNode(CHAR16* Text) { return ParseFixedNode(Text, CtrlRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseBmcNode(CHAR16* Text) {
-  CHAR16* Position = Text;
-  CHAR16* InterfaceType = NextParam(&Position);
-  CHAR16* BaseAddress = NextParam(&Position);
-  BmcNode* Bmc = (BmcNode*)CreateNode(HardwareDevicePathType, HwBmcSubType, sizeof(BmcNode));
-  if (Bmc == nullptr) {
-    return nullptr;
-  }
-  Bmc->InterfaceType = (uint8_t)NumberFromText(InterfaceType);
-  // The base address is hex with or without its "0x".
-  WriteU64(Bmc->BaseAddress, HexTextToU64(BaseAddress));
-  return &Bmc->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseBmcNode(CHAR16* Text) { return ParseFixedNode(Text, BmcRecipe); }

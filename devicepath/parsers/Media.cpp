@@ -4,127 +4,97 @@
 #include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
 static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
-// Through a local GUID, since node fields are unaligned. A GUID that does not parse
-// leaves the field 0, which is why the reader's status is only tested.
-static void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
-  EFI_GUID Guid;
-  if (TextToGuid(Text, &Guid) == EFI_SUCCESS) {
-    CopyBytes(Field, &Guid, sizeof(Guid));
-  }
-}
-
-static void MbrSignatureFromText(const CHAR16* Text, uint8_t* Signature) {
-  WriteU32(Signature, (uint32_t)NumberFromText(Text));
-}
-
-struct SignatureKindRow {
-  const CHAR16* Word;
-  uint8_t Kind;  // both the partition format and the signature type
-  void (*ReadSignature)(const CHAR16* Text, uint8_t* Signature);
+// The signature is read with its type.
+static const uint8_t HardDriveRecipe[] = {
+    MediaDevicePathType,
+    MediaHardDriveSubType,
+    sizeof(HardDriveNode),
+    PARAM_FIELD(HardDriveNode, PartitionNumber, ReadNumber),
+    PARAM_FIELD(HardDriveNode, Signature, ReadSignature),
+    PARAM_SKIP(HardDriveNode, Signature),
+    PARAM_FIELD(HardDriveNode, PartitionStart, ReadNumber),
+    PARAM_FIELD(HardDriveNode, PartitionSize, ReadNumber),
+    0,
 };
 
-static const SignatureKindRow SignatureKinds[] = {
-    {u"MBR", 1, MbrSignatureFromText},
-    {u"GPT", 2, GuidFieldFromText},
-    {nullptr, 0, nullptr},
+static const uint8_t CdromRecipe[] = {
+    MediaDevicePathType,
+    MediaCdromSubType,
+    sizeof(CdromNode),
+    PARAM_FIELD(CdromNode, BootEntry, ReadNumber),
+    PARAM_FIELD(CdromNode, PartitionStart, ReadNumber),
+    PARAM_FIELD(CdromNode, PartitionSize, ReadNumber),
+    0,
 };
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) {
-  CHAR16* PartitionNumber = NextParam(&Text);
-  CHAR16* SignatureType = NextParam(&Text);
-  CHAR16* Signature = NextParam(&Text);
-  CHAR16* PartitionStart = NextParam(&Text);
-  CHAR16* PartitionSize = NextParam(&Text);
-  HardDriveNode* Node = (HardDriveNode*)CreateNode(MediaDevicePathType, MediaHardDriveSubType, sizeof(HardDriveNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node->PartitionNumber, (uint32_t)NumberFromText(PartitionNumber));
-  const SignatureKindRow* Row = SignatureKinds;
-  while (Row->Word != nullptr && !TextEquals(SignatureType, Row->Word)) {
-    Row++;
-  }
-  if (Row->Word != nullptr) {
-    Node->PartitionFormat = Row->Kind;
-    Node->SignatureType = Row->Kind;
-    Row->ReadSignature(Signature, Node->Signature);
-  } else {
-    Node->SignatureType = (uint8_t)NumberFromText(SignatureType);
-  }
-  WriteU64(Node->PartitionStart, Number64Param(PartitionStart));
-  WriteU64(Node->PartitionSize, Number64Param(PartitionSize));
-  return &Node->Header;
-}
+static const uint8_t MediaProtocolRecipe[] = {
+    MediaDevicePathType, MediaProtocolSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
+};
+static const uint8_t FvFileRecipe[] = {
+    MediaDevicePathType, MediaFvFileSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
+};
+static const uint8_t FvRecipe[] = {
+    MediaDevicePathType, MediaFvSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) {
-  CHAR16* BootEntry = NextParam(&Text);
-  CHAR16* PartitionStart = NextParam(&Text);
-  CHAR16* PartitionSize = NextParam(&Text);
-  CdromNode* Node = (CdromNode*)CreateNode(MediaDevicePathType, MediaCdromSubType, sizeof(CdromNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node->BootEntry, (uint32_t)NumberFromText(BootEntry));
-  WriteU64(Node->PartitionStart, Number64Param(PartitionStart));
-  WriteU64(Node->PartitionSize, Number64Param(PartitionSize));
-  return &Node->Header;
-}
+static const uint8_t OffsetRecipe[] = {
+    MediaDevicePathType,
+    MediaOffsetSubType,
+    sizeof(OffsetNode),
+    PARAM_FIELD(OffsetNode, StartingOffset, ReadNumber),
+    PARAM_FIELD(OffsetNode, EndingOffset, ReadNumber),
+    0,
+};
+
+// "RamDisk" reads the disk type from its fourth parameter; the keywords of a fixed type
+// write it after the other fields.
+static const uint8_t RamDiskRecipe[] = {
+    MediaDevicePathType,
+    MediaRamDiskSubType,
+    sizeof(RamDiskNode),
+    PARAM_FIELD(RamDiskNode, StartingAddress, ReadNumber),
+    PARAM_FIELD(RamDiskNode, EndingAddress, ReadNumber),
+    PARAM_FIELD(RamDiskNode, Instance, ReadNumber),
+    PARAM_FIELD(RamDiskNode, DiskType, ReadGuid),
+    0,
+};
+static const uint8_t FixedRamDiskRecipe[] = {
+    MediaDevicePathType,
+    MediaRamDiskSubType,
+    sizeof(RamDiskNode),
+    PARAM_FIELD(RamDiskNode, StartingAddress, ReadNumber),
+    PARAM_FIELD(RamDiskNode, EndingAddress, ReadNumber),
+    PARAM_FIELD(RamDiskNode, Instance, ReadNumber),
+    0,
+};
+
+EFI_DEVICE_PATH_PROTOCOL* ParseHardDriveNode(CHAR16* Text) { return ParseFixedNode(Text, HardDriveRecipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseCdromNode(CHAR16* Text) { return ParseFixedNode(Text, CdromRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVenMediaNode(CHAR16* Text) {
   return ParseVendorNode(Text, MediaDevicePathType, MediaVendorSubType);
 }
 
-static EFI_DEVICE_PATH_PROTOCOL* ParseGuidNode(CHAR16* Text, uint8_t SubType) {
-  CHAR16* GuidText = NextParam(&Text);
-  GuidNode* Node = (GuidNode*)CreateNode(MediaDevicePathType, SubType, sizeof(GuidNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  GuidFieldFromText(GuidText, Node->Guid);
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseMediaProtocolNode(CHAR16* Text) { return ParseFixedNode(Text, MediaProtocolRecipe); }
+EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(CHAR16* Text) { return ParseFixedNode(Text, FvFileRecipe); }
+EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(CHAR16* Text) { return ParseFixedNode(Text, FvRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaProtocolNode(CHAR16* Text) { return ParseGuidNode(Text, MediaProtocolSubType); }
-EFI_DEVICE_PATH_PROTOCOL* ParseFvFileNode(CHAR16* Text) { return ParseGuidNode(Text, MediaFvFileSubType); }
-EFI_DEVICE_PATH_PROTOCOL* ParseFvNode(CHAR16* Text) { return ParseGuidNode(Text, MediaFvSubType); }
+EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(CHAR16* Text) { return ParseFixedNode(Text, OffsetRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseOffsetNode(CHAR16* Text) {
-  CHAR16* StartingOffset = NextParam(&Text);
-  CHAR16* EndingOffset = NextParam(&Text);
-  OffsetNode* Node = (OffsetNode*)CreateNode(MediaDevicePathType, MediaOffsetSubType, sizeof(OffsetNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU64(Node->StartingOffset, Number64Param(StartingOffset));
-  WriteU64(Node->EndingOffset, Number64Param(EndingOffset));
-  return &Node->Header;
-}
-
-// A null fixed type means the disk type is the text's fourth parameter.
 static EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskWithType(CHAR16* Text, const EFI_GUID* FixedType) {
-  CHAR16* StartingAddress = NextParam(&Text);
-  CHAR16* EndingAddress = NextParam(&Text);
-  CHAR16* Instance = NextParam(&Text);
-  CHAR16* DiskType = FixedType == nullptr ? NextParam(&Text) : nullptr;
-  RamDiskNode* Node = (RamDiskNode*)CreateNode(MediaDevicePathType, MediaRamDiskSubType, sizeof(RamDiskNode));
-  if (Node == nullptr) {
-    return nullptr;
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, FixedType == nullptr ? RamDiskRecipe : FixedRamDiskRecipe);
+  if (Node != nullptr && FixedType != nullptr) {
+    CopyBytes(((RamDiskNode*)Node)->DiskType, FixedType, sizeof(*FixedType));
   }
-  WriteU64(Node->StartingAddress, Number64Param(StartingAddress));
-  WriteU64(Node->EndingAddress, Number64Param(EndingAddress));
-  if (FixedType != nullptr) {
-    CopyBytes(Node->DiskType, FixedType, sizeof(*FixedType));
-  } else {
-    GuidFieldFromText(DiskType, Node->DiskType);
-  }
-  WriteU16(Node->Instance, (uint16_t)NumberFromText(Instance));
-  return &Node->Header;
+  return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(CHAR16* Text) { return ParseRamDiskWithType(Text, nullptr); }
@@ -143,33 +113,30 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCdNode(CHAR16* Text) {
   return ParseRamDiskWithType(Text, &RamDiskTypeTable[3].DiskType);
 }
 
-static const ParamWordRow BbsDeviceTypeWords[] = {
-    {u"Floppy", 1}, {u"HD", 2}, {u"CDROM", 3}, {u"PCMCIA", 4}, {u"USB", 5}, {u"Network", 6}, {nullptr, 0},
+static const uint8_t BbsFields[] = {
+    PARAM_FIELD(BbsNode, DeviceType, ReadBbsDeviceType),
+    sizeof(BbsNode),
+    ReadSkip,
+    PARAM_FIELD(BbsNode, StatusFlag, ReadNumber),
+    0,
 };
 
+// The description is copied after the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseBbsNode(CHAR16* Text) {
-  CHAR16* DeviceType = NextParam(&Text);
-  CHAR16* Description = NextParam(&Text);
-  CHAR16* StatusFlag = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, BbsFields);
+  const CHAR16* Description = Params[1];
   uint64_t DescriptionLength = BoundedTextLength(Description, MaxBbsDescription + 1);
   // A longer description would not fit the 16-bit Length.
   if (DescriptionLength > MaxBbsDescription) {
     return nullptr;
   }
-  BbsNode* Node = (BbsNode*)CreateNode(BbsDevicePathType, BbsBbsSubType,
-                                       (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(BbsDevicePathType, BbsBbsSubType, (uint16_t)(sizeof(BbsNode) + DescriptionLength + 1));
   if (Node == nullptr) {
     return nullptr;
   }
-  uint16_t Type = 0;
-  if (!FindParamWord(BbsDeviceTypeWords, DeviceType, &Type)) {
-    Type = (uint16_t)NumberFromText(DeviceType);
-  }
-  WriteU16(Node->DeviceType, Type);
-  WriteU16(Node->StatusFlag, (uint16_t)NumberFromText(StatusFlag));
-  uint8_t* Bytes = NodeBytes(&Node->Header) + sizeof(BbsNode);
-  for (uint64_t I = 0; I < DescriptionLength; I++) {
-    Bytes[I] = (uint8_t)Description[I];
-  }
-  return &Node->Header;
+  FillFields(Node, Params, BbsFields);
+  PutNarrowText(NodeBytes(Node) + sizeof(BbsNode), Description, DescriptionLength);
+  return Node;
 }

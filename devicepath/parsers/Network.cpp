@@ -4,6 +4,7 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
@@ -12,101 +13,67 @@ static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode)
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
 
-static const ParamWordRow ProtocolWords[] = {
-    {u"UDP", 17},
-    {u"TCP", 6},
-    {nullptr, 0},
+uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(u"UDP\0\x11" u"TCP\0\6", Text); }
+
+// The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
+static const uint8_t Ipv4Recipe[] = {
+    MessagingDevicePathType,
+    MsgIpv4SubType,
+    sizeof(Ipv4Node),
+    PARAM_FIELD(Ipv4Node, RemoteAddress, ReadIpv4),
+    PARAM_FIELD(Ipv4Node, Protocol, ReadProtocol),
+    PARAM_FIELD(Ipv4Node, StaticAddress, ReadStaticAddress),
+    PARAM_FIELD(Ipv4Node, LocalAddress, ReadIpv4),
+    PARAM_FIELD(Ipv4Node, GatewayAddress, ReadIpv4Gateway),
+    PARAM_SKIP(Ipv4Node, SubnetMask),
+    0,
 };
 
-static const ParamWordRow Ipv6OriginWords[] = {
-    {u"Static", 0},
-    {u"StatelessAutoConfigure", 1},
-    {nullptr, 0},
+static const uint8_t Ipv6Recipe[] = {
+    MessagingDevicePathType,
+    MsgIpv6SubType,
+    sizeof(Ipv6Node),
+    PARAM_FIELD(Ipv6Node, RemoteAddress, ReadIpv6),
+    PARAM_FIELD(Ipv6Node, Protocol, ReadProtocol),
+    PARAM_FIELD(Ipv6Node, AddressOrigin, ReadIpv6Origin),
+    PARAM_FIELD(Ipv6Node, LocalAddress, ReadIpv6),
+    PARAM_FIELD(Ipv6Node, PrefixLength, ReadIpv6Gateway),
+    PARAM_SKIP(Ipv6Node, GatewayAddress),
+    0,
 };
-static constexpr uint8_t Ipv6OriginOther = 2;
 
-static const ParamWordRow IscsiHeaderDigestWords[] = {
-    {u"CRC32C", IscsiHeaderDigestCrc32c},
-    {nullptr, 0},
+static const uint8_t VlanRecipe[] = {
+    MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode), PARAM_FIELD(VlanNode, VlanId, ReadNumber), 0,
 };
-static const ParamWordRow IscsiDataDigestWords[] = {
-    {u"CRC32C", IscsiDataDigestCrc32c},
-    {nullptr, 0},
-};
-static const ParamWordRow IscsiAuthenticationWords[] = {
-    {u"None", IscsiAuthNone},
-    {u"CHAP_UNI", IscsiAuthChapUni},
-    {nullptr, 0},
-};
+
+EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv4Recipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseIpv6Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv6Recipe); }
 
 // The login-option bit a word sets, or 0.
-static uint16_t IscsiOptionBit(const ParamWordRow* Table, const CHAR16* Text) {
+static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
   uint16_t Bit = 0;
-  return FindParamWord(Table, Text, &Bit) ? Bit : 0;
+  (void)FindParamWord(Words, Text, &Bit);
+  return Bit;
 }
 
-uint64_t ProtocolFromText(const CHAR16* Text) {
-  uint16_t Protocol = 0;
-  if (FindParamWord(ProtocolWords, Text, &Protocol)) {
-    return Protocol;
-  }
-  return NumberFromText(Text);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) {
-  CHAR16* Remote = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
-  CHAR16* AddressKind = NextParam(&Text);
-  CHAR16* Local = NextParam(&Text);
-  CHAR16* Gateway = NextParam(&Text);
-  CHAR16* SubnetMask = NextParam(&Text);
-  Ipv4Node* Node = (Ipv4Node*)CreateNode(MessagingDevicePathType, MsgIpv4SubType, sizeof(Ipv4Node));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  (void)TextToIpv4(Local, Node->LocalAddress);
-  (void)TextToIpv4(Remote, Node->RemoteAddress);
-  WriteU16(Node->Protocol, (uint16_t)ProtocolFromText(Protocol));
-  Node->StaticAddress = TextEquals(AddressKind, u"Static") ? 1 : 0;
-  if (Gateway[0] != 0 && SubnetMask[0] != 0) {
-    (void)TextToIpv4(Gateway, Node->GatewayAddress);
-    (void)TextToIpv4(SubnetMask, Node->SubnetMask);
-  }
-  return &Node->Header;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv6Node(CHAR16* Text) {
-  CHAR16* Remote = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
-  CHAR16* Origin = NextParam(&Text);
-  CHAR16* Local = NextParam(&Text);
-  CHAR16* PrefixLength = NextParam(&Text);
-  CHAR16* Gateway = NextParam(&Text);
-  Ipv6Node* Node = (Ipv6Node*)CreateNode(MessagingDevicePathType, MsgIpv6SubType, sizeof(Ipv6Node));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  (void)TextToIpv6(Local, Node->LocalAddress);
-  (void)TextToIpv6(Remote, Node->RemoteAddress);
-  WriteU16(Node->Protocol, (uint16_t)ProtocolFromText(Protocol));
-  uint16_t OriginValue = Ipv6OriginOther;
-  (void)FindParamWord(Ipv6OriginWords, Origin, &OriginValue);
-  Node->AddressOrigin = (uint8_t)OriginValue;
-  if (PrefixLength[0] != 0 && Gateway[0] != 0) {
-    Node->PrefixLength = (uint8_t)NumberFromText(PrefixLength);
-    (void)TextToIpv6(Gateway, Node->GatewayAddress);
-  }
-  return &Node->Header;
-}
+// The name is copied after the fields, the login options and protocol are read then.
+static const uint8_t IscsiFields[] = {
+    sizeof(IscsiNode),
+    ReadSkip,
+    PARAM_FIELD(IscsiNode, TargetPortalGroupTag, ReadNumber),
+    PARAM_FIELD(IscsiNode, Lun, ReadNumberMsb),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, LoginOptions),
+    PARAM_SKIP(IscsiNode, NetworkProtocol),
+    0,
+};
 
 EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
-  CHAR16* TargetName = NextParam(&Text);
-  CHAR16* PortalGroupTag = NextParam(&Text);
-  CHAR16* Lun = NextParam(&Text);
-  CHAR16* HeaderDigest = NextParam(&Text);
-  CHAR16* DataDigest = NextParam(&Text);
-  CHAR16* Authentication = NextParam(&Text);
-  CHAR16* Protocol = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, IscsiFields);
+  const CHAR16* TargetName = Params[0];
   uint64_t NameLength = BoundedTextLength(TargetName, MaxIscsiTargetName + 1);
   // A longer name would not fit the 16-bit Length.
   if (NameLength > MaxIscsiTargetName) {
@@ -117,32 +84,23 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Name = NodeBytes(&Node->Header) + sizeof(IscsiNode);
-  for (uint64_t I = 0; I < NameLength; I++) {
-    Name[I] = (uint8_t)TargetName[I];
-  }
-  WriteU16(Node->TargetPortalGroupTag, (uint16_t)NumberFromText(PortalGroupTag));
-  uint64_t LunValue = 0;
-  Number64FromText(Lun, &LunValue);
-  WriteU64Msb(Node->Lun, LunValue);
-  uint16_t Options = (uint16_t)(IscsiOptionBit(IscsiHeaderDigestWords, HeaderDigest) |
-                                IscsiOptionBit(IscsiDataDigestWords, DataDigest) |
-                                IscsiOptionBit(IscsiAuthenticationWords, Authentication));
+  FillFields(&Node->Header, Params, IscsiFields);
+  PutNarrowText(NodeBytes(&Node->Header) + sizeof(IscsiNode), TargetName, NameLength);
+  // The data digest's bit lies two above the header digest's, so one word list serves both.
+  static_assert(IscsiDataDigestCrc32c == IscsiHeaderDigestCrc32c << 2, "digest bits");
+  static_assert(IscsiHeaderDigestCrc32c == 0x2, "header digest bit");
+  static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
+  const CHAR16* DigestWords = u"CRC32C\0\x2";
+  uint16_t Options = (uint16_t)(IscsiOptionBit(DigestWords, Params[3]) | IscsiOptionBit(DigestWords, Params[4]) << 2 |
+                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
   WriteU16(Node->LoginOptions, Options);
+  const CHAR16* Protocol = Params[6];
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);
   return &Node->Header;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(CHAR16* Text) {
-  CHAR16* VlanId = NextParam(&Text);
-  VlanNode* Node = (VlanNode*)CreateNode(MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node->VlanId, (uint16_t)NumberFromText(VlanId));
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(CHAR16* Text) { return ParseFixedNode(Text, VlanRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   CHAR16* Uri = NextParam(&Text);
@@ -152,37 +110,25 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  uint8_t* Bytes = NodeBytes(Node) + sizeof(UriNode);
-  for (uint64_t I = 0; I < UriLength; I++) {
-    Bytes[I] = (uint8_t)Uri[I];
-  }
+  PutNarrowText(NodeBytes(Node) + sizeof(UriNode), Uri, UriLength);
   return Node;
 }
 
-// Counts on a copy, so that the caller's text still holds its commas for the flag
-// scan and the second pass.
-static uint64_t CountDnsServers(const CHAR16* Text, bool* NoMemory) {
+EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
+  // Counts on a copy, so that the caller's text still holds its commas for the flag scan
+  // and the second pass. Past the largest list that fits a node the exact count no
+  // longer matters.
   uint64_t TextLength = BoundedTextLength(Text, ~(uint64_t)0);
   CHAR16* Copy = (CHAR16*)PoolAllocCopy((TextLength + 1) * sizeof(CHAR16), Text);
-  *NoMemory = Copy == nullptr;
   if (Copy == nullptr) {
-    return 0;
+    return nullptr;
   }
   uint64_t Count = 0;
-  CHAR16* Rest = Copy;
-  // Past the largest list that fits a node the exact count no longer matters.
-  while (*Rest != 0 && Count <= MaxDnsServers) {
+  for (CHAR16* Rest = Copy; *Rest != 0 && Count <= MaxDnsServers; Count++) {
     (void)NextParam(&Rest);
-    Count++;
   }
   PoolFree(Copy);
-  return Count;
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
-  bool NoMemory = false;
-  uint64_t Count = CountDnsServers(Text, &NoMemory);
-  if (NoMemory || Count == 0 || Count > MaxDnsServers) {
+  if (Count == 0 || Count > MaxDnsServers) {
     return nullptr;
   }
   DnsNode* Node = (DnsNode*)CreateNode(MessagingDevicePathType, MsgDnsSubType,
@@ -196,14 +142,10 @@ EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
     P++;
   }
   Node->IsIpv6 = *P == u':' ? 1 : 0;
+  EFI_STATUS (*ReadAddress)(const CHAR16*, uint8_t*) = Node->IsIpv6 != 0 ? TextToIpv6 : TextToIpv4;
   uint8_t* Slot = NodeBytes(&Node->Header) + sizeof(DnsNode);
   for (uint64_t K = 0; K < Count; K++, Slot += DnsSlotSize) {
-    CHAR16* Server = NextParam(&Text);
-    if (Node->IsIpv6 != 0) {
-      (void)TextToIpv6(Server, Slot);
-    } else {
-      (void)TextToIpv4(Server, Slot);
-    }
+    (void)ReadAddress(NextParam(&Text), Slot);
   }
   return &Node->Header;
 }

@@ -26,6 +26,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text);
 EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t SubType);
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber);
 uint32_t EisaIdFromText(const CHAR16* Text);
+// A GUID that does not parse leaves the field 0.
+void GuidFieldFromText(const CHAR16* Text, uint8_t* Field);
 uint64_t ProtocolFromText(const CHAR16* Text);
 
 struct UsbClassTemplate {

@@ -2,77 +2,29 @@
 // "UsbWwid", "Unit" and "Sata".
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
 static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
-static constexpr uint64_t UartDefaultBaudRate = 115200;
-static constexpr uint8_t UartDefaultDataBits = 8;
 
-struct ParityLetterRow {
-  CHAR16 Letter;
-  uint8_t Parity;
+static const uint8_t UartRecipe[] = {
+    MessagingDevicePathType,
+    MsgUartSubType,
+    sizeof(UartNode),
+    PARAM_FIELD(UartNode, BaudRate, ReadBaudRate),
+    PARAM_FIELD(UartNode, DataBits, ReadDataBits),
+    PARAM_FIELD(UartNode, Parity, ReadParity),
+    PARAM_FIELD(UartNode, StopBits, ReadStopBits),
+    0,
 };
 
-// Parity looks at the first character alone; the table ends with a NUL letter.
-static const ParityLetterRow ParityLetters[] = {
-    {u'D', 0}, {u'N', 1}, {u'E', 2}, {u'O', 3}, {u'M', 4}, {u'S', 5}, {0, 0},
-};
-
-static const ParamWordRow StopBitWords[] = {
-    {u"D", 0},
-    {u"1", 1},
-    {u"1.5", 2},
-    {u"2", 3},
-    {nullptr, 0},
-};
-
-static uint8_t ParityFromText(const CHAR16* Text) {
-  for (const ParityLetterRow* Row = ParityLetters; Row->Letter != 0; Row++) {
-    if (Text[0] == Row->Letter) {
-      return Row->Parity;
-    }
-  }
-  return (uint8_t)NumberFromText(Text);
-}
-
-static uint8_t StopBitsFromText(const CHAR16* Text) {
-  uint16_t StopBits = 0;
-  if (FindParamWord(StopBitWords, Text, &StopBits)) {
-    return (uint8_t)StopBits;
-  }
-  return (uint8_t)NumberFromText(Text);
-}
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) {
-  CHAR16* BaudRate = NextParam(&Text);
-  CHAR16* DataBits = NextParam(&Text);
-  CHAR16* Parity = NextParam(&Text);
-  CHAR16* StopBits = NextParam(&Text);
-  UartNode* Node = (UartNode*)CreateNode(MessagingDevicePathType, MsgUartSubType, sizeof(UartNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  uint64_t Baud = UartDefaultBaudRate;
-  if (!TextEquals(BaudRate, u"DEFAULT")) {
-    Number64FromText(BaudRate, &Baud);
-  }
-  WriteU64(Node->BaudRate, Baud);
-  Node->DataBits = TextEquals(DataBits, u"DEFAULT") ? UartDefaultDataBits : (uint8_t)NumberFromText(DataBits);
-  Node->Parity = ParityFromText(Parity);
-  Node->StopBits = StopBitsFromText(StopBits);
-  return &Node->Header;
-}
+EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
 // Fields that read all ones when their parameter is empty; blanks are not empty.
-static uint8_t ByteOrAllOnesFromText(const CHAR16* Text) {
-  return Text[0] == 0 ? 0xFF : (uint8_t)NumberFromText(Text);
-}
-static uint16_t WordOrAllOnesFromText(const CHAR16* Text) {
-  return Text[0] == 0 ? 0xFFFF : (uint16_t)NumberFromText(Text);
-}
+static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) { return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template) {
   UsbClassNode* Node = (UsbClassNode*)CreateNode(MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode));
@@ -81,12 +33,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate
   }
   CHAR16* Vendor = NextParam(&Text);
   CHAR16* Product = NextParam(&Text);
-  Node->DeviceClass = Template->ClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedClass;
+  Node->DeviceClass =
+      Template->ClassFromText != 0 ? (uint8_t)NumberOrAllOnesFromText(NextParam(&Text)) : Template->FixedClass;
   Node->DeviceSubClass =
-      Template->SubClassFromText != 0 ? ByteOrAllOnesFromText(NextParam(&Text)) : Template->FixedSubClass;
-  Node->DeviceProtocol = ByteOrAllOnesFromText(NextParam(&Text));
-  WriteU16(Node->VendorId, WordOrAllOnesFromText(Vendor));
-  WriteU16(Node->ProductId, WordOrAllOnesFromText(Product));
+      Template->SubClassFromText != 0 ? (uint8_t)NumberOrAllOnesFromText(NextParam(&Text)) : Template->FixedSubClass;
+  Node->DeviceProtocol = (uint8_t)NumberOrAllOnesFromText(NextParam(&Text));
+  WriteU16(Node->VendorId, (uint16_t)NumberOrAllOnesFromText(Vendor));
+  WriteU16(Node->ProductId, (uint16_t)NumberOrAllOnesFromText(Product));
   return &Node->Header;
 }
 
@@ -129,11 +82,20 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
   return ParseUsbClassNode(Text, &UsbTestAndMeasurement);
 }
 
+// The serial number is copied after the fields.
+static const uint8_t UsbWwidFields[] = {
+    PARAM_FIELD(UsbWwidNode, VendorId, ReadNumber),
+    PARAM_FIELD(UsbWwidNode, ProductId, ReadNumber),
+    PARAM_FIELD(UsbWwidNode, InterfaceNumber, ReadNumber),
+    sizeof(UsbWwidNode),
+    ReadSkip,
+    0,
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
-  CHAR16* Vendor = NextParam(&Text);
-  CHAR16* Product = NextParam(&Text);
-  CHAR16* Interface = NextParam(&Text);
-  CHAR16* Serial = NextParam(&Text);
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, UsbWwidFields);
+  CHAR16* Serial = Params[3];
   // Two more than the largest serial, so that a quoted one is still measured exactly.
   uint64_t SerialLength = BoundedTextLength(Serial, MaxUsbSerial + 3);
   if (SerialLength > MaxUsbSerial + 2) {
@@ -148,41 +110,31 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   if (SerialLength > MaxUsbSerial) {
     return nullptr;
   }
-  UsbWwidNode* Node = (UsbWwidNode*)CreateNode(MessagingDevicePathType, MsgUsbWwidSubType,
-                                               (uint16_t)(sizeof(UsbWwidNode) + sizeof(CHAR16) * SerialLength));
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(MessagingDevicePathType, MsgUsbWwidSubType,
+                                              (uint16_t)(sizeof(UsbWwidNode) + sizeof(CHAR16) * SerialLength));
   if (Node == nullptr) {
     return nullptr;
   }
-  WriteU16(Node->InterfaceNumber, (uint16_t)NumberFromText(Interface));
-  WriteU16(Node->VendorId, (uint16_t)NumberFromText(Vendor));
-  WriteU16(Node->ProductId, (uint16_t)NumberFromText(Product));
-  uint8_t* SerialBytes = NodeBytes(&Node->Header) + sizeof(UsbWwidNode);
-  for (uint64_t I = 0; I < SerialLength; I++) {
-    WriteU16(SerialBytes + sizeof(CHAR16) * I, Serial[I]);
-  }
-  return &Node->Header;
+  FillFields(Node, Params, UsbWwidFields);
+  // UTF-16 code units are stored as they are: node fields are little-endian, as the text is.
+  CopyBytes(NodeBytes(Node) + sizeof(UsbWwidNode), Serial, sizeof(CHAR16) * SerialLength);
+  return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) {
-  CHAR16* Lun = NextParam(&Text);
-  UnitNode* Node = (UnitNode*)CreateNode(MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  Node->Lun = (uint8_t)NumberFromText(Lun);
-  return &Node->Header;
-}
+static const uint8_t UnitRecipe[] = {
+    MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode), PARAM_FIELD(UnitNode, Lun, ReadNumber), 0,
+};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) {
-  CHAR16* HbaPort = NextParam(&Text);
-  CHAR16* PortMultiplierPort = NextParam(&Text);
-  CHAR16* Lun = NextParam(&Text);
-  SataNode* Node = (SataNode*)CreateNode(MessagingDevicePathType, MsgSataSubType, sizeof(SataNode));
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node->HbaPort, (uint16_t)NumberFromText(HbaPort));
-  WriteU16(Node->PortMultiplierPort, WordOrAllOnesFromText(PortMultiplierPort));
-  WriteU16(Node->Lun, (uint16_t)NumberFromText(Lun));
-  return &Node->Header;
-}
+static const uint8_t SataRecipe[] = {
+    MessagingDevicePathType,
+    MsgSataSubType,
+    sizeof(SataNode),
+    PARAM_FIELD(SataNode, HbaPort, ReadNumber),
+    PARAM_FIELD(SataNode, PortMultiplierPort, ReadNumberOrAllOnes),
+    PARAM_FIELD(SataNode, Lun, ReadNumber),
+    0,
+};
+
+EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) { return ParseFixedNode(Text, UnitRecipe); }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) { return ParseFixedNode(Text, SataRecipe); }

@@ -6,7 +6,7 @@
 void PrintPci(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Pci(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"Pci",
                  FixedForm<sizeof(PciNode)>(FIXED_FIELD(PciNode, Device), FIXED_FIELD(PciNode, Function)));
 }
 
@@ -14,14 +14,14 @@ void PrintPcCard(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"PcCard(0x%lx)", FixedForm<sizeof(PcCardNode)>(FIXED_FIELD(PcCardNode, Function)));
+  PrintFixedForm(Buffer, Node, u"PcCard", FixedForm<sizeof(PcCardNode)>(FIXED_FIELD(PcCardNode, Function)));
 }
 
 void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                        uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"MemoryMapped(0x%lx,0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"MemoryMapped",
                  FixedForm<sizeof(MemoryMappedNode)>(FIXED_FIELD(MemoryMappedNode, MemoryType),
                                                      FIXED_FIELD(MemoryMappedNode, StartAddress),
                                                      FIXED_FIELD(MemoryMappedNode, EndAddress)));
@@ -30,13 +30,13 @@ void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Ctrl(0x%lx)",
+  PrintFixedForm(Buffer, Node, u"Ctrl",
                  FixedForm<sizeof(ControllerNode)>(FIXED_FIELD(ControllerNode, Controller)));
 }
 
 void PrintBmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"BMC(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"BMC",
                  FixedForm<sizeof(BmcNode)>(FIXED_FIELD(BmcNode, InterfaceType), FIXED_FIELD(BmcNode, BaseAddress)));
 }

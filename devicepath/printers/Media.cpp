@@ -58,9 +58,12 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
 
 void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, DisplayOnly ? u"CDROM(0x%lx)" : u"CDROM(0x%lx,0x%lx,0x%lx)",
-                 FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry), FIXED_FIELD(CdromNode, PartitionStart),
-                                              FIXED_FIELD(CdromNode, PartitionSize)));
+  // The display form shows the boot entry alone.
+  PrintFixedForm(Buffer, Node, u"CDROM",
+                 DisplayOnly ? FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry))
+                             : FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry),
+                                                            FIXED_FIELD(CdromNode, PartitionStart),
+                                                            FIXED_FIELD(CdromNode, PartitionSize)));
 }
 
 void PrintFilePath(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -107,7 +110,7 @@ void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   (void)DisplayOnly;
   (void)AllowShortcuts;
   PrintFixedForm(
-      Buffer, Node, u"Offset(0x%lx,0x%lx)",
+      Buffer, Node, u"Offset",
       FixedForm<sizeof(OffsetNode)>(FIXED_FIELD(OffsetNode, StartingOffset), FIXED_FIELD(OffsetNode, EndingOffset)));
 }
 
@@ -119,18 +122,24 @@ void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   if (Disk == nullptr) {
     return;
   }
-  uint64_t Start = ReadU64(Disk->StartingAddress);
-  uint64_t End = ReadU64(Disk->EndingAddress);
-  uint32_t Instance = ReadU16(Disk->Instance);
+  const CHAR16* Keyword = nullptr;
   for (const RamDiskTypeRow& Row : RamDiskTypeTable) {
     if (GuidEquals(&Row.DiskType, Disk->DiskType)) {
-      AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,%d)", Row.Keyword, Start, End, Instance);
-      return;
+      Keyword = Row.Keyword;
+      break;
     }
   }
-  CHAR16 DiskType[GuidTextSize];
-  PutGuidText(DiskType, Disk->DiskType);
-  AppendFormatted(Buffer, u"RamDisk(0x%lx,0x%lx,%d,%s)", Start, End, Instance, DiskType);
+  // A type outside the table prints as RamDisk, with its GUID last.
+  CHAR16 Tail[GuidTextSize + 2];
+  CHAR16* Out = Tail;
+  if (Keyword == nullptr) {
+    Keyword = u"RamDisk";
+    *Out++ = u',';
+    Out = PutGuidText(Out, Disk->DiskType);
+  }
+  PutText(Out, u")");
+  AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,%d%s", Keyword, ReadU64(Disk->StartingAddress), ReadU64(Disk->EndingAddress),
+                  (uint32_t)ReadU16(Disk->Instance), Tail);
 }
 
 void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -16,7 +16,7 @@ struct UsbClassRow {
 alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
     {1, u"Audio"},        {2, u"CDCControl"}, {3, u"HID"},      {6, u"Image"},      {7, u"Printer"},
     {8, u"MassStorage"},  {9, u"Hub"},        {10, u"CDCData"}, {11, u"SmartCard"}, {14, u"Video"},
-    {220, u"Diagnostic"}, {224, u"Wireless"}, {0, u""},
+    {220, u"Diagnostic"}, {224, u"Wireless"},
 };
 // Subclasses of the application-specific class 254, each name after its subclass (see KeyedWord).
 alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
@@ -55,14 +55,14 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
 void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Scsi(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"Scsi",
                  FixedForm<sizeof(ScsiNode)>(FIXED_FIELD(ScsiNode, Target), FIXED_FIELD(ScsiNode, Lun)));
 }
 
 void PrintFibre(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Fibre(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"Fibre",
                  FixedForm<sizeof(FibreNode)>(FIXED_FIELD(FibreNode, WorldWideName), FIXED_FIELD(FibreNode, Lun)));
 }
 
@@ -119,32 +119,32 @@ void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintUfs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"UFS(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"UFS",
                  FixedForm<sizeof(UfsNode)>(FIXED_FIELD(UfsNode, Target), FIXED_FIELD(UfsNode, Lun)));
 }
 
 void PrintSd(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"SD(0x%lx)", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
+  PrintFixedForm(Buffer, Node, u"SD", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
 void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"eMMC(0x%lx)", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
+  PrintFixedForm(Buffer, Node, u"eMMC", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
 void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"I1394(%016lx)", FixedForm<sizeof(I1394Node)>(FIXED_FIELD(I1394Node, Guid)));
+  PrintFixedForm(Buffer, Node, u"I1394", FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
 }
 
 void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"USB(0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"USB",
                  FixedForm<sizeof(UsbNode)>(FIXED_FIELD(UsbNode, ParentPort), FIXED_FIELD(UsbNode, Interface)));
 }
 
@@ -189,7 +189,7 @@ void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
 void PrintUnit(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Unit(0x%lx)", FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
+  PrintFixedForm(Buffer, Node, u"Unit", FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
 }
 
 void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -204,9 +204,9 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   uint32_t Product = ReadU16(Usb->ProductId);
   uint32_t SubClass = Usb->DeviceSubClass;
   uint32_t Protocol = Usb->DeviceProtocol;
-  for (const UsbClassRow* Row = UsbClassTable; Row->Class != 0; Row++) {
-    if (Row->Class == Usb->DeviceClass) {
-      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row->Name, Vendor, Product, SubClass, Protocol);
+  for (const UsbClassRow& Row : UsbClassTable) {
+    if (Row.Class == Usb->DeviceClass) {
+      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row.Name, Vendor, Product, SubClass, Protocol);
       return;
     }
   }
@@ -222,7 +222,7 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
 void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Sata(0x%lx,0x%lx,0x%lx)",
+  PrintFixedForm(Buffer, Node, u"Sata",
                  FixedForm<sizeof(SataNode)>(FIXED_FIELD(SataNode, HbaPort), FIXED_FIELD(SataNode, PortMultiplierPort),
                                              FIXED_FIELD(SataNode, Lun)));
 }
@@ -230,7 +230,7 @@ void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintI2o(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"I2O(0x%lx)", FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
+  PrintFixedForm(Buffer, Node, u"I2O", FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
 }
 
 void PrintMac(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -116,7 +116,7 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
 void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Vlan(%ld)", FixedForm<sizeof(VlanNode)>(FIXED_FIELD(VlanNode, VlanId)));
+  PrintFixedForm(Buffer, Node, u"Vlan", FixedForm<sizeof(VlanNode), FixedDecimal>(FIXED_FIELD(VlanNode, VlanId)));
 }
 
 void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -2,11 +2,16 @@
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
-#include "print/Print.h"
 
 namespace {
 constexpr uint64_t ChunkChars = 128;
 alignas(CHAR16) const CHAR16 HexDigits[] = u"0123456789ABCDEF";
+// The stored bytes of a GUID in the order of its text: Data1, Data2 and Data3 are
+// little-endian, so their bytes are shown last first.
+constexpr uint8_t GuidDash = 0xFF;
+alignas(uint8_t) const uint8_t GuidByteOrder[] = {
+    3, 2, 1, 0, GuidDash, 5, 4, GuidDash, 7, 6, GuidDash, 8, 9, GuidDash, 10, 11, 12, 13, 14, 15,
+};
 }  // namespace
 
 const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
@@ -18,21 +23,28 @@ const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVI
   return Node;
 }
 
-void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form) {
-  if (NodeOrGeneric(Buffer, Node, Form & 0xFF) == nullptr) {
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Keyword, uint32_t Form) {
+  if (NodeOrGeneric(Buffer, Node, Form & 0x3F) == nullptr) {
     return;
   }
-  uint64_t Values[3];
-  for (uint32_t I = 0; I < 3; I++) {
-    uint32_t Field = Form >> (8 * I + 8) & 0xFF;
-    const uint8_t* Bytes = NodeBytes(Node) + (Field & 0x3F);
+  CHAR16 Text[80];
+  CHAR16* Out = PutText(Text, Keyword);
+  CHAR16 Separator = u'(';
+  for (uint32_t Fields = Form >> 8; Fields != 0; Fields >>= 8) {
+    const uint8_t* Bytes = NodeBytes(Node) + (Fields & 0x3F);
     uint64_t Value = 0;
-    for (uint32_t B = (Field & 0x3F) != 0 ? 1u << (Field >> 6) : 0; B-- > 0;) {
+    for (uint32_t B = 1u << (Fields >> 6 & 3); B-- > 0;) {
       Value = Value << 8 | Bytes[B];
     }
-    Values[I] = Value;
+    *Out++ = Separator;
+    Separator = u',';
+    uint32_t Kind = Form >> 6 & 3;
+    Out = Kind == FixedHex       ? PutHexValue(Out, Value)
+          : Kind == FixedDecimal ? PutDecimal(Out, (int64_t)Value)
+                                 : PutHex(Out, Value, 16);
   }
-  AppendFormatted(Buffer, Format, Values[0], Values[1], Values[2]);
+  PutText(Out, u")");
+  AppendFormatted(Buffer, u"%s", Text);
 }
 
 CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {
@@ -43,10 +55,7 @@ CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {
 }
 
 CHAR16* PutHex(CHAR16* Out, uint64_t Value, uint32_t MinDigits) {
-  uint32_t Digits = 1;
-  while (Digits < 16 && (Value >> (4 * Digits)) != 0) {
-    Digits++;
-  }
+  uint32_t Digits = (67 - __builtin_clzll(Value | 1)) / 4;
   if (Digits < MinDigits) {
     Digits = MinDigits;
   }
@@ -95,11 +104,20 @@ CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count) {
 
 CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address) {
   for (int I = 0; I < 4; I++) {
+    uint32_t V = Address[I];
     if (I != 0) {
       *Out++ = u'.';
     }
-    Out = PutDecimal(Out, Address[I]);
+    // Digits of a byte straight, without the general decimal's loops: addresses are common.
+    if (V >= 100) {
+      *Out++ = (CHAR16)(u'0' + V / 100);
+    }
+    if (V >= 10) {
+      *Out++ = (CHAR16)(u'0' + V / 10 % 10);
+    }
+    *Out++ = (CHAR16)(u'0' + V % 10);
   }
+  *Out = 0;
   return Out;
 }
 
@@ -114,9 +132,14 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
 }
 
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
-  uint64_t N = FormatWide(Out, GuidTextSize * sizeof(CHAR16), u"%g", (const void*)Guid);
-  Out[N] = 0;
-  return Out + N;
+  for (uint8_t Index : GuidByteOrder) {
+    if (Index == GuidDash) {
+      *Out++ = u'-';
+    } else {
+      Out = PutHexBytes(Out, Guid + Index, 1);
+    }
+  }
+  return Out;
 }
 
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology) {

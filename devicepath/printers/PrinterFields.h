@@ -10,10 +10,6 @@
 // The node as its layout, or null when Length is too short to hold that layout.
 template <typename Layout>
 const Layout* NodeAs(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  // A printer is always handed a node: saying so spares every printer a null test.
-  if (Node == nullptr) {
-    __builtin_unreachable();
-  }
   return NodeLength(Node) < sizeof(Layout) ? nullptr : (const Layout*)Node;
 }
 
@@ -27,11 +23,17 @@ __attribute__((always_inline)) inline const Layout* NodeOrGeneric(TextBuffer* Bu
   return (const Layout*)NodeOrGeneric(Buffer, Node, sizeof(Layout));
 }
 
-// The printers of fixed forms: Format with up to three unsigned little-endian fields of
-// the node, or the generic form when Length is too short for the layout. Form holds the
-// layout's size and the fields (FixedForm). Every field is passed as uint64_t, so the
-// forms take "%lx" and "%ld", which give these values the texts of "%x" and "%d".
-void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format, uint32_t Form);
+// The printers of fixed forms: Keyword, then up to three unsigned little-endian fields of
+// the node in parentheses, joined by ",", each as "0x%x" would print it, or "%d", or
+// "%016lx" (the form's kind); the generic form when Length is too short for the layout.
+// Form holds the layout's size, the kind and the fields (FixedForm). The text goes to
+// the engine whole, as one "%s", and the keyword is the keyword table's own text.
+enum FixedKind : uint32_t {
+  FixedHex = 0,
+  FixedDecimal = 1,
+  FixedSixteenDigits = 2,
+};
+void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Keyword, uint32_t Form);
 template <size_t Offset, size_t Size>
 constexpr uint32_t FixedField() {
   static_assert(Offset != 0 && Offset < 64, "a field lies after the header, in the first 64 bytes");
@@ -39,10 +41,10 @@ constexpr uint32_t FixedField() {
   return Offset | (Size == 1 ? 0 : Size == 2 ? 1 : Size == 4 ? 2 : 3) << 6;
 }
 #define FIXED_FIELD(Layout, Member) FixedField<offsetof(Layout, Member), sizeof(Layout::Member)>()
-template <size_t LayoutSize>
+template <size_t LayoutSize, FixedKind Kind = FixedHex>
 constexpr uint32_t FixedForm(uint32_t First, uint32_t Second = 0, uint32_t Third = 0) {
-  static_assert(LayoutSize < 256, "the layout's size fits a byte");
-  return LayoutSize | First << 8 | Second << 16 | Third << 24;
+  static_assert(LayoutSize < 64, "the layout's size fits six bits");
+  return LayoutSize | Kind << 6 | First << 8 | Second << 16 | Third << 24;
 }
 
 // Texts are rendered here, into the caller's local array, and handed to the engine as
@@ -63,8 +65,7 @@ constexpr uint32_t Ipv6TextSize = 40;
 CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count);
 CHAR16* PutIpv4Text(CHAR16* Out, const uint8_t* Address);
 CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address);
-// The engine's "%g" text of 16 stored GUID bytes, rendered once here rather than once
-// in each of an append's two passes.
+// The text "%g" gives 16 stored GUID bytes.
 constexpr uint32_t GuidTextSize = 37;
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 // The device, topology and drive-bay fields of the SAS and SasEx forms, from the
@@ -72,9 +73,9 @@ CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 constexpr uint32_t TopologyTextSize = 32;
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
 
-// The word of Key in a packed list of words, each after its key character and before
-// a NUL, the list ending with an empty word; null when no word has that key (0 never
-// does). One text of a few keyed words takes no pointer per word. Such texts and the
+// The word of Key in a packed list of words, each after its key character (an octal or
+// \u escape) and before a NUL, the list ending with an empty word; null when no word
+// has that key (0 never does). One text of a few keyed words takes no pointer per word. Such texts and the
 // printers' tables are declared alignas their element: the compiler would otherwise
 // start every array of 16 bytes or more on a 16-byte boundary and pad the image.
 const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key);

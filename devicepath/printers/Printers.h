@@ -30,23 +30,10 @@ struct NodeTypeNameRow {
 };
 extern const NodeTypeNameRow NodeTypeNameTable[6];
 
-// The hex text of data bytes ("%02x" per byte, no separator) in a few large pieces,
-// so that long data costs a few appends instead of one per byte: the first piece
-// begins with "," when there is data, the last one ends with ")".
-class HexDataText {
- public:
-  HexDataText(const uint8_t* Data, uint64_t Count) : Data(Data), Left(Count), Comma(Count != 0) {}
-  const CHAR16* Next();
-  bool Done() const { return Finished; }
-
- private:
-  static constexpr uint64_t BytesPerPiece = 512;
-  const uint8_t* Data;
-  uint64_t Left;
-  bool Comma;
-  bool Finished = false;
-  CHAR16 Piece[2 * BytesPerPiece + 3];
-};
+// Appends Head, then "," and the hex text of Count data bytes ("%02x" per byte, no
+// separator) when there are any, then ")". Long data costs a few appends of large
+// pieces instead of one per byte.
+void AppendWithHexData(TextBuffer* Buffer, const CHAR16* Head, const uint8_t* Data, uint64_t Count);
 
 // The form for a node no printer can read: the type's generic keyword (or "Path"
 // with the type), the subtype and the data as hex, so that it parses back unchanged.

@@ -17,6 +17,23 @@ CHAR16* LoseText(TextBuffer* Buffer, uint64_t Capacity) {
   return nullptr;
 }
 
+// The hex text of data bytes in pieces: the first begins with "," when there is data,
+// the last ends with ")".
+class HexDataText {
+ public:
+  HexDataText(const uint8_t* Data, uint64_t Count) : Data(Data), Left(Count), Comma(Count != 0) {}
+  const CHAR16* Next();
+  bool Done() const { return Finished; }
+
+ private:
+  static constexpr uint64_t BytesPerPiece = 512;
+  const uint8_t* Data;
+  uint64_t Left;
+  bool Comma;
+  bool Finished = false;
+  CHAR16 Piece[2 * BytesPerPiece + 3];
+};
+
 }  // namespace
 
 CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
@@ -72,6 +89,14 @@ const CHAR16* HexDataText::Next() {
   return Piece;
 }
 
+void AppendWithHexData(TextBuffer* Buffer, const CHAR16* Head, const uint8_t* Data, uint64_t Count) {
+  HexDataText Hex(Data, Count);
+  AppendFormatted(Buffer, u"%s%s", Head, Hex.Next());
+  while (!Hex.Done()) {
+    AppendFormatted(Buffer, u"%s", Hex.Next());
+  }
+}
+
 void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   const CHAR16* Name = nullptr;
   for (const NodeTypeNameRow* Row = NodeTypeNameTable; Row->Name != nullptr; Row++) {
@@ -80,14 +105,17 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) 
       break;
     }
   }
-  uint16_t Length = NodeLength(Node);
-  HexDataText Hex(NodeBytes(Node) + 4, Length > 4 ? Length - 4u : 0u);
+  // "Name(SubType" for a known type, else "Path(Type,SubType".
+  CHAR16 Head[24];
+  CHAR16* Out;
   if (Name != nullptr) {
-    AppendFormatted(Buffer, u"%s(%d%s", Name, (uint32_t)Node->SubType, Hex.Next());
+    Out = PutText(Head, Name);
+    *Out++ = u'(';
   } else {
-    AppendFormatted(Buffer, u"Path(%d,%d%s", (uint32_t)Node->Type, (uint32_t)Node->SubType, Hex.Next());
+    Out = PutDecimal(PutText(Head, u"Path("), Node->Type);
+    *Out++ = u',';
   }
-  while (!Hex.Done()) {
-    AppendFormatted(Buffer, u"%s", Hex.Next());
-  }
+  PutDecimal(Out, Node->SubType);
+  uint16_t Length = NodeLength(Node);
+  AppendWithHexData(Buffer, Head, NodeBytes(Node) + 4, Length > 4 ? Length - 4u : 0u);
 }

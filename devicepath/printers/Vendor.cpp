@@ -4,7 +4,6 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
-#include "print/Print.h"
 
 namespace {
 
@@ -85,12 +84,10 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
       }
     }
   }
-  // The GUID text is rendered once here rather than once in each of the append's two passes.
-  CHAR16 GuidText[GuidTextSize];
-  PutGuidText(GuidText, Vendor->Guid);
-  HexDataText Hex(NodeBytes(Node) + sizeof(VendorNode), NodeLength(Node) - sizeof(VendorNode));
-  AppendFormatted(Buffer, u"Ven%s(%s%s", Name, GuidText, Hex.Next());
-  while (!Hex.Done()) {
-    AppendFormatted(Buffer, u"%s", Hex.Next());
-  }
+  // "Ven", the type name, "(" and the GUID.
+  CHAR16 Head[sizeof(u"VenMedia(") / sizeof(CHAR16) - 1 + GuidTextSize];
+  CHAR16* Out = PutText(PutText(Head, u"Ven"), Name);
+  *Out++ = u'(';
+  PutGuidText(Out, Vendor->Guid);
+  AppendWithHexData(Buffer, Head, NodeBytes(Node) + sizeof(VendorNode), NodeLength(Node) - sizeof(VendorNode));
 }

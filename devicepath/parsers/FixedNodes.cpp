@@ -1,0 +1,249 @@
+// The recipe builder of fixed-length nodes, its parameter readers, and the word lookup.
+#include "devicepath/parsers/FixedNodes.h"
+
+#include "devicepath/Node.h"
+#include "devicepath/NodeLayouts.h"
+#include "devicepath/Scanners.h"
+#include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/WordTables.h"
+
+bool FindParamWord(const CHAR16* Words, const CHAR16* Text, uint16_t* Value) {
+  // Each pass leaves W on the word's value unit; the loop steps over it.
+  for (const CHAR16* W = Words; *W != 0; W++) {
+    const CHAR16* T = Text;
+    while (*T != 0 && *T == *W) {
+      T++;
+      W++;
+    }
+    bool Match = *T == *W;
+    while (*W != 0) {
+      W++;
+    }
+    W++;
+    if (Match) {
+      *Value = *W;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint64_t WordOrNumber(const CHAR16* Words, const CHAR16* Text) {
+  uint16_t Value = 0;
+  return FindParamWord(Words, Text, &Value) ? Value : NumberFromText(Text);
+}
+
+void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
+  // Through a local GUID, since node fields are unaligned.
+  EFI_GUID Guid;
+  if (TextToGuid(Text, &Guid) == EFI_SUCCESS) {
+    CopyBytes(Field, &Guid, sizeof(Guid));
+  }
+}
+
+// The readers that fill two fields rely on these neighbours.
+static_assert(offsetof(Ipv4Node, SubnetMask) == offsetof(Ipv4Node, GatewayAddress) + 4, "Ipv4Node");
+static_assert(offsetof(Ipv6Node, GatewayAddress) == offsetof(Ipv6Node, PrefixLength) + 1, "Ipv6Node");
+
+// The device and topology field of "SAS" and "SasEx".
+static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Location, const CHAR16* Connection,
+                                 const CHAR16* DriveBay) {
+  enum : uint16_t { TopologyNone, TopologySas, TopologySata };
+  uint16_t Topology = 0;
+  if (!FindParamWord(u"NoTopology\0\0" u"SAS\0\1" u"SATA\0\2", DeviceType, &Topology)) {
+    return (uint16_t)NumberFromText(DeviceType);
+  }
+  if (Topology == TopologyNone) {
+    return 0;
+  }
+  uint16_t Bay = (uint16_t)NumberFromText(DriveBay);
+  uint32_t Info = Bay == 0 ? 1 : 2;
+  if (Topology == TopologySata) {
+    Info |= 1u << 4;
+  }
+  Info |= (uint32_t)(WordOrNumber(u"External\0\1" u"Internal\0\0", Location) & 1) << 5;
+  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\1" u"Direct\0\0", Connection) & 3) << 6;
+  if (Bay != 0) {
+    Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
+  }
+  return (uint16_t)Info;
+}
+
+// Param points at the parameter's place among all cut parameters. Inlined into its one
+// caller, so that no field pays for a call.
+__attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param, uint8_t Read, uint8_t* Field) {
+  const CHAR16* Text = Param[0];
+  uint64_t Value;
+  uint16_t Word = 0;
+  switch (Read & 31) {
+    case ReadSkip:
+      return;
+    case ReadGuid:
+      GuidFieldFromText(Text, Field);
+      return;
+    case ReadBluetoothAddress:
+      (void)HexTextToBytes(Text, 12, Field, 6);
+      return;
+    case ReadIpv4:
+      (void)TextToIpv4(Text, Field);
+      return;
+    case ReadIpv6:
+      (void)TextToIpv6(Text, Field);
+      return;
+    case ReadIpv4Gateway:
+      if (Text[0] != 0 && Param[1][0] != 0) {
+        (void)TextToIpv4(Text, Field);
+        (void)TextToIpv4(Param[1], Field + 4);
+      }
+      return;
+    case ReadIpv6Gateway:
+      if (Text[0] != 0 && Param[1][0] != 0) {
+        Field[0] = (uint8_t)NumberFromText(Text);
+        (void)TextToIpv6(Param[1], Field + 1);
+      }
+      return;
+    case ReadEui64: {
+      CHAR16* Rest = Param[0];
+      for (int K = 0; K < 8; K++) {
+        const CHAR16* Piece = Rest;
+        while (*Rest != 0 && *Rest != u'-') {
+          Rest++;
+        }
+        if (*Rest == u'-') {
+          *Rest = 0;
+          Rest++;
+        }
+        // A refused piece reads as 0, an overflowing one as all ones.
+        Field[7 - K] = (uint8_t)HexTextToU64(Piece);
+      }
+      return;
+    }
+    case ReadMacAddress: {
+      // Ethernet types 0 and 1 carry 6 address bytes; any other type fills all 32. An
+      // address with too few hex digits leaves the field 0.
+      uint64_t Size = (uint8_t)NumberFromText(Param[1]) <= 1 ? 6 : sizeof(MacNode::Address);
+      (void)HexTextToBytes(Text, 2 * Size, Field, Size);
+      return;
+    }
+    case ReadSignature: {
+      // "MBR" and "GPT" give both the partition format and the signature type.
+      HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
+      if (!FindParamWord(u"MBR\0\1" u"GPT\0\2", Text, &Word)) {
+        Hd->SignatureType = (uint8_t)NumberFromText(Text);
+      } else {
+        Hd->PartitionFormat = (uint8_t)Word;
+        Hd->SignatureType = (uint8_t)Word;
+        if (Word == 1) {
+          WriteU32(Field, (uint32_t)NumberFromText(Param[1]));
+        } else {
+          GuidFieldFromText(Param[1], Field);
+        }
+      }
+      return;
+    }
+    case ReadNumberMsb:
+      Value = __builtin_bswap64(NumberFromText(Text));
+      break;
+    case ReadHex:
+      Value = HexTextToU64(Text);
+      break;
+    case ReadEisaId:
+      Value = EisaIdFromText(Text);
+      break;
+    case ReadNumberOrAllOnes:
+      Value = Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
+      break;
+    case ReadChannel:
+      Value = WordOrNumber(u"Primary\0\0" u"Secondary\0\1", Text);
+      break;
+    case ReadDrive:
+      Value = WordOrNumber(u"Master\0\0" u"Slave\0\1", Text);
+      break;
+    case ReadFlowControl:
+      // Only the two words count: any other text, a number included, is no flow control.
+      (void)FindParamWord(u"XonXoff\0\2" u"Hardware\0\1", Text, &Word);
+      Value = Word;
+      break;
+    case ReadBaudRate:
+      Value = TextEquals(Text, u"DEFAULT") ? 115200 : NumberFromText(Text);
+      break;
+    case ReadDataBits:
+      Value = WordOrNumber(u"DEFAULT\0\10", Text);
+      break;
+    case ReadParity:
+      Value = NumberFromText(Text);
+      for (unsigned I = 0; I < 6; I++) {
+        if (Text[0] == u"DNEOMS"[I]) {
+          Value = I;
+        }
+      }
+      break;
+    case ReadStopBits:
+      Value = WordOrNumber(u"D\0\0" u"1\0\1" u"1.5\0\2" u"2\0\3", Text);
+      break;
+    case ReadTopology:
+      Value = TopologyFromText(Text, Param[1], Param[2], Param[3]);
+      break;
+    case ReadProtocol:
+      Value = ProtocolFromText(Text);
+      break;
+    case ReadStaticAddress:
+      (void)FindParamWord(u"Static\0\1", Text, &Word);
+      Value = Word;
+      break;
+    case ReadIpv6Origin:
+      Word = 2;
+      (void)FindParamWord(u"Static\0\0" u"StatelessAutoConfigure\0\1", Text, &Word);
+      Value = Word;
+      break;
+    case ReadBbsDeviceType:
+      Value = WordOrNumber(u"Floppy\0\1" u"HD\0\2" u"CDROM\0\3" u"PCMCIA\0\4" u"USB\0\5" u"Network\0\6", Text);
+      break;
+    default:
+      Value = NumberFromText(Text);
+      break;
+  }
+  switch (Read >> 5) {
+    case 3:
+      WriteU64(Field, Value);
+      break;
+    case 2:
+      WriteU32(Field, (uint32_t)Value);
+      break;
+    case 1:
+      WriteU16(Field, (uint16_t)Value);
+      break;
+    default:
+      Field[0] = (uint8_t)Value;
+      break;
+  }
+}
+
+void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields) {
+  for (unsigned I = 0; I < MaxRecipeParams && Fields[2 * I] != 0; I++) {
+    Params[I] = NextParam(&Text);
+  }
+}
+
+void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uint8_t* Fields) {
+  for (unsigned I = 0; I < MaxRecipeParams && Fields[2 * I] != 0; I++) {
+    ReadParam(Params + I, Fields[2 * I + 1], NodeBytes(Node) + Fields[2 * I]);
+  }
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, Recipe + 3);
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Recipe[0], Recipe[1], Recipe[2]);
+  if (Node != nullptr) {
+    FillFields(Node, Params, Recipe + 3);
+  }
+  return Node;
+}
+
+uint8_t* PutNarrowText(uint8_t* Out, const CHAR16* Text, uint64_t Count) {
+  for (uint64_t I = 0; I < Count; I++) {
+    Out[I] = (uint8_t)Text[I];
+  }
+  return Out + Count;
+}
