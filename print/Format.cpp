@@ -242,7 +242,8 @@ struct ItemStorage {
   char Scratch[RenderBufferSize];
 };
 
-// The widths of an item's text: fixed in the fixed instances, carried in the other.
+// The width of an item's text as the instance passes it on: the fixed instances ask
+// here only for 8-bit digits, the other carries the width.
 template <typename OutWidth>
 auto TextWidthFor(bool WideText) {
   if constexpr (OutWidth::Fixed) {
