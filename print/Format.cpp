@@ -65,7 +65,8 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 // shortcuts for numbers and texts; the image keeps only the instance that carries the
 // widths at run time, and calls the steps. ITEM_GLUE marks the small routines between
 // the steps: folded in on the host too, left to the compiler in the image.
-#if defined(_WIN32)
+// PRINT_ENGINE_FOR_SIZE builds the image's form on the host, for its tests.
+#if defined(_WIN32) || defined(PRINT_ENGINE_FOR_SIZE)
 constexpr bool BuiltForSpeed = false;
 #define ITEM_STEP __attribute__((noinline)) static
 #define ITEM_GLUE static inline
