@@ -7,3 +7,4 @@
 #pragma comment(linker, "/include:?NodeTypeNameTable@@3QBUNodeTypeNameRow@@B")
 #pragma comment(linker, "/include:?FormatToBuffer@@YA_KPEAX_K1PEBXPEAD@Z")
 #pragma comment(linker, "/include:?FormatWide@@YA_KPEA_S_KPEB_SZZ")
+#pragma comment(linker, "/include:?FillChars@@YAPEAEPEAE0_JG_K@Z")

@@ -31,9 +31,6 @@ uint64_t FormatWithArgs(void* Output, uint64_t Size, uint64_t Flags, const void*
 uint64_t FormatWide(CHAR16* Output, uint64_t SizeInBytes, const CHAR16* Format, ...);
 uint8_t* FillChars(uint8_t* Position, uint8_t* Limit, int64_t Count, uint16_t Char, uint64_t CharSize);
 
-// The status names in code order (success, warnings 1 to 5, errors 1 to 33), packed
-// one after another, each ending in its NUL; StatusName gives the name at an index
-// from 0 to StatusNameCount - 1.
+// The status names in code order: success, warnings 1 to 5, errors 1 to 33.
 constexpr int StatusNameCount = 39;
-extern const char StatusNameTable[];
-const char* StatusName(int Index);
+extern const char* const StatusNameTable[StatusNameCount];

@@ -112,7 +112,7 @@ TEST(PrintStatus, TableHoldsThirtyNineNamesInCodeOrder) {
   };
   static_assert(sizeof(Names) / sizeof(Names[0]) == StatusNameCount, "39 names");
   for (int I = 0; I < StatusNameCount; I++) {
-    EXPECT_STREQ(StatusName(I), Names[I]) << "index " << I;
+    EXPECT_STREQ(StatusNameTable[I], Names[I]) << "index " << I;
     uint64_t Status = I <= 5 ? (uint64_t)I : Error((uint64_t)I - 5);
     char Out[64];
     EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, "%r", Status), std::strlen(Names[I]));
