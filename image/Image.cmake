@@ -36,10 +36,13 @@ image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURC
 # The constant data goes into the code section, as firmware images usually have it:
 # read-only either way, and one section fewer keeps the headers within 512 bytes.
 set(DRIVER_IMAGE ${CMAKE_BINARY_DIR}/ReadyToBootDriver.efi)
+# The linker map, for bench/image-sizes.
+set(DRIVER_MAP ${CMAKE_BINARY_DIR}/ReadyToBootDriver.map)
 add_custom_command(OUTPUT ${DRIVER_IMAGE}
   COMMAND ${IMAGE_LINK} /nologo /nodefaultlib /subsystem:efi_boot_service_driver /entry:DriverEntry
-          /opt:ref /opt:icf /merge:.rdata=.text /debug:none /out:${DRIVER_IMAGE}
+          /opt:ref /opt:icf /merge:.rdata=.text /debug:none /map:${DRIVER_MAP} /out:${DRIVER_IMAGE}
           ${DRIVER_OBJECTS}
+  BYPRODUCTS ${DRIVER_MAP}
   DEPENDS ${DRIVER_OBJECTS}
   COMMENT "image: linking ReadyToBootDriver.efi"
   VERBATIM)
