@@ -12,6 +12,4 @@ void RunLibraryChecks();
 extern "C" {
 extern const uint8_t DriverImageBytes[];
 extern const uint64_t DriverImageSize;
-// Library sources that are still placeholders in this build, null-terminated.
-extern const char* const PendingLibrarySources[];
 }

@@ -13,16 +13,8 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/DriverImageBytes.cpp
   COMMENT "firmware check: embedding ReadyToBootDriver.efi"
   VERBATIM)
 
-add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
-  COMMAND ${CMAKE_COMMAND} -DRoot=${CMAKE_SOURCE_DIR} "-DSources=${LIBRARY_SOURCES}"
-          -DOutput=${FIRMWARE_GENERATED}/PendingSources.cpp -P ${FIRMWARE_DIR}/PendingSources.cmake
-  DEPENDS ${LIBRARY_SOURCES} ${FIRMWARE_DIR}/PendingSources.cmake
-  COMMENT "firmware check: listing placeholder sources"
-  VERBATIM)
-
 set(FIRMWARE_GENERATED_OBJECTS)
-foreach(name DriverImageBytes PendingSources)
+foreach(name DriverImageBytes)
   set(src ${FIRMWARE_GENERATED}/${name}.cpp)
   set(obj ${FIRMWARE_GENERATED}/${name}.obj)
   add_custom_command(OUTPUT ${obj}
