@@ -139,10 +139,6 @@ TEST_P(KeywordRoundTrip, ThroughTheWholePathLayer) {
   // Placed between two other nodes, so that the joins are part of the trip.
   std::u16string Written = u"USB(0x0,0x0)/" + std::u16string(Case.Written) + u"/USB(0x1,0x0)";
   std::u16string Expected = u"USB(0x0,0x0)/" + Canonical + u"/USB(0x1,0x0)";
-  std::string Placeholder = PlaceholderReason(Written);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   ParsedText First = ParseText(Written);
   ASSERT_EQ(First.Status, EFI_SUCCESS) << "offset " << First.Report.Offset;
   PrintedPath Text = PrintBytes(First.Bytes);
@@ -236,10 +232,6 @@ TEST_P(LossyForm, LosesWhatItSays) {
   ASSERT_EQ(Bytes.size() - 4, (size_t)(Bytes[2] | Bytes[3] << 8)) << Case.What << ": Length and bytes disagree";
   PrintedPath Printed = PrintBytes(Bytes, Case.DisplayOnly, 1);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
-  std::string Placeholder = PlaceholderReason(Case.Printed);
-  if (!Placeholder.empty() && Printed.Text != Case.Printed) {
-    GTEST_SKIP() << Placeholder;
-  }
   EXPECT_EQ(Narrow(Printed.Text), Narrow(Case.Printed)) << Case.What;
   ParsedText Back = ParseText(Printed.Text);
   if (Case.ReadBack == nullptr) {

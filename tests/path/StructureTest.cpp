@@ -227,10 +227,6 @@ TEST_F(PoolTest, ShortcutsAndDisplayOnlyReachThePrinters) {
   const char* PcAnsi = "03 0A 14 00 53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D 7F FF 04 00";
   PrintedPath Short = PrintHex(PcAnsi, 0, 1);
   PrintedPath Long = PrintHex(PcAnsi, 0, 0);
-  std::string Placeholder = PlaceholderReason(u"VenPcAnsi()");
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   EXPECT_EQ(Narrow(Short.Text), "VenPcAnsi()");
   EXPECT_EQ(Narrow(Long.Text), "VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)");
   EXPECT_EQ(Narrow(PrintHex("03 01 08 00 01 01 03 00 7F FF 04 00", 1).Text), "Ata(0x3)");

@@ -145,10 +145,6 @@ class WholePath : public PoolTest, public ::testing::WithParamInterface<NodeCase
 
 TEST_P(WholePath, NodeTextToBinaryAndBack) {
   const NodeCase& Case = GetParam();
-  std::string Placeholder = PlaceholderReason(Case.Text);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   std::string Hex = HexText(HexBytes(std::string(Case.Hex) + END).data(), HexBytes(std::string(Case.Hex) + END).size());
   ParsedText Parsed = ParseText(Case.Text);
   ASSERT_EQ(Parsed.Status, EFI_SUCCESS) << "offset " << Parsed.Report.Offset;
@@ -225,10 +221,6 @@ class WholePathText : public PoolTest, public ::testing::WithParamInterface<Path
 TEST_P(WholePathText, BothWays) {
   const PathCase& Case = GetParam();
   std::u16string Printed = Case.Printed != nullptr ? Case.Printed : Case.Text;
-  std::string Placeholder = PlaceholderReason(Case.Text);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   std::vector<uint8_t> Bytes = HexBytes(Case.Hex);
   ParsedText Parsed = ParseText(Case.Text);
   ASSERT_EQ(Parsed.Status, EFI_SUCCESS) << "offset " << Parsed.Report.Offset;
