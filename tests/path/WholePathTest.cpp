@@ -4,6 +4,7 @@
 
 #include "devicepath/printers/Printers.h"
 #include "tests/path/PathTestSupport.h"
+#include "tests/support/LossyForms.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ TEST_P(WholePath, NodeTextToBinaryAndBack) {
   PrintedPath Printed = PrintHex(Hex);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
   EXPECT_EQ(Narrow(Printed.Text), Narrow(Case.Text));
+  std::vector<uint8_t> Node = HexBytes(Case.Hex);
+  EXPECT_FALSE(IsLossyNode(Node.data(), (uint16_t)Node.size(), 0)) << "a lossy form matches a node that reads back";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNodeKind, WholePath, ::testing::ValuesIn(NodeCases));
