@@ -18,12 +18,8 @@ std::u16string PrintWith(void (*Print)(TextBuffer*, const EFI_DEVICE_PATH_PROTOC
 }
 
 NodePrinter FindPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
-      return Row->Printer;
-    }
-  }
-  return nullptr;
+  const NodePrinterRow* Row = FindNodePrinter(Node->Type, Node->SubType);
+  return Row == nullptr ? nullptr : Row->Printer;
 }
 
 }  // namespace
