@@ -39,21 +39,11 @@ inline std::string Narrow(const CHAR16* Text, uint64_t Count) {
 }
 
 inline const NodeParserRow* FindParserRow(const std::u16string& Keyword) {
-  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
-    if (Keyword == Row->Keyword) {
-      return Row;
-    }
-  }
-  return nullptr;
+  return FindNodeParser(Keyword.data(), Keyword.size());
 }
 
 inline const NodePrinterRow* FindPrinterRow(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
-      return Row;
-    }
-  }
-  return nullptr;
+  return FindNodePrinter(Node->Type, Node->SubType);
 }
 
 // Runs a parser on a writable copy of Params and keeps the node's bytes.

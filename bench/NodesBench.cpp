@@ -13,16 +13,26 @@
 
 namespace {
 
-// Node kinds of the printer table, in its order, for the benchmark names.
-const char* const PrinterKindNames[NodePrinterCount] = {
-    "Pci",        "PcCard",     "MemoryMapped", "VenHw",     "Ctrl",        "BMC",       "Acpi",
-    "AcpiEx",     "AcpiAdr",    "Ata",          "Scsi",      "Fibre",       "FibreEx",   "SasEx",
-    "NVMe",       "UFS",        "SD",           "eMMC",      "I1394",       "USB",       "UsbWwid",
-    "Unit",       "UsbClass",   "Sata",         "I2O",       "MAC",         "IPv4",      "IPv6",
-    "Infiniband", "Uart",       "VenMsg",       "iSCSI",     "Vlan",        "Dns",       "Uri",
-    "Bluetooth",  "Wi-Fi",      "BluetoothLE",  "HD",        "CDROM",       "VenMedia",  "Media",
-    "FilePath",   "Fv",         "FvFile",       "Offset",    "RamDisk",     "BBS",       "EndInstance",
+// Node kinds of the printer table, in its order, for the benchmark names: the kind's
+// keyword, or its name where no keyword builds it.
+const CHAR16* const PrinterKindKeywords[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, Keyword, ...) \
+  Keyword,
+#include "devicepath/NodeKinds.def"
 };
+const char* const PrinterKindNames[NodePrinterCount] = {
+#define NODE_KIND(Name, ...) #Name,
+#include "devicepath/NodeKinds.def"
+};
+
+std::string PrinterKindName(int Index) {
+  const CHAR16* Keyword = PrinterKindKeywords[Index];
+  if (Keyword == nullptr) {
+    return PrinterKindNames[Index];
+  }
+  std::u16string Text = Keyword;
+  return Narrow(Text.c_str(), Text.size());
+}
 
 benchmark::Counter PerCharacter(uint64_t Characters) {
   return benchmark::Counter((double)Characters,
@@ -53,7 +63,7 @@ void RegisterPrinter(int Index, const std::vector<uint8_t>& Bytes) {
   uint64_t Characters = Probe.Count;
   PoolFree(Probe.Text);
   char Name[64];
-  std::snprintf(Name, sizeof(Name), "Print/%02d_%s", Index + 1, PrinterKindNames[Index]);
+  std::snprintf(Name, sizeof(Name), "Print/%02d_%s", Index + 1, PrinterKindName(Index).c_str());
   benchmark::RegisterBenchmark(Name, [&Row, Bytes, Characters](benchmark::State& S) {
     const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
     for (auto _ : S) {
@@ -143,7 +153,7 @@ int main(int argc, char** argv) {
       }
     }
     if (Chosen == nullptr) {
-      std::fprintf(stderr, "no corpus node for printer row %d (%s)\n", Index + 1, PrinterKindNames[Index]);
+      std::fprintf(stderr, "no corpus node for printer row %d (%s)\n", Index + 1, PrinterKindName(Index).c_str());
       continue;
     }
     RegisterPrinter(Index, Chosen->Node);

@@ -4,18 +4,16 @@
 #include "devicepath/Bytes.h"
 #include "uefi/Uefi.h"
 
+// The node types and every kind's subtype: HardwareDevicePathType, HwPciSubType and so on.
 enum : uint8_t {
-  HardwareDevicePathType = 0x01,
-  AcpiDevicePathType = 0x02,
-  MessagingDevicePathType = 0x03,
-  MediaDevicePathType = 0x04,
-  BbsDevicePathType = 0x05,
-  EndDevicePathType = 0x7F,
+#define NODE_TYPE(Name, Value, GenericKeyword, Description) Name##DevicePathType = Value,
+#define END_NODE_TYPE(Name, Value, Description) Name##DevicePathType = Value,
+#include "devicepath/NodeKinds.def"
 };
-
 enum : uint8_t {
-  EndInstanceSubType = 0x01,
-  EndEntireSubType = 0xFF,
+#define NODE_KIND(Name, Type, SubTypeName, SubType, ...) SubTypeName = SubType,
+#define END_NODE_KIND(Name, Type, SubTypeName, SubType, ...) SubTypeName = SubType,
+#include "devicepath/NodeKinds.def"
 };
 
 inline uint16_t NodeLength(const EFI_DEVICE_PATH_PROTOCOL* Node) { return ReadU16(Node->Length); }

@@ -17,18 +17,10 @@ static int FindKeyword(const std::vector<CHAR16>& Text, size_t* ParamStart) {
   while (Open < Text.size() && Text[Open] != u'(') {
     Open++;
   }
-  if (Open < Text.size()) {
-    for (int I = 0; I < NodeParserCount; I++) {
-      const CHAR16* K = NodeParserTable[I].Keyword;
-      size_t N = 0;
-      while (K[N] != 0) {
-        N++;
-      }
-      if (N == Open && std::memcmp(K, Text.data(), N * sizeof(CHAR16)) == 0) {
-        *ParamStart = Open + 1;
-        return I;
-      }
-    }
+  const NodeParserRow* Row = Open < Text.size() ? FindNodeParser(Text.data(), Open) : nullptr;
+  if (Row != nullptr) {
+    *ParamStart = Open + 1;
+    return (int)(Row - NodeParserTable);
   }
   *ParamStart = Text.empty() ? 0 : 1;
   return Text.empty() ? 0 : Text[0] % NodeParserCount;

@@ -47,16 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   PoolLeakGuard Guard;
   const EFI_DEVICE_PATH_PROTOCOL* Header = (const EFI_DEVICE_PATH_PROTOCOL*)Node;
-  NodePrinter Printer = nullptr;
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Header->Type && Row->SubType == Header->SubType) {
-      Printer = Row->Printer;
-      break;
-    }
-  }
+  const NodePrinterRow* Printer = FindNodePrinter(Header->Type, Header->SubType);
   TextBuffer Buffer = {nullptr, 0, 0};
   if (Printer != nullptr) {
-    Printer(&Buffer, Header, Flags & 1, (Flags >> 1) & 1);
+    Printer->Printer(&Buffer, Header, Flags & 1, (Flags >> 1) & 1);
   } else {
     PrintGenericNode(&Buffer, Header);
   }

@@ -40,19 +40,15 @@ int main(int argc, char** argv) {
     std::u16string Keyword(Line.begin(), Line.begin() + (long)(Open == std::string::npos ? 0 : Open));
     std::vector<CHAR16> Param(Params.begin(), Params.end());
     Param.push_back(0);
-    for (int I = 0; I < NodeParserCount; I++) {
-      if (Keyword == NodeParserTable[I].Keyword && NodeParserTable[I].Parser != nullptr) {
-        EFI_DEVICE_PATH_PROTOCOL* Node = NodeParserTable[I].Parser(Param.data());
-        if (Node != nullptr) {
-          for (uint8_t Flags : {0, 1, 2}) {
-            std::vector<uint8_t> Bytes{Flags};
-            Bytes.insert(Bytes.end(), (uint8_t*)Node, (uint8_t*)Node + NodeLength(Node));
-            WriteFile(Dir + "/printers" + Name + "-" + std::to_string(Flags), Bytes);
-          }
-          PoolFree(Node);
-        }
-        break;
+    const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
+    EFI_DEVICE_PATH_PROTOCOL* Node = Row == nullptr ? nullptr : Row->Parser(Param.data());
+    if (Node != nullptr) {
+      for (uint8_t Flags : {0, 1, 2}) {
+        std::vector<uint8_t> Bytes{Flags};
+        Bytes.insert(Bytes.end(), (uint8_t*)Node, (uint8_t*)Node + NodeLength(Node));
+        WriteFile(Dir + "/printers" + Name + "-" + std::to_string(Flags), Bytes);
       }
+      PoolFree(Node);
     }
   }
   const char* Formats[] = {"Pci(0x%x,0x%x)", "%d", "%5d|%-5d|%05d|%5.3d", "%+d % d %u %x %lx", "%,d %,09d",

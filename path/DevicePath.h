@@ -7,6 +7,7 @@
 // instances and one end-of-entire-path node at the end.
 #pragma once
 
+#include "devicepath/printers/Printers.h"
 #include "uefi/Uefi.h"
 
 // What went wrong, beside the status, so that a caller can name it.
@@ -72,6 +73,8 @@ struct PathReport {
 // True when the node is long enough for everything its printer reads; a node that is
 // not prints in generic form.
 bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts);
+// The same for a node whose printer row the caller has already found.
+bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts);
 
 // Walks a path text element by element: each node text, and each ',' that ends an
 // instance. Start with a zeroed cursor whose Text is set.

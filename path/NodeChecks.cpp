@@ -2,6 +2,7 @@
 // printers read their whole layout, and some read strings up to a NUL.
 #include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/printers/Printers.h"
 #include "path/DevicePath.h"
 
 namespace {
@@ -9,8 +10,6 @@ namespace {
 typedef bool (*NodeCheck)(const uint8_t* Bytes, uint16_t Length, uint8_t AllowShortcuts);
 
 struct NodeLengthRow {
-  uint8_t Type;
-  uint8_t SubType;
   uint16_t MinLength;
   NodeCheck Check;  // null when MinLength says all
 };
@@ -71,70 +70,29 @@ bool MessagingVendorFits(const uint8_t* Bytes, uint16_t Length, uint8_t AllowSho
 
 bool EndInstanceFits(const uint8_t*, uint16_t Length, uint8_t) { return Length == sizeof(EndNode); }
 
-const NodeLengthRow NodeLengthTable[] = {
-    {HardwareDevicePathType, HwPciSubType, sizeof(PciNode), nullptr},
-    {HardwareDevicePathType, HwPcCardSubType, sizeof(PcCardNode), nullptr},
-    {HardwareDevicePathType, HwMemoryMappedSubType, sizeof(MemoryMappedNode), nullptr},
-    {HardwareDevicePathType, HwVendorSubType, sizeof(VendorNode), nullptr},
-    {HardwareDevicePathType, HwControllerSubType, sizeof(ControllerNode), nullptr},
-    {HardwareDevicePathType, HwBmcSubType, sizeof(BmcNode), nullptr},
-    {AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), nullptr},
-    {AcpiDevicePathType, AcpiExSubType, AcpiExMinLength, AcpiExStringsFit},
-    {AcpiDevicePathType, AcpiAdrSubType, sizeof(AcpiAdrNode), nullptr},
-    {MessagingDevicePathType, MsgAtaSubType, sizeof(AtaNode), nullptr},
-    {MessagingDevicePathType, MsgScsiSubType, sizeof(ScsiNode), nullptr},
-    {MessagingDevicePathType, MsgFibreSubType, sizeof(FibreNode), nullptr},
-    {MessagingDevicePathType, MsgFibreExSubType, sizeof(FibreNode), nullptr},
-    {MessagingDevicePathType, MsgSasExSubType, sizeof(SasExNode), nullptr},
-    {MessagingDevicePathType, MsgNvmeSubType, sizeof(NvmeNode), nullptr},
-    {MessagingDevicePathType, MsgUfsSubType, sizeof(UfsNode), nullptr},
-    {MessagingDevicePathType, MsgSdSubType, sizeof(SlotNode), nullptr},
-    {MessagingDevicePathType, MsgEmmcSubType, sizeof(SlotNode), nullptr},
-    {MessagingDevicePathType, Msg1394SubType, sizeof(I1394Node), nullptr},
-    {MessagingDevicePathType, MsgUsbSubType, sizeof(UsbNode), nullptr},
-    {MessagingDevicePathType, MsgUsbWwidSubType, sizeof(UsbWwidNode), nullptr},
-    {MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode), nullptr},
-    {MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode), nullptr},
-    {MessagingDevicePathType, MsgSataSubType, sizeof(SataNode), nullptr},
-    {MessagingDevicePathType, MsgI2oSubType, sizeof(I2oNode), nullptr},
-    {MessagingDevicePathType, MsgMacSubType, sizeof(MacNode), nullptr},
-    {MessagingDevicePathType, MsgIpv4SubType, Ipv4ShortLength, nullptr},
-    {MessagingDevicePathType, MsgIpv6SubType, Ipv6ShortLength, nullptr},
-    {MessagingDevicePathType, MsgInfinibandSubType, sizeof(InfinibandNode), nullptr},
-    {MessagingDevicePathType, MsgUartSubType, sizeof(UartNode), nullptr},
-    {MessagingDevicePathType, MsgVendorSubType, sizeof(VendorNode), MessagingVendorFits},
-    {MessagingDevicePathType, MsgIscsiSubType, sizeof(IscsiNode) + 1, IscsiNameFits},
-    {MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode), nullptr},
-    {MessagingDevicePathType, MsgDnsSubType, sizeof(DnsNode), nullptr},
-    {MessagingDevicePathType, MsgUriSubType, sizeof(UriNode), nullptr},
-    {MessagingDevicePathType, MsgBluetoothSubType, sizeof(BluetoothNode), nullptr},
-    {MessagingDevicePathType, MsgWifiSubType, sizeof(WifiNode), nullptr},
-    {MessagingDevicePathType, MsgBluetoothLeSubType, sizeof(BluetoothLeNode), nullptr},
-    {MediaDevicePathType, MediaHardDriveSubType, sizeof(HardDriveNode), nullptr},
-    {MediaDevicePathType, MediaCdromSubType, sizeof(CdromNode), nullptr},
-    {MediaDevicePathType, MediaVendorSubType, sizeof(VendorNode), nullptr},
-    {MediaDevicePathType, MediaProtocolSubType, sizeof(GuidNode), nullptr},
-    {MediaDevicePathType, MediaFilePathSubType, sizeof(FilePathNode) + 2, FilePathNameFits},
-    {MediaDevicePathType, MediaFvSubType, sizeof(GuidNode), nullptr},
-    {MediaDevicePathType, MediaFvFileSubType, sizeof(GuidNode), nullptr},
-    {MediaDevicePathType, MediaOffsetSubType, sizeof(OffsetNode), nullptr},
-    {MediaDevicePathType, MediaRamDiskSubType, sizeof(RamDiskNode), nullptr},
-    {BbsDevicePathType, BbsBbsSubType, sizeof(BbsNode) + 1, BbsDescriptionFits},
-    {EndDevicePathType, EndInstanceSubType, sizeof(EndNode), EndInstanceFits},
-    {0, 0, 0, nullptr},
+// In NodePrinterTable's order, so that a printer row's index is its row here.
+const NodeLengthRow NodeLengthTable[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) \
+  {FitLength, FitCheck},
+#include "devicepath/NodeKinds.def"
 };
+
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
+  static_assert((PrintLength) <= (FitLength), #Name ": what reads back can be printed");
+#include "devicepath/NodeKinds.def"
 
 }  // namespace
 
-bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
+bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
+  const NodeLengthRow& Row = NodeLengthTable[Printer - NodePrinterTable];
   uint16_t Length = NodeLength(Node);
-  for (const NodeLengthRow* Row = NodeLengthTable; Row->MinLength != 0; Row++) {
-    if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
-      if (Length < Row->MinLength) {
-        return false;
-      }
-      return Row->Check == nullptr || Row->Check(NodeBytes(Node), Length, AllowShortcuts);
-    }
+  if (Length < Row.MinLength) {
+    return false;
   }
-  return true;
+  return Row.Check == nullptr || Row.Check(NodeBytes(Node), Length, AllowShortcuts);
+}
+
+bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
+  const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
+  return Printer == nullptr || NodeFitsPrinterRow(Printer, Node, AllowShortcuts);
 }

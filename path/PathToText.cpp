@@ -35,15 +35,6 @@ bool AppendText(TextSink* Sink, const CHAR16* Source, uint64_t Count) {
   return true;
 }
 
-NodePrinter FindPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node->Type && Row->SubType == Node->SubType) {
-      return Row->Printer;
-    }
-  }
-  return nullptr;
-}
-
 // Room for the text of any node of this Length, so that the printers, which append a
 // few characters at a time, never make the buffer grow and copy itself again and again.
 uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
@@ -64,9 +55,9 @@ EFI_STATUS PrintNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, u
   Buffer->Count = 0;
   Buffer->Text[0] = 0;
 
-  NodePrinter Printer = FindPrinter(Node);
-  if (Printer != nullptr && NodeFitsItsPrinter(Node, AllowShortcuts)) {
-    Printer(Buffer, Node, DisplayOnly, AllowShortcuts);
+  const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
+  if (Printer != nullptr && NodeFitsPrinterRow(Printer, Node, AllowShortcuts)) {
+    Printer->Printer(Buffer, Node, DisplayOnly, AllowShortcuts);
     if (Buffer->Text == nullptr) {
       Buffer->Capacity = 0;
       return EFI_OUT_OF_RESOURCES;

@@ -88,19 +88,6 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uin
   return PathSucceed(Report);
 }
 
-NodeParser FindParser(const CHAR16* Keyword, uint64_t Length) {
-  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
-    uint64_t I = 0;
-    while (I < Length && Row->Keyword[I] != 0 && Row->Keyword[I] == Keyword[I]) {
-      I++;
-    }
-    if (I == Length && Row->Keyword[I] == 0) {
-      return Row->Parser;
-    }
-  }
-  return nullptr;
-}
-
 EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DEVICE_PATH_PROTOCOL** Node,
                      PathReport* Report) {
   *Node = nullptr;
@@ -116,7 +103,7 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
   if (Open == Length) {
     return FilePathNodeFromText(Text, Length, Node, Report);
   }
-  NodeParser Parser = FindParser(Text, Open);
+  const NodeParserRow* Parser = FindNodeParser(Text, Open);
   if (Parser == nullptr) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultUnknownKeyword, 0);
   }
@@ -125,7 +112,7 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
   if (Parameters == nullptr) {
     return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
   }
-  EFI_DEVICE_PATH_PROTOCOL* Built = Parser(Parameters);
+  EFI_DEVICE_PATH_PROTOCOL* Built = Parser->Parser(Parameters);
   if (Built == nullptr) {
     // Parsers return null for want of memory, for parameters too long for one node,
     // and one of them for empty parameters; only the last can be told apart.

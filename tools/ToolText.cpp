@@ -6,6 +6,7 @@
 
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ bool ClosedAtEnd(const std::u16string& Text, size_t Open) {
 }
 
 // Keywords whose parameters hold free text, which must reach the parser as written.
-const char16_t* const FreeTextKeywords[] = {u"Uri", u"iSCSI", u"UsbWwid", u"Wi-Fi", u"BBS", u"AcpiEx", u"AcpiExp"};
+const CHAR16* const FreeTextKeywords[] = {KeywordUri, KeywordIscsi, KeywordUsbWwid, KeywordWifi,
+                                          KeywordBbs, KeywordAcpiEx, KeywordAcpiExp};
 
 bool IsGuidShape(const std::u16string& Text, size_t Start, size_t End) {
   if (End - Start != 36) {
@@ -87,7 +89,7 @@ TranslatedNode Translate(const std::u16string& Written) {
     return Out;
   }
   std::u16string Keyword = Text.substr(0, Open);
-  for (const char16_t* FreeText : FreeTextKeywords) {
+  for (const CHAR16* FreeText : FreeTextKeywords) {
     if (Keyword == FreeText) {
       return Out;
     }
@@ -140,56 +142,11 @@ struct KindNameRow {
 };
 
 const KindNameRow KindNameTable[] = {
-    {0x01, 1, "PCI"},
-    {0x01, 2, "PC Card"},
-    {0x01, 3, "memory-mapped"},
-    {0x01, 4, "hardware vendor"},
-    {0x01, 5, "controller"},
-    {0x01, 6, "BMC"},
-    {0x02, 1, "ACPI"},
-    {0x02, 2, "expanded ACPI"},
-    {0x02, 3, "ACPI _ADR"},
-    {0x03, 1, "ATAPI"},
-    {0x03, 2, "SCSI"},
-    {0x03, 3, "Fibre Channel"},
-    {0x03, 4, "1394"},
-    {0x03, 5, "USB"},
-    {0x03, 6, "I2O"},
-    {0x03, 9, "InfiniBand"},
-    {0x03, 10, "messaging vendor"},
-    {0x03, 11, "MAC address"},
-    {0x03, 12, "IPv4"},
-    {0x03, 13, "IPv6"},
-    {0x03, 14, "UART"},
-    {0x03, 15, "USB class"},
-    {0x03, 16, "USB WWID"},
-    {0x03, 17, "logical unit"},
-    {0x03, 18, "SATA"},
-    {0x03, 19, "iSCSI"},
-    {0x03, 20, "VLAN"},
-    {0x03, 21, "Fibre Channel Ex"},
-    {0x03, 22, "SAS Ex"},
-    {0x03, 23, "NVM Express namespace"},
-    {0x03, 24, "URI"},
-    {0x03, 25, "UFS"},
-    {0x03, 26, "SD"},
-    {0x03, 27, "Bluetooth"},
-    {0x03, 28, "Wi-Fi"},
-    {0x03, 29, "eMMC"},
-    {0x03, 30, "Bluetooth LE"},
-    {0x03, 31, "DNS"},
-    {0x04, 1, "hard drive"},
-    {0x04, 2, "CD-ROM"},
-    {0x04, 3, "media vendor"},
-    {0x04, 4, "file path"},
-    {0x04, 5, "media protocol"},
-    {0x04, 6, "firmware file"},
-    {0x04, 7, "firmware volume"},
-    {0x04, 8, "relative offset range"},
-    {0x04, 9, "RAM disk"},
-    {0x05, 1, "BIOS boot"},
-    {0x7F, 0x01, "end of instance"},
-    {0x7F, 0xFF, "end of entire path"},
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, Keyword, \
+                  Description)                                                                                  \
+  {Type, SubTypeName, Description},
+#define END_NODE_KIND(Name, Type, SubTypeName, SubType, Layout, Description) {Type, SubTypeName, Description},
+#include "devicepath/NodeKinds.def"
     {0, 0, nullptr},
 };
 
@@ -199,8 +156,10 @@ struct TypeNameRow {
 };
 
 const TypeNameRow TypeNameTable[] = {
-    {0x01, "hardware"}, {0x02, "ACPI"}, {0x03, "messaging"}, {0x04, "media"},
-    {0x05, "BIOS boot"}, {0x7F, "end"},  {0, nullptr},
+#define NODE_TYPE(Name, Value, GenericKeyword, Description) {Name##DevicePathType, Description},
+#define END_NODE_TYPE(Name, Value, Description) {Name##DevicePathType, Description},
+#include "devicepath/NodeKinds.def"
+    {0, nullptr},
 };
 
 struct FaultTextRow {

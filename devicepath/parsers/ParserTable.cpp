@@ -1,98 +1,32 @@
-// The keyword table: each of the 86 keywords of a text node and its parser, in table order.
+// The keyword table, from the keyword list, and its lookup.
 #include "devicepath/parsers/Parsers.h"
 
-const CHAR16 KeywordHardwarePath[] = u"HardwarePath";
-const CHAR16 KeywordAcpiPath[] = u"AcpiPath";
-const CHAR16 KeywordMsg[] = u"Msg";
-const CHAR16 KeywordMediaPath[] = u"MediaPath";
-const CHAR16 KeywordBbsPath[] = u"BbsPath";
+// alignas the element: the compiler would otherwise start each text of 16 bytes or
+// more on a 16-byte boundary and pad the image.
+#define KEYWORD(Name, Text, Parser) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
+#include "devicepath/parsers/Keywords.def"
+
+constexpr int KeywordListCount = 0
+#define KEYWORD(Name, Text, Parser) +1
+#include "devicepath/parsers/Keywords.def"
+    ;
+static_assert(KeywordListCount == NodeParserCount, "the keyword list has a row per keyword");
 
 const NodeParserRow NodeParserTable[NodeParserCount + 1] = {
-    {u"Path", ParsePathNode},
-    {KeywordHardwarePath, ParseHardwarePathNode},
-    {u"Pci", ParsePciNode},
-    {u"PcCard", ParsePcCardNode},
-    {u"MemoryMapped", ParseMemoryMappedNode},
-    {u"VenHw", ParseVenHwNode},
-    {u"Ctrl", ParseCtrlNode},
-    {u"BMC", ParseBmcNode},
-    {KeywordAcpiPath, ParseAcpiPathNode},
-    {u"Acpi", ParseAcpiNode},
-    {u"PciRoot", ParsePciRootNode},
-    {u"PcieRoot", ParsePcieRootNode},
-    {u"Floppy", ParseFloppyNode},
-    {u"Keyboard", ParseKeyboardNode},
-    {u"Serial", ParseSerialNode},
-    {u"ParallelPort", ParseParallelPortNode},
-    {u"AcpiEx", ParseAcpiExNode},
-    {u"AcpiExp", ParseAcpiExpNode},
-    {u"AcpiAdr", ParseAcpiAdrNode},
-    {KeywordMsg, ParseMsgNode},
-    {u"Ata", ParseAtaNode},
-    {u"Scsi", ParseScsiNode},
-    {u"Fibre", ParseFibreNode},
-    {u"FibreEx", ParseFibreExNode},
-    {u"I1394", ParseI1394Node},
-    {u"USB", ParseUsbNode},
-    {u"I2O", ParseI2oNode},
-    {u"Infiniband", ParseInfinibandNode},
-    {u"VenMsg", ParseVenMsgNode},
-    {u"VenPcAnsi", ParseVenPcAnsiNode},
-    {u"VenVt100", ParseVenVt100Node},
-    {u"VenVt100Plus", ParseVenVt100PlusNode},
-    {u"VenUtf8", ParseVenUtf8Node},
-    {u"UartFlowCtrl", ParseUartFlowCtrlNode},
-    {u"SAS", ParseSasNode},
-    {u"SasEx", ParseSasExNode},
-    {u"NVMe", ParseNvmeNode},
-    {u"UFS", ParseUfsNode},
-    {u"SD", ParseSdNode},
-    {u"eMMC", ParseEmmcNode},
-    {u"DebugPort", ParseDebugPortNode},
-    {u"MAC", ParseMacNode},
-    {u"IPv4", ParseIpv4Node},
-    {u"IPv6", ParseIpv6Node},
-    {u"Uart", ParseUartNode},
-    {u"UsbClass", ParseUsbClassKeywordNode},
-    {u"UsbAudio", ParseUsbAudioNode},
-    {u"UsbCDCControl", ParseUsbCdcControlNode},
-    {u"UsbHID", ParseUsbHidNode},
-    {u"UsbImage", ParseUsbImageNode},
-    {u"UsbPrinter", ParseUsbPrinterNode},
-    {u"UsbMassStorage", ParseUsbMassStorageNode},
-    {u"UsbHub", ParseUsbHubNode},
-    {u"UsbCDCData", ParseUsbCdcDataNode},
-    {u"UsbSmartCard", ParseUsbSmartCardNode},
-    {u"UsbVideo", ParseUsbVideoNode},
-    {u"UsbDiagnostic", ParseUsbDiagnosticNode},
-    {u"UsbWireless", ParseUsbWirelessNode},
-    {u"UsbDeviceFirmwareUpdate", ParseUsbDeviceFirmwareUpdateNode},
-    {u"UsbIrdaBridge", ParseUsbIrdaBridgeNode},
-    {u"UsbTestAndMeasurement", ParseUsbTestAndMeasurementNode},
-    {u"UsbWwid", ParseUsbWwidNode},
-    {u"Unit", ParseUnitNode},
-    {u"iSCSI", ParseIscsiNode},
-    {u"Vlan", ParseVlanNode},
-    {u"Dns", ParseDnsNode},
-    {u"Uri", ParseUriNode},
-    {u"Bluetooth", ParseBluetoothNode},
-    {u"Wi-Fi", ParseWifiNode},
-    {u"BluetoothLE", ParseBluetoothLeNode},
-    {KeywordMediaPath, ParseMediaPathNode},
-    {u"HD", ParseHardDriveNode},
-    {u"CDROM", ParseCdromNode},
-    {u"VenMedia", ParseVenMediaNode},
-    {u"Media", ParseMediaProtocolNode},
-    {u"Fv", ParseFvNode},
-    {u"FvFile", ParseFvFileNode},
-    {u"Offset", ParseOffsetNode},
-    {u"RamDisk", ParseRamDiskNode},
-    {u"VirtualDisk", ParseVirtualDiskNode},
-    {u"VirtualCD", ParseVirtualCdNode},
-    {u"PersistentVirtualDisk", ParsePersistentVirtualDiskNode},
-    {u"PersistentVirtualCD", ParsePersistentVirtualCdNode},
-    {KeywordBbsPath, ParseBbsPathNode},
-    {u"BBS", ParseBbsNode},
-    {u"Sata", ParseSataNode},
+#define KEYWORD(Name, Text, Parser) {Keyword##Name, Parser},
+#include "devicepath/parsers/Keywords.def"
     {nullptr, nullptr},
 };
+
+const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
+  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
+    uint64_t I = 0;
+    while (I < Length && Row->Keyword[I] != 0 && Row->Keyword[I] == Keyword[I]) {
+      I++;
+    }
+    if (I == Length && Row->Keyword[I] == 0) {
+      return Row;
+    }
+  }
+  return nullptr;
+}

@@ -3,6 +3,7 @@
 #include "devicepath/KnownGuids.h"
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
 namespace {
@@ -59,7 +60,7 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
 void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
   // The display form shows the boot entry alone.
-  PrintFixedForm(Buffer, Node, u"CDROM",
+  PrintFixedForm(Buffer, Node, KeywordCdrom,
                  DisplayOnly ? FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry))
                              : FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry),
                                                             FIXED_FIELD(CdromNode, PartitionStart),
@@ -110,7 +111,7 @@ void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   (void)DisplayOnly;
   (void)AllowShortcuts;
   PrintFixedForm(
-      Buffer, Node, u"Offset",
+      Buffer, Node, KeywordOffset,
       FixedForm<sizeof(OffsetNode)>(FIXED_FIELD(OffsetNode, StartingOffset), FIXED_FIELD(OffsetNode, EndingOffset)));
 }
 
@@ -133,7 +134,7 @@ void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   CHAR16 Tail[GuidTextSize + 2];
   CHAR16* Out = Tail;
   if (Keyword == nullptr) {
-    Keyword = u"RamDisk";
+    Keyword = KeywordRamDisk;
     *Out++ = u',';
     Out = PutGuidText(Out, Disk->DiskType);
   }

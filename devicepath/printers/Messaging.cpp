@@ -3,6 +3,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
 namespace {
@@ -55,14 +56,14 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
 void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Scsi",
+  PrintFixedForm(Buffer, Node, KeywordScsi,
                  FixedForm<sizeof(ScsiNode)>(FIXED_FIELD(ScsiNode, Target), FIXED_FIELD(ScsiNode, Lun)));
 }
 
 void PrintFibre(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Fibre",
+  PrintFixedForm(Buffer, Node, KeywordFibre,
                  FixedForm<sizeof(FibreNode)>(FIXED_FIELD(FibreNode, WorldWideName), FIXED_FIELD(FibreNode, Lun)));
 }
 
@@ -119,32 +120,32 @@ void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintUfs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"UFS",
+  PrintFixedForm(Buffer, Node, KeywordUfs,
                  FixedForm<sizeof(UfsNode)>(FIXED_FIELD(UfsNode, Target), FIXED_FIELD(UfsNode, Lun)));
 }
 
 void PrintSd(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"SD", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
+  PrintFixedForm(Buffer, Node, KeywordSd, FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
 void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"eMMC", FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
+  PrintFixedForm(Buffer, Node, KeywordEmmc, FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
 }
 
 void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"I1394", FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
+  PrintFixedForm(Buffer, Node, KeywordI1394, FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
 }
 
 void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"USB",
+  PrintFixedForm(Buffer, Node, KeywordUsb,
                  FixedForm<sizeof(UsbNode)>(FIXED_FIELD(UsbNode, ParentPort), FIXED_FIELD(UsbNode, Interface)));
 }
 
@@ -189,7 +190,7 @@ void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
 void PrintUnit(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Unit", FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
+  PrintFixedForm(Buffer, Node, KeywordUnit, FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
 }
 
 void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -222,7 +223,7 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
 void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Sata",
+  PrintFixedForm(Buffer, Node, KeywordSata,
                  FixedForm<sizeof(SataNode)>(FIXED_FIELD(SataNode, HbaPort), FIXED_FIELD(SataNode, PortMultiplierPort),
                                              FIXED_FIELD(SataNode, Lun)));
 }
@@ -230,7 +231,7 @@ void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintI2o(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"I2O", FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
+  PrintFixedForm(Buffer, Node, KeywordI2o, FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
 }
 
 void PrintMac(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

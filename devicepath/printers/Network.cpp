@@ -3,6 +3,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
 namespace {
@@ -116,7 +117,7 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
 void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, u"Vlan", FixedForm<sizeof(VlanNode), FixedDecimal>(FIXED_FIELD(VlanNode, VlanId)));
+  PrintFixedForm(Buffer, Node, KeywordVlan, FixedForm<sizeof(VlanNode), FixedDecimal>(FIXED_FIELD(VlanNode, VlanId)));
 }
 
 void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -1,60 +1,33 @@
-// The printer table: each printable (Type, SubType) pair and its printer, in table order.
+// The printer table and the node-type name table, from the node-kind list, and the
+// printer lookup.
+#include "devicepath/Node.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 
+constexpr int NodeKindListCount = 0
+#define NODE_KIND(...) +1
+#include "devicepath/NodeKinds.def"
+    ;
+static_assert(NodeKindListCount == NodePrinterCount, "the node-kind list has a row per printer");
+
 const NodePrinterRow NodePrinterTable[NodePrinterCount + 1] = {
-    {0x01, 1, PrintPci},
-    {0x01, 2, PrintPcCard},
-    {0x01, 3, PrintMemoryMapped},
-    {0x01, 4, PrintVendor},
-    {0x01, 5, PrintCtrl},
-    {0x01, 6, PrintBmc},
-    {0x02, 1, PrintAcpi},
-    {0x02, 2, PrintAcpiEx},
-    {0x02, 3, PrintAcpiAdr},
-    {0x03, 1, PrintAta},
-    {0x03, 2, PrintScsi},
-    {0x03, 3, PrintFibre},
-    {0x03, 21, PrintFibreEx},
-    {0x03, 22, PrintSasEx},
-    {0x03, 23, PrintNvme},
-    {0x03, 25, PrintUfs},
-    {0x03, 26, PrintSd},
-    {0x03, 29, PrintEmmc},
-    {0x03, 4, PrintI1394},
-    {0x03, 5, PrintUsb},
-    {0x03, 16, PrintUsbWwid},
-    {0x03, 17, PrintUnit},
-    {0x03, 15, PrintUsbClass},
-    {0x03, 18, PrintSata},
-    {0x03, 6, PrintI2o},
-    {0x03, 11, PrintMac},
-    {0x03, 12, PrintIpv4},
-    {0x03, 13, PrintIpv6},
-    {0x03, 9, PrintInfiniband},
-    {0x03, 14, PrintUart},
-    {0x03, 10, PrintVendor},
-    {0x03, 19, PrintIscsi},
-    {0x03, 20, PrintVlan},
-    {0x03, 31, PrintDns},
-    {0x03, 24, PrintUri},
-    {0x03, 27, PrintBluetooth},
-    {0x03, 28, PrintWifi},
-    {0x03, 30, PrintBluetoothLe},
-    {0x04, 1, PrintHardDrive},
-    {0x04, 2, PrintCdrom},
-    {0x04, 3, PrintVendor},
-    {0x04, 5, PrintMediaProtocol},
-    {0x04, 4, PrintFilePath},
-    {0x04, 7, PrintFv},
-    {0x04, 6, PrintFvFile},
-    {0x04, 8, PrintOffset},
-    {0x04, 9, PrintRamDisk},
-    {0x05, 1, PrintBbs},
-    {0x7F, 1, PrintEndInstance},
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
+  {Type, SubTypeName, Printer},
+#include "devicepath/NodeKinds.def"
     {0, 0, nullptr},
 };
 
 const NodeTypeNameRow NodeTypeNameTable[6] = {
-    {1, KeywordHardwarePath}, {2, KeywordAcpiPath}, {3, KeywordMsg}, {4, KeywordMediaPath}, {5, KeywordBbsPath}, {0, nullptr},
+#define NODE_TYPE(Name, Value, GenericKeyword, Description) {Name##DevicePathType, GenericKeyword},
+#include "devicepath/NodeKinds.def"
+    {0, nullptr},
 };
+
+const NodePrinterRow* FindNodePrinter(uint8_t Type, uint8_t SubType) {
+  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
+    if (Row->Type == Type && Row->SubType == SubType) {
+      return Row;
+    }
+  }
+  return nullptr;
+}

@@ -24,6 +24,9 @@ struct NodePrinterRow {
 constexpr int NodePrinterCount = 49;
 extern const NodePrinterRow NodePrinterTable[NodePrinterCount + 1];
 
+// The row of a node of this type and subtype, or null when no printer prints it.
+const NodePrinterRow* FindNodePrinter(uint8_t Type, uint8_t SubType);
+
 struct NodeTypeNameRow {
   uint8_t Type;
   const CHAR16* Name;
@@ -39,67 +42,10 @@ void AppendWithHexData(TextBuffer* Buffer, const CHAR16* Head, const uint8_t* Da
 // with the type), the subtype and the data as hex, so that it parses back unchanged.
 void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 
-// Hardware printers (Hardware.cpp).
-void PrintPci(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
-void PrintPcCard(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                 uint8_t AllowShortcuts);
-void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                       uint8_t AllowShortcuts);
-void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
-void PrintBmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
-
-// Vendor and ACPI printers (Vendor.cpp, Acpi.cpp).
-void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                 uint8_t AllowShortcuts);
-void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
-void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                 uint8_t AllowShortcuts);
-void PrintAcpiAdr(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                  uint8_t AllowShortcuts);
-
-// Messaging printers (Messaging.cpp, Network.cpp).
-#define DECLARE_NODE_PRINTER(Name)                                                                  \
-  void Name(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, \
-            uint8_t AllowShortcuts)
-DECLARE_NODE_PRINTER(PrintAta);
-DECLARE_NODE_PRINTER(PrintScsi);
-DECLARE_NODE_PRINTER(PrintFibre);
-DECLARE_NODE_PRINTER(PrintFibreEx);
-DECLARE_NODE_PRINTER(PrintSasEx);
-DECLARE_NODE_PRINTER(PrintNvme);
-DECLARE_NODE_PRINTER(PrintUfs);
-DECLARE_NODE_PRINTER(PrintSd);
-DECLARE_NODE_PRINTER(PrintEmmc);
-DECLARE_NODE_PRINTER(PrintI1394);
-DECLARE_NODE_PRINTER(PrintUsb);
-DECLARE_NODE_PRINTER(PrintUsbWwid);
-DECLARE_NODE_PRINTER(PrintUnit);
-DECLARE_NODE_PRINTER(PrintUsbClass);
-DECLARE_NODE_PRINTER(PrintSata);
-DECLARE_NODE_PRINTER(PrintI2o);
-DECLARE_NODE_PRINTER(PrintMac);
-DECLARE_NODE_PRINTER(PrintIpv4);
-DECLARE_NODE_PRINTER(PrintIpv6);
-DECLARE_NODE_PRINTER(PrintInfiniband);
-DECLARE_NODE_PRINTER(PrintUart);
-DECLARE_NODE_PRINTER(PrintIscsi);
-DECLARE_NODE_PRINTER(PrintVlan);
-DECLARE_NODE_PRINTER(PrintDns);
-DECLARE_NODE_PRINTER(PrintUri);
-DECLARE_NODE_PRINTER(PrintBluetooth);
-DECLARE_NODE_PRINTER(PrintWifi);
-DECLARE_NODE_PRINTER(PrintBluetoothLe);
-
-// Media, BIOS-boot and end printers (Media.cpp).
-DECLARE_NODE_PRINTER(PrintHardDrive);
-DECLARE_NODE_PRINTER(PrintCdrom);
-DECLARE_NODE_PRINTER(PrintFilePath);
-DECLARE_NODE_PRINTER(PrintMediaProtocol);
-DECLARE_NODE_PRINTER(PrintFv);
-DECLARE_NODE_PRINTER(PrintFvFile);
-DECLARE_NODE_PRINTER(PrintOffset);
-DECLARE_NODE_PRINTER(PrintRamDisk);
-DECLARE_NODE_PRINTER(PrintBbs);
-DECLARE_NODE_PRINTER(PrintEndInstance);
+// Every node kind's printer; each lives in the file of its family under
+// devicepath/printers/.
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
+  void Printer(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
+#include "devicepath/NodeKinds.def"
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address);

@@ -225,17 +225,15 @@ void CheckParse(const NodeCase& Case) {
   while (Close > Open && Case.Text[Close - 1] != ')') {
     Close--;
   }
-  NodeParser Parser = nullptr;
-  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
-    uint64_t I = 0;
-    while (I < Open && Row->Keyword[I] == (uint8_t)Case.Text[I]) {
-      I++;
+  CHAR16 Keyword[32];
+  const NodeParserRow* Row = nullptr;
+  if (Open < sizeof(Keyword) / sizeof(Keyword[0])) {
+    for (uint64_t I = 0; I < Open; I++) {
+      Keyword[I] = (uint8_t)Case.Text[I];
     }
-    if (I == Open && Row->Keyword[I] == 0) {
-      Parser = Row->Parser;
-      break;
-    }
+    Row = FindNodeParser(Keyword, Open);
   }
+  NodeParser Parser = Row == nullptr ? nullptr : Row->Parser;
   if (Parser == nullptr) {
     Report(false, Text.Put(": keyword not in NodeParserTable"));
     return;
@@ -286,13 +284,8 @@ void CheckPrint(const NodeCase& Case) {
     Report(false, Text.Put(": no pool for the case"));
     return;
   }
-  NodePrinter Printer = nullptr;
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      Printer = Row->Printer;
-      break;
-    }
-  }
+  const NodePrinterRow* Row = FindNodePrinter(Node[0], Node[1]);
+  NodePrinter Printer = Row == nullptr ? nullptr : Row->Printer;
   if (Printer == nullptr) {
     Report(false, Text.Put(": no row in NodePrinterTable"));
     PoolFree(Node);

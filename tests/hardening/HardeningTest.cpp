@@ -22,12 +22,8 @@ struct CorpusNode {
 };
 
 NodeParser FindParser(const std::u16string& Keyword) {
-  for (int I = 0; I < NodeParserCount; I++) {
-    if (Keyword == NodeParserTable[I].Keyword) {
-      return NodeParserTable[I].Parser;
-    }
-  }
-  return nullptr;
+  const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
+  return Row == nullptr ? nullptr : Row->Parser;
 }
 
 std::vector<uint8_t> Parse(NodeParser Parser, const std::u16string& Params) {
@@ -68,12 +64,8 @@ const std::vector<CorpusNode>& Corpus() {
 }
 
 NodePrinter FindPrinter(uint8_t Type, uint8_t SubType) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Type && Row->SubType == SubType) {
-      return Row->Printer;
-    }
-  }
-  return nullptr;
+  const NodePrinterRow* Row = FindNodePrinter(Type, SubType);
+  return Row == nullptr ? nullptr : Row->Printer;
 }
 
 // Prints a node copied into a block of exactly Block bytes; returns the text, or

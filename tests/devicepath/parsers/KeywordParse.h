@@ -11,13 +11,9 @@
 #include "devicepath/parsers/Parsers.h"
 #include "tests/support/TestSupport.h"
 
-inline NodeParser FindNodeParser(const std::u16string& Keyword) {
-  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
-    if (Keyword == Row->Keyword) {
-      return Row->Parser;
-    }
-  }
-  return nullptr;
+inline NodeParser ParserOf(const std::u16string& Keyword) {
+  const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
+  return Row == nullptr ? nullptr : Row->Parser;
 }
 
 // The text in a heap block of exactly its size plus the NUL, so that a read past
@@ -49,7 +45,7 @@ inline std::string TakeNodeHex(EFI_DEVICE_PATH_PROTOCOL* Node) {
 // Parses Text with the keyword's parser; optionally hands back the text as the parser left it.
 inline std::string ParseKeyword(const std::u16string& Keyword, const std::u16string& Text,
                                 std::u16string* TextAfter = nullptr) {
-  NodeParser Parser = FindNodeParser(Keyword);
+  NodeParser Parser = ParserOf(Keyword);
   if (Parser == nullptr) {
     ADD_FAILURE() << "no row for " << Narrow(Keyword);
     return "(no parser)";
@@ -80,7 +76,7 @@ void CheckKeywordCases(const KeywordCase (&Cases)[N]) {
   for (const KeywordCase& Case : Cases) {
     SCOPED_TRACE(Narrow(Case.Keyword) + "(" + Narrow(Case.Text) + ")");
     EXPECT_EQ(ParseKeyword(Case.Keyword, Case.Text), ExpectedHex(Case.Expected));
-    NodeParser Parser = FindNodeParser(Case.Keyword);
+    NodeParser Parser = ParserOf(Case.Keyword);
     ASSERT_NE(Parser, nullptr);
     SweepAllocationFailures([&] {
       ExactText Writable(Case.Text);

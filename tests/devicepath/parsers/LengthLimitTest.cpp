@@ -9,7 +9,7 @@ namespace {
 // The node itself, for checks beyond its bytes; the caller frees it.
 EFI_DEVICE_PATH_PROTOCOL* ParseNode(const std::u16string& Keyword, const std::u16string& Text) {
   ExactText Writable(Text);
-  return FindNodeParser(Keyword)(Writable.get());
+  return ParserOf(Keyword)(Writable.get());
 }
 
 class LengthLimitTest : public PoolTest {};

@@ -9,13 +9,9 @@
 
 namespace {
 
-NodePrinter FindNodePrinter(const std::vector<uint8_t>& Node) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      return Row->Printer;
-    }
-  }
-  return nullptr;
+NodePrinter PrinterOf(const std::vector<uint8_t>& Node) {
+  const NodePrinterRow* Row = FindNodePrinter(Node[0], Node[1]);
+  return Row == nullptr ? nullptr : Row->Printer;
 }
 
 // "Keyword(params)" through the keyword table; empty when it does not parse.
@@ -25,7 +21,7 @@ std::vector<uint8_t> ParseText(const std::string& Text) {
     ADD_FAILURE() << "not a node text: " << Text;
     return {};
   }
-  NodeParser Parser = FindNodeParser(Widen(Text.substr(0, Open)));
+  NodeParser Parser = ParserOf(Widen(Text.substr(0, Open)));
   if (Parser == nullptr) {
     ADD_FAILURE() << "no keyword for " << Text;
     return {};
@@ -43,7 +39,7 @@ std::vector<uint8_t> ParseText(const std::string& Text) {
 
 // The node's text through the printer table, or the generic form for a pair without a row.
 std::string PrintNode(const std::vector<uint8_t>& Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  NodePrinter Printer = FindNodePrinter(Node);
+  NodePrinter Printer = PrinterOf(Node);
   if (Printer == nullptr) {
     Printer = [](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) { PrintGenericNode(B, N); };
   }

@@ -13,17 +13,13 @@ using nodeprint::GuidHex;
 using nodeprint::Node;
 using nodeprint::PrintPlaced;
 
-NodePrinter FindNodePrinter(const std::vector<uint8_t>& Bytes) {
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Bytes[0] && Row->SubType == Bytes[1]) {
-      return Row->Printer;
-    }
-  }
-  return nullptr;
+NodePrinter PrinterOf(const std::vector<uint8_t>& Bytes) {
+  const NodePrinterRow* Row = FindNodePrinter(Bytes[0], Bytes[1]);
+  return Row == nullptr ? nullptr : Row->Printer;
 }
 
 std::string PrintNode(const std::vector<uint8_t>& Bytes, uint8_t DisplayOnly = 0) {
-  NodePrinter Printer = FindNodePrinter(Bytes);
+  NodePrinter Printer = PrinterOf(Bytes);
   if (Printer == nullptr) {
     ADD_FAILURE() << "no printer for " << HexText(Bytes.data(), 2);
     return "(no printer)";

@@ -22,7 +22,7 @@ inline bool HardwareAcpiOrVendor(const std::vector<uint8_t>& Node) {
 // is the whole-path round trip's case.
 inline bool IsOneKeywordForm(const std::string& Text) {
   size_t Open = Text.find('(');
-  if (Open == std::string::npos || Text.back() != ')' || FindNodeParser(Widen(Text.substr(0, Open))) == nullptr) {
+  if (Open == std::string::npos || Text.back() != ')' || ParserOf(Widen(Text.substr(0, Open))) == nullptr) {
     return false;
   }
   int Depth = 0;
@@ -60,14 +60,9 @@ inline std::vector<LossyForm> OneNodeForms(bool HardwareAcpiOrVendorKinds) {
 // text through the keyword's parser gives what the form says, which is not the node.
 inline void CheckOneNodeForm(const LossyForm& Form) {
   std::vector<uint8_t> Node = HexBytes(Form.Node);
-  NodePrinter Printer = nullptr;
-  for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      Printer = Row->Printer;
-    }
-  }
-  ASSERT_NE(Printer, nullptr) << "no printer for " << HexText(Node.data(), 2);
-  EXPECT_EQ(printtest::PrintBytes(Printer, Node, Form.DisplayOnly, 1), Form.Printed);
+  const NodePrinterRow* Row = FindNodePrinter(Node[0], Node[1]);
+  ASSERT_NE(Row, nullptr) << "no printer for " << HexText(Node.data(), 2);
+  EXPECT_EQ(printtest::PrintBytes(Row->Printer, Node, Form.DisplayOnly, 1), Form.Printed);
   std::string Text = Form.Printed;
   size_t Open = Text.find('(');
   std::string Back = ParseKeyword(Widen(Text.substr(0, Open)), Widen(Text.substr(Open + 1, Text.size() - Open - 2)));
