@@ -31,6 +31,8 @@ function(image_objects OutVar Dir)
 endfunction()
 
 file(GLOB IMAGE_ONLY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/image/*.cpp)
+# The protocol image's entry point is linked by image/ProtocolsImage.cmake alone.
+list(REMOVE_ITEM IMAGE_ONLY_SOURCES ${CMAKE_SOURCE_DIR}/image/ProtocolsEntry.cpp)
 image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURCES})
 
 # The constant data goes into the code section, as firmware images usually have it:
