@@ -13,6 +13,14 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/DriverImageBytes.cpp
   COMMENT "firmware check: embedding ReadyToBootDriver.efi"
   VERBATIM)
 
+add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
+  COMMAND ${CMAKE_COMMAND} -DInput=${PROTOCOLS_IMAGE} -DOutput=${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
+          -DName=ProtocolsImage -P ${FIRMWARE_DIR}/EmbedImage.cmake
+  DEPENDS ${PROTOCOLS_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
+  COMMENT "firmware check: embedding DevicePathProtocols.efi"
+  VERBATIM)
+
 add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
   COMMAND ${CMAKE_COMMAND} -DRoot=${CMAKE_SOURCE_DIR} "-DSources=${LIBRARY_SOURCES}"
@@ -22,7 +30,7 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
   VERBATIM)
 
 set(FIRMWARE_GENERATED_OBJECTS)
-foreach(name DriverImageBytes PendingSources)
+foreach(name DriverImageBytes ProtocolsImageBytes PendingSources)
   set(src ${FIRMWARE_GENERATED}/${name}.cpp)
   set(obj ${FIRMWARE_GENERATED}/${name}.obj)
   add_custom_command(OUTPUT ${obj}

@@ -37,10 +37,12 @@ extern "C" EFI_STATUS EFIAPI CheckMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE*
   DriverBootServices = BootServices;
 
   Line Start{};
-  Start.Put("firmware check: U-Boot UEFI, driver image of ").PutDec(DriverImageSize).Put(" bytes");
+  Start.Put("firmware check: U-Boot UEFI, driver image of ").PutDec(DriverImageSize).Put(" bytes, protocols image of ");
+  Start.PutDec(ProtocolsImageSize).Put(" bytes");
   ConsoleWrite(Start);
   RunDriverChecks(ImageHandle, BootServices);
   RunLibraryChecks();
+  RunProtocolChecks(ImageHandle, BootServices);
 
   Line Last{};
   Last.Put("firmware check: ").PutDec(PassedCount()).Put(" passed, ").PutDec(FailedCount()).Put(" failed");
