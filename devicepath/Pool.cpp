@@ -1,8 +1,14 @@
 // Pool wrappers over the firmware's AllocatePool and FreePool, and node creation.
 #include "devicepath/Pool.h"
 
+#include "devicepath/BootServices.h"
 #include "devicepath/Node.h"
-#include "driver/Driver.h"
+
+extern "C" {
+// Defined here rather than beside the entry point that stores it: the pool is the
+// lowest layer that calls the firmware, and no layer reaches up to the driver.
+EFI_BOOT_SERVICES* DriverBootServices;
+}
 
 void* PoolAlloc(uint64_t Size) {
   void* Block = nullptr;

@@ -5,7 +5,6 @@
 
 extern "C" {
 EFI_SYSTEM_TABLE* DriverSystemTable;
-EFI_BOOT_SERVICES* DriverBootServices;
 uint8_t FixupDone;
 }
 

@@ -1,12 +1,12 @@
 // Driver entry point, the once-only ready-to-boot notification and the rename callback.
 #pragma once
 
+#include "devicepath/BootServices.h"
 #include "driver/PlatformProtocols.h"
 #include "uefi/Uefi.h"
 
 extern "C" {
 extern EFI_SYSTEM_TABLE* DriverSystemTable;
-extern EFI_BOOT_SERVICES* DriverBootServices;
 extern uint8_t FixupDone;
 
 [[nodiscard]] EFI_STATUS EFIAPI DriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable);
