@@ -8,22 +8,27 @@
 # about 2 KB that the 32 KiB target has no room for. The ready-to-boot image keeps
 # its own objects. The compiler-support routines stay ordinary objects, so that the
 # optimiser never sees memcpy's body while it may emit calls to it.
-set(PROTOCOLS_SOURCES ${LIBRARY_SOURCES} ${CMAKE_SOURCE_DIR}/image/ProtocolsEntry.cpp)
+# protocols_object(Source Flags...): compiles Source into protocols-objects/ and
+# appends the object to PROTOCOLS_OBJECTS.
 set(PROTOCOLS_OBJECTS)
-foreach(src ${PROTOCOLS_SOURCES})
+function(protocols_object src)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" stem ${rel})
   set(obj ${CMAKE_BINARY_DIR}/protocols-objects/${stem}.obj)
   add_custom_command(OUTPUT ${obj}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/protocols-objects
-    COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} -flto -MD -MF ${obj}.d -c ${src} -o ${obj}
+    COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} ${ARGN} -MD -MF ${obj}.d -c ${src} -o ${obj}
     DEPENDS ${src}
     DEPFILE ${obj}.d
     COMMENT "protocols image: ${rel}"
     VERBATIM)
-  list(APPEND PROTOCOLS_OBJECTS ${obj})
+  set(PROTOCOLS_OBJECTS ${PROTOCOLS_OBJECTS} ${obj} PARENT_SCOPE)
+endfunction()
+
+foreach(src ${LIBRARY_SOURCES} ${CMAKE_SOURCE_DIR}/image/ProtocolsEntry.cpp)
+  protocols_object(${src} -flto)
 endforeach()
-list(APPEND PROTOCOLS_OBJECTS ${CMAKE_BINARY_DIR}/image-objects/image_ImageSupport.cpp.obj)
+protocols_object(${CMAKE_SOURCE_DIR}/image/ImageSupport.cpp)
 
 set(PROTOCOLS_IMAGE ${CMAKE_BINARY_DIR}/DevicePathProtocols.efi)
 set(PROTOCOLS_MAP ${CMAKE_BINARY_DIR}/DevicePathProtocols.map)
