@@ -182,11 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ExpectPath(Utilities.DuplicateDevicePath(PathA), NullA || MA.Malformed ? nullptr : &CopyA, Before);
 
   // AppendDevicePath: A without its end node, then B; a null side gives the other.
-  Bytes Joined = NullA && NullB   ? EndEntire
-                 : NullB          ? (BadA ? Bytes() : Whole(A, MA))
-                 : NullA          ? (BadB ? Bytes() : Whole(B, MB))
-                 : BadA || BadB   ? Bytes()
-                                  : Cat({Head(A, MA), Whole(B, MB)});
+  Bytes Joined = NullA && NullB ? EndEntire
+                 : NullB        ? (BadA ? Bytes() : Whole(A, MA))
+                 : NullA        ? (BadB ? Bytes() : Whole(B, MB))
+                 : BadA || BadB ? Bytes()
+                                : Cat({Head(A, MA), Whole(B, MB)});
   bool JoinedNull = (NullB && BadA) || (NullA && BadB) || (!NullA && !NullB && (BadA || BadB));
   Before = HostPoolFailureHit();
   ExpectPath(Utilities.AppendDevicePath(PathA, PathB), JoinedNull ? nullptr : &Joined, Before);
@@ -200,12 +200,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     NodeBytes.assign(B.begin(), B.begin() + Length);
   }
   bool NodeBad = Node != nullptr && NodeBytes.size() < 4;
-  Bytes WithNode = Node == nullptr ? (NullA ? EndEntire : BadA ? Bytes() : Whole(A, MA))
-                                   : Cat({NullA || BadA ? Bytes() : Head(A, MA), NodeBytes, EndEntire});
+  Bytes WithNode;
+  if (Node == nullptr) {
+    WithNode = NullA ? EndEntire : BadA ? Bytes() : Whole(A, MA);
+  } else {
+    WithNode = Cat({NullA || BadA ? Bytes() : Head(A, MA), NodeBytes, EndEntire});
+  }
   bool WithNodeNull = BadA || NodeBad;
   Before = HostPoolFailureHit();
-  ExpectPath(Utilities.AppendDeviceNode(PathA, (const EFI_DEVICE_PATH_PROTOCOL*)Node), WithNodeNull ? nullptr : &WithNode,
-             Before);
+  ExpectPath(Utilities.AppendDeviceNode(PathA, (const EFI_DEVICE_PATH_PROTOCOL*)Node),
+             WithNodeNull ? nullptr : &WithNode, Before);
 
   // AppendDevicePathInstance: A's end node becomes an end-of-instance node, then B.
   Bytes Instances = NullA ? (BadB || NullB ? Bytes() : Whole(B, MB))
@@ -222,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     EFI_DEVICE_PATH_PROTOCOL* Was = Cursor;
     UINTN InstanceSize = 99;
     Before = HostPoolFailureHit();
-    EFI_DEVICE_PATH_PROTOCOL* Instance = Utilities.GetNextDevicePathInstance(&Cursor, WithSize ? &InstanceSize : nullptr);
+    EFI_DEVICE_PATH_PROTOCOL* Instance =
+        Utilities.GetNextDevicePathInstance(&Cursor, WithSize ? &InstanceSize : nullptr);
     if (FailedNow(Before)) {
       FUZZ_CHECK(Instance == nullptr && Cursor == Was);
       FUZZ_CHECK(!WithSize || InstanceSize == 0);

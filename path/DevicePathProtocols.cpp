@@ -81,8 +81,7 @@ EFI_DEVICE_PATH_PROTOCOL* EFIAPI ProtocolAppendDevicePathInstance(const EFI_DEVI
   return AppendDevicePathInstance(Path, Instance);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* EFIAPI ProtocolGetNextDevicePathInstance(EFI_DEVICE_PATH_PROTOCOL** Instance,
-                                                                   UINTN* Size) {
+EFI_DEVICE_PATH_PROTOCOL* EFIAPI ProtocolGetNextDevicePathInstance(EFI_DEVICE_PATH_PROTOCOL** Instance, UINTN* Size) {
   return GetNextDevicePathInstance(Instance, Size);
 }
 
@@ -106,6 +105,7 @@ const EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL DevicePathFromTextProtocol = {
     ProtocolConvertTextToDevicePath,
 };
 
+// clang-format off
 const EFI_DEVICE_PATH_UTILITIES_PROTOCOL DevicePathUtilitiesProtocol = {
     ProtocolGetDevicePathSize,
     ProtocolDuplicateDevicePath,
@@ -116,6 +116,7 @@ const EFI_DEVICE_PATH_UTILITIES_PROTOCOL DevicePathUtilitiesProtocol = {
     ProtocolIsDevicePathMultiInstance,
     ProtocolCreateDeviceNode,
 };
+// clang-format on
 
 EFI_STATUS InstallDevicePathProtocols(EFI_BOOT_SERVICES* BootServices, EFI_HANDLE* Handle) {
   // The firmware only hands the interfaces out; nothing writes through them.

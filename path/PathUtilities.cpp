@@ -86,8 +86,7 @@ EFI_DEVICE_PATH_PROTOCOL* AppendDevicePath(const EFI_DEVICE_PATH_PROTOCOL* First
   return Build(Second != nullptr ? First : nullptr, nullptr, 0, Second != nullptr ? Second : First);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* AppendDeviceNode(const EFI_DEVICE_PATH_PROTOCOL* Path,
-                                           const EFI_DEVICE_PATH_PROTOCOL* Node) {
+EFI_DEVICE_PATH_PROTOCOL* AppendDeviceNode(const EFI_DEVICE_PATH_PROTOCOL* Path, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (Node == nullptr) {
     return Build(nullptr, nullptr, 0, Path);
   }

@@ -45,8 +45,7 @@ uint64_t GetDevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* Path);
 // A null Instance or *Instance gives null and *Size 0; so does a malformed instance,
 // which also sets *Instance to null, as nothing after it can be found. When the
 // pool has no room, *Instance is left where it was and *Size is 0.
-[[nodiscard]] EFI_DEVICE_PATH_PROTOCOL* GetNextDevicePathInstance(EFI_DEVICE_PATH_PROTOCOL** Instance,
-                                                                  uint64_t* Size);
+[[nodiscard]] EFI_DEVICE_PATH_PROTOCOL* GetNextDevicePathInstance(EFI_DEVICE_PATH_PROTOCOL** Instance, uint64_t* Size);
 
 // True when an end-of-instance node comes before the end-of-entire-path node; false
 // for null or malformed.

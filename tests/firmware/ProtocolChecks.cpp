@@ -132,12 +132,16 @@ bool ExpectPath(EFI_DEVICE_PATH_PROTOCOL* Result, const char* Expected, const ch
 #define END_HEX "7F FF 04 00"
 #define INSTANCE_HEX "7F 01 04 00 "
 
-const uint8_t PciPath[] = {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F, END_BYTES};
-const uint8_t UsbPath[] = {0x03, 0x05, 0x06, 0x00, 0x01, 0x00, END_BYTES};
-const uint8_t UsbNode[] = {0x03, 0x05, 0x06, 0x00, 0x01, 0x00};
-const uint8_t TwoInstances[] = {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F, 0x7F, 0x01, 0x04, 0x00,
-                                0x03, 0x05, 0x06, 0x00, 0x01, 0x00, END_BYTES};
-// First nodes of Length 0 to 3, each followed by what a walk must not reach.
+#define PCI_BYTES 0x01, 0x01, 0x06, 0x00, 0x02, 0x1F
+#define USB_BYTES 0x03, 0x05, 0x06, 0x00, 0x01, 0x00
+#define INSTANCE_BYTES 0x7F, 0x01, 0x04, 0x00
+
+const uint8_t PciPath[] = {PCI_BYTES, END_BYTES};
+const uint8_t UsbPath[] = {USB_BYTES, END_BYTES};
+const uint8_t UsbNode[] = {USB_BYTES};
+const uint8_t TwoInstances[] = {PCI_BYTES, INSTANCE_BYTES, USB_BYTES, END_BYTES};
+// First nodes of Length 0 to 3, each followed by an end node that a walk stepping
+// over the short node would take for the path's end.
 const uint8_t ShortNodes[4][8] = {
     {0x01, 0x01, 0x00, 0x00, END_BYTES},
     {0x01, 0x01, 0x01, 0x00, END_BYTES},
@@ -177,7 +181,8 @@ const UtilityCase UtilityCases[] = {
     {"AppendDeviceNode of a node of Length 3 is null",
      [] { return Utilities->AppendDeviceNode(P(PciPath), P(ShortNodes[3])); }, nullptr, false},
     {"AppendDevicePathInstance joins two instances",
-     [] { return Utilities->AppendDevicePathInstance(P(PciPath), P(UsbPath)); }, PCI_HEX INSTANCE_HEX USB_HEX END_HEX, false},
+     [] { return Utilities->AppendDevicePathInstance(P(PciPath), P(UsbPath)); }, PCI_HEX INSTANCE_HEX USB_HEX END_HEX,
+     false},
     {"AppendDevicePathInstance(null, instance) copies",
      [] { return Utilities->AppendDevicePathInstance(nullptr, P(UsbPath)); }, USB_HEX END_HEX, false},
     {"AppendDevicePathInstance(path, null) is null",
@@ -185,8 +190,10 @@ const UtilityCase UtilityCases[] = {
     {"CreateDeviceNode(1, 1, 6) is zeroed after the header", [] { return Utilities->CreateDeviceNode(1, 1, 6); },
      "01 01 06 00 00 00", true},
     {"CreateDeviceNode of Length 3 is null", [] { return Utilities->CreateDeviceNode(1, 1, 3); }, nullptr, false},
-    {"ConvertTextToDeviceNode(null) is null", [] { return FromText->ConvertTextToDeviceNode(nullptr); }, nullptr, false},
-    {"ConvertTextToDevicePath(null) is null", [] { return FromText->ConvertTextToDevicePath(nullptr); }, nullptr, false},
+    {"ConvertTextToDeviceNode(null) is null", [] { return FromText->ConvertTextToDeviceNode(nullptr); }, nullptr,
+     false},
+    {"ConvertTextToDevicePath(null) is null", [] { return FromText->ConvertTextToDevicePath(nullptr); }, nullptr,
+     false},
     {"ConvertTextToDevicePath of an unknown keyword is null",
      [] { return FromText->ConvertTextToDevicePath(u"Pci(0x0,0x0)/Bogus(1)"); }, nullptr, false},
     {"ConvertTextToDevicePath of two instances",
@@ -247,7 +254,8 @@ void CheckBuiltPaths() {
   Cursor = (EFI_DEVICE_PATH_PROTOCOL*)TwoInstances;
   ExpectPath(Utilities->GetNextDevicePathInstance(&Cursor, nullptr), PCI_HEX END_HEX,
              "GetNextDevicePathInstance without Size: the first instance");
-  Check(Cursor == (EFI_DEVICE_PATH_PROTOCOL*)(TwoInstances + 10), "GetNextDevicePathInstance: the cursor on the second");
+  Check(Cursor == (EFI_DEVICE_PATH_PROTOCOL*)(TwoInstances + 10),
+        "GetNextDevicePathInstance: the cursor on the second");
   Size = 0;
   ExpectPath(Utilities->GetNextDevicePathInstance(&Cursor, &Size), USB_HEX END_HEX,
              "GetNextDevicePathInstance: the last instance");
@@ -256,6 +264,7 @@ void CheckBuiltPaths() {
   // Malformed: a first node of Length 0 to 3 gives null or 0 from every member.
   for (uint32_t Length = 0; Length < 4; Length++) {
     ConstPath Bad = P(ShortNodes[Length]);
+    Size = 99;
     EFI_DEVICE_PATH_PROTOCOL* BadCursor = (EFI_DEVICE_PATH_PROTOCOL*)ShortNodes[Length];
     EFI_DEVICE_PATH_PROTOCOL* Results[] = {
         Utilities->DuplicateDevicePath(Bad),
@@ -365,7 +374,8 @@ RoundTrip ReadBack(const void* Original, uint64_t Size, const CHAR16* Text, bool
     Detail.Put(": no text");
     return RoundTripBroken;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Back = Node ? FromText->ConvertTextToDeviceNode(Text) : FromText->ConvertTextToDevicePath(Text);
+  EFI_DEVICE_PATH_PROTOCOL* Back =
+      Node ? FromText->ConvertTextToDeviceNode(Text) : FromText->ConvertTextToDevicePath(Text);
   uint64_t BackSize = ResultSize(Back, Node);
   if (Back != nullptr && BackSize == Size && SameBytes(Back, Original, Size)) {
     Release(Back);
@@ -373,14 +383,14 @@ RoundTrip ReadBack(const void* Original, uint64_t Size, const CHAR16* Text, bool
   }
   Detail.Put(": reads back as ");
   if (Back == nullptr) {
-    Release(Back);
     Detail.Put("nothing");
     return RoundTripBroken;
   }
   Detail.PutBytes((const uint8_t*)Back, BackSize < 48 ? BackSize : 48);
   CHAR16* Again = Node ? ToText->ConvertDeviceNodeToText(Back, 0, 1) : ToText->ConvertDevicePathToText(Back, 0, 1);
-  EFI_DEVICE_PATH_PROTOCOL* Twice =
-      Again == nullptr ? nullptr : Node ? FromText->ConvertTextToDeviceNode(Again) : FromText->ConvertTextToDevicePath(Again);
+  EFI_DEVICE_PATH_PROTOCOL* Twice = Again == nullptr ? nullptr
+                                    : Node           ? FromText->ConvertTextToDeviceNode(Again)
+                                                     : FromText->ConvertTextToDevicePath(Again);
   bool Stable = Twice != nullptr && ResultSize(Twice, Node) == BackSize && SameBytes(Twice, Back, BackSize);
   Release(Back);
   Release(Again);
@@ -458,7 +468,10 @@ void CheckFirmwarePath(ConstPath Path, const char* Name, uint64_t Number) {
     Release(NodeText);
   }
   Line NodeLine{};
-  Named(NodeLine, Name, Number).Put("its ").PutDec(Nodes).Put(" nodes print as DevicePathNodeToText prints them and read back");
+  Named(NodeLine, Name, Number)
+      .Put("its ")
+      .PutDec(Nodes)
+      .Put(" nodes print as DevicePathNodeToText prints them and read back");
   if (Lossy != 0) {
     NodeLine.Put(", ").PutDec(Lossy).Put(" as a form that loses information");
   }
@@ -475,7 +488,8 @@ void CheckFirmwarePath(ConstPath Path, const char* Name, uint64_t Number) {
   EFI_DEVICE_PATH_PROTOCOL* Instance = Utilities->GetNextDevicePathInstance(&Cursor, &InstanceSize);
   bool Copies = Copy != nullptr && OwnSize(Copy) == Size && SameBytes(Copy, Path, Size) && Alone != nullptr &&
                 OwnSize(Alone) == Size && SameBytes(Alone, Path, Size);
-  bool OneInstance = Instance != nullptr && InstanceSize == Size && SameBytes(Instance, Path, Size) && Cursor == nullptr;
+  bool OneInstance =
+      Instance != nullptr && InstanceSize == Size && SameBytes(Instance, Path, Size) && Cursor == nullptr;
   Line Utility{};
   Named(Utility, Name, Number).Put("duplicated and appended to nothing, unchanged");
   Report(Copies, Utility);
@@ -514,7 +528,8 @@ void CheckFirmwarePaths(EFI_HANDLE ProtocolsImage) {
   SetScenario("protocols: U-Boot's paths");
   UINTN Count = 0;
   EFI_HANDLE* Handles = nullptr;
-  EFI_STATUS Status = BootServices->LocateHandleBuffer(ByProtocol, &EfiDevicePathProtocolGuid, nullptr, &Count, &Handles);
+  EFI_STATUS Status =
+      BootServices->LocateHandleBuffer(ByProtocol, &EfiDevicePathProtocolGuid, nullptr, &Count, &Handles);
   Line Found{};
   Found.Put("LocateHandleBuffer(ByProtocol, EFI_DEVICE_PATH_PROTOCOL): ").PutDec(Count).Put(" handles");
   if (!Report(!EFI_ERROR(Status) && Count != 0, Found)) {
@@ -535,7 +550,8 @@ void CheckFirmwarePaths(EFI_HANDLE ProtocolsImage) {
   struct {
     const char* Name;
     EFI_HANDLE Image;
-  } Images[] = {{"loaded image FirmwareCheck.efi", CheckImage}, {"loaded image DevicePathProtocols.efi", ProtocolsImage}};
+  } Images[] = {{"loaded image FirmwareCheck.efi", CheckImage},
+                {"loaded image DevicePathProtocols.efi", ProtocolsImage}};
   for (const auto& Image : Images) {
     void* Interface = nullptr;
     Status = BootServices->HandleProtocol(Image.Image, &EfiLoadedImageDevicePathProtocolGuid, &Interface);

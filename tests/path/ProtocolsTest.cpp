@@ -131,9 +131,9 @@ TEST_F(ProtocolsTest, NodeTextIsThePathLayers) {
   for (const NodeTextCase& Case : NodeTextCases) {
     ExactBytes Node(Case.Hex);
     CHAR16* Expected = nullptr;
-    ASSERT_EQ(DevicePathNodeToText(Node.Path(), Node.Bytes.size(), Case.DisplayOnly, Case.AllowShortcuts, &Expected,
-                                   nullptr),
-              EFI_SUCCESS)
+    ASSERT_EQ(
+        DevicePathNodeToText(Node.Path(), Node.Bytes.size(), Case.DisplayOnly, Case.AllowShortcuts, &Expected, nullptr),
+        EFI_SUCCESS)
         << Case.Hex;
     std::string Want = TakenText(Expected);
     EXPECT_EQ(TakenText(ToText.ConvertDeviceNodeToText(Node.Path(), Case.DisplayOnly, Case.AllowShortcuts)), Want)
@@ -162,7 +162,8 @@ TEST_F(ProtocolsTest, PathTextIsThePathLayers) {
 TEST_F(ProtocolsTest, ToTextRefusesNullAndMalformed) {
   EXPECT_EQ(TakenText(ToText.ConvertDeviceNodeToText(nullptr, 0, 0)), "null");
   EXPECT_EQ(TakenText(ToText.ConvertDevicePathToText(nullptr, 0, 0)), "null");
-  const char* Malformed[] = {"01 01 00 00", "01 01 03 00", "01 01 06 00 02 1F 01 01 02 00", "01 01 06 00 02 1F 7F FF 01 00"};
+  const char* Malformed[] = {"01 01 00 00", "01 01 03 00", "01 01 06 00 02 1F 01 01 02 00",
+                             "01 01 06 00 02 1F 7F FF 01 00"};
   for (const char* Hex : Malformed) {
     ExactBytes Path(Hex);
     EXPECT_EQ(TakenText(ToText.ConvertDevicePathToText(Path.Path(), 0, 1)), "null") << Hex;
@@ -209,8 +210,7 @@ TEST_F(ProtocolsTest, FromText) {
   for (const FromTextCase& Case : FromTextCases) {
     std::string What = Narrow(Case.Text);
     EXPECT_EQ(TakenPath(FromText.ConvertTextToDeviceNode(Case.Text)), Case.Node ? Hex(Case.Node) : "null") << What;
-    EXPECT_EQ(TakenWholePath(FromText.ConvertTextToDevicePath(Case.Text)), Case.Path ? Hex(Case.Path) : "null")
-        << What;
+    EXPECT_EQ(TakenWholePath(FromText.ConvertTextToDevicePath(Case.Text)), Case.Path ? Hex(Case.Path) : "null") << What;
   }
   EXPECT_EQ(TakenPath(FromText.ConvertTextToDeviceNode(nullptr)), "null");
   EXPECT_EQ(TakenPath(FromText.ConvertTextToDevicePath(nullptr)), "null");
@@ -286,11 +286,14 @@ TEST_F(ProtocolsTest, UtilityMembers) {
 TEST(ProtocolsAllocation, EveryFailureGivesNullAndLeaksNothing) {
   ExactBytes Path("02 01 0C 00 D0 41 03 0A 00 00 00 00 01 01 06 00 02 1F 7F 01 04 00 03 05 06 00 01 00 " END);
   ExactBytes Node("02 02 13 00 D0 41 03 0A 02 00 00 00 00 00 00 00 00 00 00");
-  const char16_t* Text = u"PciRoot(0x0)/Pci(0x1F,0x2),USB(0x1,0x0)/HD(1,GPT,0FC63DAF-8483-4772-8E79-3D69D8477DE4,0x800,0x1000)";
+  const char16_t* Text =
+      u"PciRoot(0x0)/Pci(0x1F,0x2),USB(0x1,0x0)/HD(1,GPT,0FC63DAF-8483-4772-8E79-3D69D8477DE4,0x800,0x1000)";
   const std::vector<std::function<void*()>> Calls = {
       [&] { return (void*)ToText.ConvertDeviceNodeToText(Node.Path(), 1, 1); },
       [&] { return (void*)ToText.ConvertDevicePathToText(Path.Path(), 0, 1); },
-      [&] { return (void*)FromText.ConvertTextToDeviceNode(u"HD(1,GPT,0FC63DAF-8483-4772-8E79-3D69D8477DE4,0x800,0x1000)"); },
+      [&] {
+        return (void*)FromText.ConvertTextToDeviceNode(u"HD(1,GPT,0FC63DAF-8483-4772-8E79-3D69D8477DE4,0x800,0x1000)");
+      },
       [&] { return (void*)FromText.ConvertTextToDevicePath(Text); },
       [&] { return (void*)Utilities.CreateDeviceNode(1, 1, 6); },
   };

@@ -236,8 +236,7 @@ TEST_F(UtilitiesTest, AppendDeviceNode) {
   for (const TwoPathCase& Case : AppendNodeCases) {
     Argument Path(Case.First);
     Argument Node(Case.Second);
-    EXPECT_EQ(Taken(AppendDeviceNode(Path.Path(), Node.Path())), Case.Result ? Hex(Case.Result) : "null")
-        << Case.What;
+    EXPECT_EQ(Taken(AppendDeviceNode(Path.Path(), Node.Path())), Case.Result ? Hex(Case.Result) : "null") << Case.What;
   }
 }
 
