@@ -1,4 +1,4 @@
-// The two halves of the firmware check.
+// The parts of the firmware check.
 #pragma once
 
 #include "uefi/Uefi.h"
@@ -18,6 +18,4 @@ extern const uint64_t DriverImageSize;
 // DevicePathProtocols.efi, as built.
 extern const uint8_t ProtocolsImageBytes[];
 extern const uint64_t ProtocolsImageSize;
-// Library sources that are still placeholders in this build, null-terminated.
-extern const char* const PendingLibrarySources[];
 }

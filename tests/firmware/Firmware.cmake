@@ -21,16 +21,8 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
   COMMENT "firmware check: embedding DevicePathProtocols.efi"
   VERBATIM)
 
-add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
-  COMMAND ${CMAKE_COMMAND} -DRoot=${CMAKE_SOURCE_DIR} "-DSources=${LIBRARY_SOURCES}"
-          -DOutput=${FIRMWARE_GENERATED}/PendingSources.cpp -P ${FIRMWARE_DIR}/PendingSources.cmake
-  DEPENDS ${LIBRARY_SOURCES} ${FIRMWARE_DIR}/PendingSources.cmake
-  COMMENT "firmware check: listing placeholder sources"
-  VERBATIM)
-
 set(FIRMWARE_GENERATED_OBJECTS)
-foreach(name DriverImageBytes ProtocolsImageBytes PendingSources)
+foreach(name DriverImageBytes ProtocolsImageBytes)
   set(src ${FIRMWARE_GENERATED}/${name}.cpp)
   set(obj ${FIRMWARE_GENERATED}/${name}.obj)
   add_custom_command(OUTPUT ${obj}
@@ -42,6 +34,7 @@ foreach(name DriverImageBytes ProtocolsImageBytes PendingSources)
 endforeach()
 
 file(GLOB FIRMWARE_SOURCES CONFIGURE_DEPENDS ${FIRMWARE_DIR}/*.cpp)
+list(APPEND FIRMWARE_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/LossyForms.cpp)
 image_objects(FIRMWARE_OBJECTS firmware-objects ${FIRMWARE_SOURCES})
 
 set(FIRMWARE_CHECK_IMAGE ${CMAKE_BINARY_DIR}/FirmwareCheck.efi)

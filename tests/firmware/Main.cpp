@@ -46,9 +46,6 @@ extern "C" EFI_STATUS EFIAPI CheckMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE*
 
   Line Last{};
   Last.Put("firmware check: ").PutDec(PassedCount()).Put(" passed, ").PutDec(FailedCount()).Put(" failed");
-  if (SkippedCount() != 0) {
-    Last.Put(", ").PutDec(SkippedCount()).Put(" skipped");
-  }
   ConsoleWrite(Last);
   bool Passed = FailedCount() == 0 && PassedCount() != 0;
   LeaveQemu(Passed ? PassCode : FailCode);

@@ -9,6 +9,7 @@
 #include "path/PathUtilities.h"
 #include "tests/firmware/Checks.h"
 #include "tests/firmware/Console.h"
+#include "tests/support/LossyForms.h"
 #include "uefi/DevicePathProtocols.h"
 
 namespace {
@@ -365,10 +366,22 @@ uint64_t ResultSize(const void* Result, bool Node) {
   return Result == nullptr ? 0 : Node ? LengthAt((const uint8_t*)Result) : OwnSize(Result);
 }
 
+// Whether a node of the path, up to its end node, takes a form of the lossy-forms
+// table, printed as the checks print it.
+bool HoldsLossyForm(const void* Path, uint64_t Size) {
+  const uint8_t* Bytes = (const uint8_t*)Path;
+  for (uint64_t Offset = 0; Offset < Size; Offset += LengthAt(Bytes + Offset)) {
+    if (IsLossyNode(Bytes + Offset, LengthAt(Bytes + Offset), 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Text, the text of Size bytes at Original, read back through our from-text members
-// (the node member when Node): exactly the bytes; or other bytes whose own text reads
-// back as themselves, a form that loses information in the first reading and is
-// stable from then on; or neither. Detail gets the other bytes.
+// (the node member when Node): exactly the bytes; or, for bytes that hold a form of
+// the lossy-forms table, other bytes whose own text reads back as themselves, stable
+// from the first reading on; or neither. Detail gets the other bytes.
 RoundTrip ReadBack(const void* Original, uint64_t Size, const CHAR16* Text, bool Node, Line& Detail) {
   if (Text == nullptr) {
     Detail.Put(": no text");
@@ -395,7 +408,13 @@ RoundTrip ReadBack(const void* Original, uint64_t Size, const CHAR16* Text, bool
   Release(Back);
   Release(Again);
   Release(Twice);
-  return Stable ? RoundTripLossy : RoundTripBroken;
+  bool Listed = HoldsLossyForm(Original, Size);
+  if (!Listed) {
+    Detail.Put(", and the lossy-forms table lists none of its nodes");
+  } else if (!Stable) {
+    Detail.Put(", which does not read back as itself");
+  }
+  return Listed && Stable ? RoundTripLossy : RoundTripBroken;
 }
 
 // The verdict line of a firmware path: its name, then what was checked.
@@ -438,7 +457,7 @@ void CheckFirmwarePath(ConstPath Path, const char* Name, uint64_t Number) {
   Line Back{};
   Named(Back, Name, Number)
       .Put(Whole == RoundTripExact ? "its text reads back byte for byte"
-                                   : "its text reads back byte for byte, or as a form that loses information");
+                                   : "its text reads back byte for byte, or as a form the lossy-forms table lists");
   for (uint32_t I = 0; I < Detail.Length; I++) {
     Back.PutChar(Detail.Text[I]);
   }
@@ -473,7 +492,7 @@ void CheckFirmwarePath(ConstPath Path, const char* Name, uint64_t Number) {
       .PutDec(Nodes)
       .Put(" nodes print as DevicePathNodeToText prints them and read back");
   if (Lossy != 0) {
-    NodeLine.Put(", ").PutDec(Lossy).Put(" as a form that loses information");
+    NodeLine.Put(", ").PutDec(Lossy).Put(" as a form the lossy-forms table lists");
   }
   if (Wrong != 0) {
     NodeLine.Put(": ").PutDec(Wrong).Put(" do not");

@@ -80,9 +80,6 @@ TEST_F(BootEntries, LoadOptionWithCommandLine) {
   ASSERT_TRUE(View.Ok) << View.Error;
   EXPECT_EQ(View.Description, "Linux");
   ASSERT_EQ(View.Paths.size(), 1u);
-  if (View.Paths[0].rfind("HD(", 0) != 0) {
-    GTEST_SKIP() << "the HD printer has not landed yet";
-  }
   EXPECT_EQ(View.Paths[0], PathText);
   EXPECT_TRUE(View.OptionalDataIsText);
   EXPECT_EQ(View.OptionalText, "root=/dev/sda2 ro quiet");
@@ -171,9 +168,6 @@ TEST_F(BootDirectory, ListsCurrentOrderAndEachEntryByNumber) {
   EXPECT_FALSE(Listing.Ok);
   ASSERT_EQ(Listing.Entries.size(), 4u);
   std::string Text = ListingText(Listing);
-  if (Text.find("HD(") == std::string::npos) {
-    GTEST_SKIP() << "the HD printer has not landed yet";
-  }
   EXPECT_EQ(Text, std::string("BootCurrent: 0001\n"
                               "BootOrder: 0001,0000,0004,000A\n"
                               "Boot0000* Linux\t") +
