@@ -8,6 +8,7 @@
 #include "path/DevicePath.h"
 #include "path/DevicePathProtocols.h"
 #include "path/PathUtilities.h"
+#include "tests/support/LossyForms.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -280,6 +281,62 @@ TEST_F(ProtocolsTest, UtilityMembers) {
     Expected[2] = (uint8_t)Case.Length;
     Expected[3] = (uint8_t)(Case.Length >> 8);
     EXPECT_EQ(TakenPath(Created), HexText(Expected.data(), Expected.size())) << "zeroed after the header";
+  }
+}
+
+// U-Boot's own device paths, as its UEFI (Debian's u-boot-qemu 2023.01 on QEMU x86-64)
+// builds them: the root, the serial console, the virtio disk, its partition, the
+// file an image was loaded from, and an image loaded from memory.
+#define UBOOT_ROOT "01 04 14 00 B9 73 1D E6 84 A3 CC 4A AE AB 82 E8 28 F3 62 8B "
+#define UBOOT_VIRTIO "01 04 15 00 92 37 29 63 F5 AD 25 93 B9 9F 4E 0E 45 5C 1B 1E 00 "
+#define UBOOT_PARTITION                                                                                                \
+  "04 01 2A 00 01 00 00 00 3F 00 00 00 00 00 00 00 C1 BF 0F 00 00 00 00 00 FA FD 1A BE 00 00 00 00 00 00 00 00 00 00 " \
+  "00 00 01 01 "
+#define UBOOT_ROOT_TEXT u"VenHw(E61D73B9-A384-4ACC-AEAB-82E828F3628B)"
+#define UBOOT_DISK_TEXT UBOOT_ROOT_TEXT u"/VenHw(63293792-ADF5-9325-B99F-4E0E455C1B1E,00)"
+
+struct FirmwarePathCase {
+  const char* Hex;
+  const char16_t* Text;
+};
+
+const FirmwarePathCase FirmwarePaths[] = {
+    {UBOOT_ROOT END, UBOOT_ROOT_TEXT},
+    {UBOOT_ROOT "03 0E 13 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 " END,
+     UBOOT_ROOT_TEXT u"/Uart(DEFAULT,DEFAULT,D,D)"},
+    {UBOOT_ROOT UBOOT_VIRTIO END, UBOOT_DISK_TEXT},
+    {UBOOT_ROOT UBOOT_VIRTIO UBOOT_PARTITION END, UBOOT_DISK_TEXT u"/HD(1,MBR,0xBE1AFDFA,0x3F,0xFBFC1)"},
+    {UBOOT_ROOT UBOOT_VIRTIO UBOOT_PARTITION
+     "04 04 28 00 46 00 69 00 72 00 6D 00 77 00 61 00 72 00 65 00 43 00 68 00 65 00 63 00 6B 00 2E 00 65 00 66 00 69 "
+     "00 00 00 " END,
+     UBOOT_DISK_TEXT u"/HD(1,MBR,0xBE1AFDFA,0x3F,0xFBFC1)/FirmwareCheck.efi"},
+    {"01 03 18 00 03 00 00 00 A0 55 CD 0D 00 00 00 00 9F D3 CD 0D 00 00 00 00 " END,
+     u"MemoryMapped(0x3,0xDCD55A0,0xDCDD39F)"},
+};
+
+// Each prints as U-Boot's console showed it and reads back byte for byte, unless a
+// node takes a form of the lossy-forms table; then what it reads back as is stable.
+TEST_F(ProtocolsTest, FirmwarePathsPrintAndReadBack) {
+  for (const FirmwarePathCase& Case : FirmwarePaths) {
+    ExactBytes Path(Case.Hex);
+    std::string Text = TakenText(ToText.ConvertDevicePathToText(Path.Path(), 0, 1));
+    EXPECT_EQ(Text, Narrow(Case.Text));
+    EFI_DEVICE_PATH_PROTOCOL* Back = FromText.ConvertTextToDevicePath(Case.Text);
+    ASSERT_NE(Back, nullptr) << Text;
+    std::string BackHex = HexText(Back, GetDevicePathSize(Back));
+    bool Lossy = false;
+    for (size_t At = 0; At + 4 <= Path.Bytes.size(); At += Path.Bytes[At + 2] | Path.Bytes[At + 3] << 8) {
+      Lossy |= IsLossyNode(Path.Bytes.data() + At, (uint16_t)(Path.Bytes[At + 2] | Path.Bytes[At + 3] << 8), 0);
+    }
+    if (!Lossy) {
+      EXPECT_EQ(BackHex, Hex(Case.Hex)) << Text;
+    } else {
+      EXPECT_NE(BackHex, Hex(Case.Hex)) << Text << ": listed as lossy, yet read back unchanged";
+      CHAR16* Again = ToText.ConvertDevicePathToText(Back, 0, 1);
+      EXPECT_EQ(TakenWholePath(FromText.ConvertTextToDevicePath(Again)), BackHex) << Text;
+      PoolFree(Again);
+    }
+    PoolFree(Back);
   }
 }
 
