@@ -9,7 +9,7 @@
 namespace {
 
 // The longest name whose node, NUL included, still fits the 16-bit Length.
-constexpr uint64_t MaxFilePathCharacters = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
+constexpr uint64_t MaxFilePathCharacters = (MaxNodeLength - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
 
 struct ByteSink {
   uint8_t* Bytes;
@@ -256,9 +256,6 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   if (Text == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
-  static const uint8_t EndInstance[4] = {EndDevicePathType, EndInstanceSubType, 4, 0};
-  static const uint8_t EndEntire[4] = {EndDevicePathType, EndEntireSubType, 4, 0};
-
   ByteSink Out = {nullptr, 0, 0};
   Scratch Space = {nullptr, 0};
   PathTextCursor Cursor = {Text, 0, 0, 0, 0};
@@ -274,7 +271,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       break;
     }
     if (Element.EndsInstance) {
-      if (!AppendBytes(&Out, EndInstance, sizeof(EndInstance))) {
+      if (!AppendBytes(&Out, &EndInstanceNode, sizeof(EndInstanceNode))) {
         Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
         break;
       }
@@ -296,7 +293,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
     }
   }
   PoolFree(Space.Text);
-  if (!EFI_ERROR(Status) && !AppendBytes(&Out, EndEntire, sizeof(EndEntire))) {
+  if (!EFI_ERROR(Status) && !AppendBytes(&Out, &EndEntireNode, sizeof(EndEntireNode))) {
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Cursor.Position);
   }
   if (EFI_ERROR(Status)) {

@@ -459,7 +459,8 @@ TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCano
       return Result;
     }
     if (Element.EndsInstance) {
-      Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0x01, 0x04, 0x00});
+      const uint8_t* EndInstance = NodeBytes(&EndInstanceNode);
+      Result.Bytes.insert(Result.Bytes.end(), EndInstance, EndInstance + sizeof(EndInstanceNode));
       Result.Nodes.push_back({Element.Offset, u",", u",", true});
       continue;
     }
@@ -467,7 +468,8 @@ TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCano
       return Result;
     }
   }
-  Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
+  const uint8_t* EndEntire = NodeBytes(&EndEntireNode);
+  Result.Bytes.insert(Result.Bytes.end(), EndEntire, EndEntire + sizeof(EndEntireNode));
   Result.Ok = true;
   return Result;
 }

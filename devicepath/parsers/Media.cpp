@@ -8,7 +8,6 @@
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
-static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
 // The signature is read with its type.

@@ -8,7 +8,6 @@
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/WordTables.h"
 
-static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode) - 1;
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
