@@ -58,36 +58,6 @@ CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
   return Space->Text;
 }
 
-// Finds the '(' that opens the parameters (Length when there is none) and its ')',
-// and refuses unbalanced parentheses and anything after the closing one.
-EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uint64_t* Close, PathReport* Report) {
-  *Open = Length;
-  *Close = Length;
-  uint64_t Depth = 0;
-  for (uint64_t I = 0; I < Length; I++) {
-    if (Text[I] == u')' && Depth == 0) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
-    }
-    if (*Close != Length) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
-    }
-    if (Text[I] == u'(') {
-      if (Depth == 0) {
-        *Open = I;
-      }
-      Depth++;
-    } else if (Text[I] == u')') {
-      if (--Depth == 0) {
-        *Close = I;
-      }
-    }
-  }
-  if (Depth != 0) {
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, *Open);
-  }
-  return PathSucceed(Report);
-}
-
 NodeParser FindParser(const CHAR16* Keyword, uint64_t Length) {
   for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
     uint64_t I = 0;
@@ -107,12 +77,13 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
   if (Length == 0) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, 0);
   }
-  uint64_t Open;
-  uint64_t Close;
-  EFI_STATUS Status = ScanNodeText(Text, Length, &Open, &Close, Report);
+  NodeTextShape Shape;
+  EFI_STATUS Status = ScanNodeText(Text, Length, 0, &Shape, Report);
   if (EFI_ERROR(Status)) {
     return Status;
   }
+  uint64_t Open = Shape.Open;
+  uint64_t Close = Shape.Close;
   if (Open == Length) {
     return FilePathNodeFromText(Text, Length, Node, Report);
   }
@@ -144,6 +115,44 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
 }
 
 }  // namespace
+
+EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSeparator, NodeTextShape* Shape,
+                        PathReport* Report) {
+  if (Text == nullptr || Shape == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  uint64_t Depth = 0;
+  uint64_t Open = 0;
+  uint64_t Close = 0;
+  bool Closed = false;
+  uint64_t I = 0;
+  for (; I < Length; I++) {
+    CHAR16 C = Text[I];
+    if (StopAtSeparator && (C == 0 || (Depth == 0 && (C == u'/' || C == u',')))) {
+      break;
+    }
+    if (C == u')' && Depth == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+    }
+    if (Closed) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
+    }
+    if (C == u'(') {
+      if (Depth == 0) {
+        Open = I;
+      }
+      Depth++;
+    } else if (C == u')' && --Depth == 0) {
+      Close = I;
+      Closed = true;
+    }
+  }
+  if (Depth != 0) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+  }
+  *Shape = {I, Closed ? Open : I, Closed ? Close : I};
+  return PathSucceed(Report);
+}
 
 EFI_STATUS FilePathNodeFromText(const CHAR16* Name, uint64_t Length, EFI_DEVICE_PATH_PROTOCOL** Node,
                                 PathReport* Report) {
@@ -210,37 +219,17 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
     return PathSucceed(Report);
   }
 
-  uint64_t Depth = 0;
-  uint64_t Open = 0;
-  uint8_t Closed = 0;
-  uint64_t End = Start;
-  for (;; End++) {
-    CHAR16 C = Text[End];
-    if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
-      break;
-    }
-    if (C == u')' && Depth == 0) {
-      Cursor->Done = 1;
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, End);
-    }
-    if (Closed) {
-      Cursor->Done = 1;
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, End);
-    }
-    if (C == u'(') {
-      if (Depth == 0) {
-        Open = End;
-      }
-      Depth++;
-    } else if (C == u')') {
-      Closed = --Depth == 0;
-    }
-  }
-  if (Depth != 0) {
+  NodeTextShape Shape;
+  EFI_STATUS Status = ScanNodeText(Text + Start, ~(uint64_t)0, 1, &Shape, Report);
+  if (EFI_ERROR(Status)) {
     Cursor->Done = 1;
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+    if (Report != nullptr) {
+      Report->Offset += Start;
+    }
+    return Status;
   }
-  *Element = {Start, End - Start, 0};
+  uint64_t End = Start + Shape.End;
+  *Element = {Start, Shape.End, 0};
   Cursor->NeedNode = Text[End] == u'/';
   Cursor->Position = Cursor->NeedNode ? End + 1 : End;
   return PathSucceed(Report);
