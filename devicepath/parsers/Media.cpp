@@ -6,7 +6,6 @@
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 

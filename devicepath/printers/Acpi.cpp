@@ -1,5 +1,6 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/Words.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
@@ -11,14 +12,14 @@ constexpr uint32_t PnpVendor = 0x41D0;
 constexpr uint16_t PciRootProduct = 0x0A03;
 constexpr uint16_t PcieRootProduct = 0x0A08;
 
-// Each name after its product number (see KeyedWord).
+// The keywords of the PNP products that have one, by product number (see Words.h).
 alignas(CHAR16) const CHAR16 AcpiNames[] =
-    u"\u0301Keyboard\0"
-    u"\u0401ParallelPort\0"
-    u"\u0501Serial\0"
-    u"\u0604Floppy\0"
-    u"\u0A03PciRoot\0"
-    u"\u0A08PcieRoot\0";
+    u"Keyboard\0\x0301"
+    u"ParallelPort\0\x0401"
+    u"Serial\0\x0501"
+    u"Floppy\0\x0604"
+    u"PciRoot\0\x0A03"
+    u"PcieRoot\0\x0A08";
 
 // Seven characters and a NUL, in a buffer of eleven as the engine is given it.
 struct EisaText {
@@ -92,7 +93,7 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   uint32_t Product = Hid >> 16;
-  const CHAR16* Name = KeyedWord(AcpiNames, Product);
+  const CHAR16* Name = WordOfValue(AcpiNames, Product);
   if (Name != nullptr) {
     AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
     return;
@@ -129,7 +130,7 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
       RootProduct = PcieRootProduct;
     }
     if (RootProduct != 0) {
-      const CHAR16* Root = KeyedWord(AcpiNames, RootProduct);
+      const CHAR16* Root = WordOfValue(AcpiNames, RootProduct);
       if (Uid != 0) {
         AppendFormatted(Buffer, u"%s(0x%x)", Root, Uid);
       } else {

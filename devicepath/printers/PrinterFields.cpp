@@ -1,4 +1,4 @@
-// Number, hex, address, word and bounded-string helpers of the printers.
+// Number, hex, address and bounded-string helpers of the printers.
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
@@ -149,17 +149,6 @@ CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology) {
     return PutText(Out, u"0");
   }
   return PutHexValue(Out, (Topology >> 8) + 1);
-}
-
-const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key) {
-  while (*Words != 0) {
-    if (*Words++ == Key) {
-      return Words;
-    }
-    while (*Words++ != 0) {
-    }
-  }
-  return nullptr;
 }
 
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size) {

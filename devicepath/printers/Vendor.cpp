@@ -2,19 +2,20 @@
 // the well-known messaging GUIDs and the SAS form.
 #include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/Words.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 
 namespace {
 
-// Each type name after its node type (see KeyedWord).
+// Each type name by its node type (see Words.h).
 alignas(CHAR16) const CHAR16 VendorTypeNames[] =
-    u"\001Hw\0"
-    u"\003Msg\0"
-    u"\004Media\0";
+    u"Hw\0\x01"
+    u"Msg\0\x03"
+    u"Media\0\x04";
 
-// Compared in this order. The text of the GUID at index I has the key I + 1; the
-// SAS device has no fixed text, and the terminal and debug-port texts show no vendor data.
+// Compared in this order. The text of the GUID at index I has the value I; the SAS
+// device has no fixed text, and the terminal and debug-port texts show no vendor data.
 alignas(EFI_GUID) const EFI_GUID VendorShortcutGuids[] = {
     PcAnsiGuid, Vt100Guid, Vt100PlusGuid, VtUtf8Guid, UartFlowControlGuid, SasDeviceGuid, DebugPortGuid,
 };
@@ -22,17 +23,12 @@ constexpr uint32_t VendorShortcutCount = sizeof(VendorShortcutGuids) / sizeof(Ve
 constexpr uint32_t FlowControlShortcut = 4;
 constexpr uint32_t SasShortcut = 5;
 alignas(CHAR16) const CHAR16 VendorShortcutTexts[] =
-    u"\001VenPcAnsi()\0"
-    u"\002VenVt100()\0"
-    u"\003VenVt100Plus()\0"
-    u"\004VenUtf8()\0"
-    u"\005UartFlowCtrl(%s)\0"
-    u"\007DebugPort()\0";
-// Keyed by bits 0 and 1 of the map, plus 1; both set has no word.
-alignas(CHAR16) const CHAR16 FlowControlWords[] =
-    u"\001None\0"
-    u"\002Hardware\0"
-    u"\003XonXoff\0";
+    u"VenPcAnsi()\0\x00"
+    u"VenVt100()\0\x01"
+    u"VenVt100Plus()\0\x02"
+    u"VenUtf8()\0\x03"
+    u"UartFlowCtrl(%s)\0\x04"
+    u"DebugPort()\0\x06";
 
 // The shortcut form of the node whose GUID is at Index, or false when the node cannot
 // be shown that way and the generic vendor form must be used.
@@ -43,13 +39,13 @@ bool PrintShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
     if (Uart == nullptr) {
       return false;
     }
-    Word = KeyedWord(FlowControlWords, (ReadU32(Uart->FlowControlMap) & 3) + 1);
+    Word = WordOfValue(FlowControlWords, ReadU32(Uart->FlowControlMap) & 3);
     if (Word == nullptr) {
       return false;
     }
   }
   if (Index != SasShortcut) {
-    AppendFormatted(Buffer, KeyedWord(VendorShortcutTexts, Index + 1), Word);
+    AppendFormatted(Buffer, WordOfValue(VendorShortcutTexts, Index), Word);
     return true;
   }
   const SasNode* Sas = NodeAs<SasNode>(Node);
@@ -69,7 +65,7 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
                  uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   const VendorNode* Vendor = NodeAs<VendorNode>(Node);
-  const CHAR16* Name = KeyedWord(VendorTypeNames, Node->Type);
+  const CHAR16* Name = WordOfValue(VendorTypeNames, Node->Type);
   if (Vendor == nullptr || Name == nullptr) {
     PrintGenericNode(Buffer, Node);
     return;
