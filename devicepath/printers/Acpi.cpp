@@ -148,27 +148,13 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   }
 
   if (DisplayOnly != 0) {
-    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a).
+    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a):
+    // of each pair of directives, one is given an empty text.
     CHAR16 UidText[11];
     PutHexValue(UidText, Uid);
-    CHAR16 Format[20];
-    PutText(Format, u"AcpiEx(%s,%s,%s)");
-    const void* HidArg = HidText.Text;
-    const void* CidArg = CidText.Text;
-    const void* UidArg = UidText;
-    if (Hid == 0) {
-      Format[8] = u'a';
-      HidArg = HidString;
-    }
-    if (Cid == 0) {
-      Format[11] = u'a';
-      CidArg = CidString;
-    }
-    if (Uid == 0) {
-      Format[14] = u'a';
-      UidArg = UidString;
-    }
-    AppendFormatted(Buffer, Format, HidArg, CidArg, UidArg);
+    AppendFormatted(Buffer, u"AcpiEx(%s%a,%s%a,%s%a)", Hid != 0 ? HidText.Text : u"", Hid != 0 ? "" : HidString,
+                    Cid != 0 ? CidText.Text : u"", Cid != 0 ? "" : CidString, Uid != 0 ? UidText : u"",
+                    Uid != 0 ? "" : UidString);
     return;
   }
   AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%a,%a,%a)", HidText.Text, CidText.Text, Uid, HidString, CidString,
