@@ -15,7 +15,7 @@ alignas(CHAR16) const CHAR16 VendorTypeNames[] =
     u"Media\0\x04";
 
 // Compared in this order.
-const VendorShortcutRow VendorShortcutTable[] = {
+alignas(VendorShortcutRow) const VendorShortcutRow VendorShortcutTable[] = {
     {&PcAnsiGuid, u"VenPcAnsi", sizeof(VendorNode), ShortcutEmpty},
     {&Vt100Guid, u"VenVt100", sizeof(VendorNode), ShortcutEmpty},
     {&Vt100PlusGuid, u"VenVt100Plus", sizeof(VendorNode), ShortcutEmpty},
