@@ -1,7 +1,5 @@
-// The packed-word lookups and the word lists that parsers and printers share.
+// The word lookup of the printers and the word lists that parsers and printers share.
 #include "devicepath/Words.h"
-
-#include "devicepath/Scanners.h"
 
 alignas(CHAR16) const CHAR16 BbsDeviceTypeWords[] =
     u"Floppy\0\x01"
@@ -24,40 +22,16 @@ alignas(CHAR16) const CHAR16 UartStopBitsWords[] =
     u"1.5\0\x02"
     u"2\0\x03";
 
-bool FindParamWord(const CHAR16* Words, const CHAR16* Text, uint16_t* Value) {
-  // Each pass leaves W on the word's value unit; the loop steps over it.
-  for (const CHAR16* W = Words; *W != 0; W++) {
-    const CHAR16* T = Text;
-    while (*T != 0 && *T == *W) {
-      T++;
-      W++;
-    }
-    bool Match = *T == *W;
-    while (*W != 0) {
-      W++;
-    }
-    W++;
-    if (Match) {
-      *Value = *W;
-      return true;
-    }
-  }
-  return false;
-}
-
-uint64_t WordOrNumber(const CHAR16* Words, const CHAR16* Text) {
-  uint16_t Value = 0;
-  return FindParamWord(Words, Text, &Value) ? Value : NumberFromText(Text);
-}
-
 const CHAR16* WordOfValue(const CHAR16* Words, uint32_t Value) {
-  while (*Words != 0) {
-    const CHAR16* Word = Words;
-    while (*Words++ != 0) {
+  // Words are never empty, so the scan for a word's NUL starts on its second unit.
+  for (const CHAR16* Word = Words; *Word != 0;) {
+    const CHAR16* End = Word;
+    while (*++End != 0) {
     }
-    if (*Words++ == Value) {
+    if (End[1] == Value) {
       return Word;
     }
+    Word = End + 2;
   }
   return nullptr;
 }

@@ -39,14 +39,16 @@ bool PrintShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, con
                     ReadU64(Sas->Lun), (uint32_t)ReadU16(Sas->RelativeTargetPort), Topology, ReadU32(Sas->Reserved));
     return true;
   }
-  const CHAR16* Word = u"";
   if (Row->Form == ShortcutFlowControl) {
-    Word = WordOfValue(FlowControlWords, ReadU32(((const UartFlowControlNode*)Node)->FlowControlMap) & 3);
+    const CHAR16* Word =
+        WordOfValue(FlowControlWords, ReadU32(((const UartFlowControlNode*)Node)->FlowControlMap) & 3);
     if (Word == nullptr) {
       return false;
     }
+    AppendFormatted(Buffer, u"%s(%s)", Row->Keyword, Word);
+    return true;
   }
-  AppendFormatted(Buffer, u"%s(%s)", Row->Keyword, Word);
+  AppendFormatted(Buffer, u"%s()", Row->Keyword);
   return true;
 }
 
