@@ -8,8 +8,8 @@
 // "PNP" in compressed EISA form.
 static const uint32_t PnpVendorId = 0x41D0;
 // More string characters or ADR values than these would not fit the 16-bit Length.
-static const uint64_t MaxAcpiExText = 0xFFFF - AcpiExMinLength;
-static const uint64_t MaxAdrValues = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(uint32_t);
+static const uint64_t MaxAcpiExText = MaxNodeLength - AcpiExMinLength;
+static const uint64_t MaxAdrValues = (MaxNodeLength - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(uint32_t);
 
 uint32_t EisaIdFromText(const CHAR16* Text) {
   uint32_t Id = 0;

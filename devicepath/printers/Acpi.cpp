@@ -1,5 +1,6 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/Words.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
@@ -11,14 +12,14 @@ constexpr uint32_t PnpVendor = 0x41D0;
 constexpr uint16_t PciRootProduct = 0x0A03;
 constexpr uint16_t PcieRootProduct = 0x0A08;
 
-// Each name after its product number (see KeyedWord).
+// The keywords of the PNP products that have one, by product number (see Words.h).
 alignas(CHAR16) const CHAR16 AcpiNames[] =
-    u"\u0301Keyboard\0"
-    u"\u0401ParallelPort\0"
-    u"\u0501Serial\0"
-    u"\u0604Floppy\0"
-    u"\u0A03PciRoot\0"
-    u"\u0A08PcieRoot\0";
+    u"Keyboard\0\x0301"
+    u"ParallelPort\0\x0401"
+    u"Serial\0\x0501"
+    u"Floppy\0\x0604"
+    u"PciRoot\0\x0A03"
+    u"PcieRoot\0\x0A08";
 
 // Seven characters and a NUL, in a buffer of eleven as the engine is given it.
 struct EisaText {
@@ -92,7 +93,7 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   uint32_t Product = Hid >> 16;
-  const CHAR16* Name = KeyedWord(AcpiNames, Product);
+  const CHAR16* Name = WordOfValue(AcpiNames, Product);
   if (Name != nullptr) {
     AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
     return;
@@ -129,7 +130,7 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
       RootProduct = PcieRootProduct;
     }
     if (RootProduct != 0) {
-      const CHAR16* Root = KeyedWord(AcpiNames, RootProduct);
+      const CHAR16* Root = WordOfValue(AcpiNames, RootProduct);
       if (Uid != 0) {
         AppendFormatted(Buffer, u"%s(0x%x)", Root, Uid);
       } else {
@@ -147,27 +148,13 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   }
 
   if (DisplayOnly != 0) {
-    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a).
+    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a):
+    // of each pair of directives, one is given an empty text.
     CHAR16 UidText[11];
     PutHexValue(UidText, Uid);
-    CHAR16 Format[20];
-    PutText(Format, u"AcpiEx(%s,%s,%s)");
-    const void* HidArg = HidText.Text;
-    const void* CidArg = CidText.Text;
-    const void* UidArg = UidText;
-    if (Hid == 0) {
-      Format[8] = u'a';
-      HidArg = HidString;
-    }
-    if (Cid == 0) {
-      Format[11] = u'a';
-      CidArg = CidString;
-    }
-    if (Uid == 0) {
-      Format[14] = u'a';
-      UidArg = UidString;
-    }
-    AppendFormatted(Buffer, Format, HidArg, CidArg, UidArg);
+    AppendFormatted(Buffer, u"AcpiEx(%s%a,%s%a,%s%a)", Hid != 0 ? HidText.Text : u"", Hid != 0 ? "" : HidString,
+                    Cid != 0 ? CidText.Text : u"", Cid != 0 ? "" : CidString, Uid != 0 ? UidText : u"",
+                    Uid != 0 ? "" : UidString);
     return;
   }
   AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%a,%a,%a)", HidText.Text, CidText.Text, Uid, HidString, CidString,
