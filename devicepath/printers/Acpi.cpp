@@ -1,25 +1,31 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/NodeLayouts.h"
-#include "devicepath/Words.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
 
 namespace {
 
-// The compressed EISA vendor code of the letters PNP.
-constexpr uint32_t PnpVendor = 0x41D0;
-constexpr uint16_t PciRootProduct = 0x0A03;
-constexpr uint16_t PcieRootProduct = 0x0A08;
+// The keywords of the PNP products that have one.
+struct AcpiNameRow {
+  const CHAR16* Keyword;
+  uint16_t Product;
+};
+alignas(AcpiNameRow) const AcpiNameRow AcpiNames[] = {
+    {KeywordKeyboard, PnpKeyboardProduct}, {KeywordParallelPort, PnpParallelPortProduct},
+    {KeywordSerial, PnpSerialProduct},     {KeywordFloppy, PnpFloppyProduct},
+    {KeywordPciRoot, PnpPciRootProduct},   {KeywordPcieRoot, PnpPcieRootProduct},
+};
 
-// The keywords of the PNP products that have one, by product number (see Words.h).
-alignas(CHAR16) const CHAR16 AcpiNames[] =
-    u"Keyboard\0\x0301"
-    u"ParallelPort\0\x0401"
-    u"Serial\0\x0501"
-    u"Floppy\0\x0604"
-    u"PciRoot\0\x0A03"
-    u"PcieRoot\0\x0A08";
+const CHAR16* AcpiName(uint32_t Product) {
+  for (const AcpiNameRow& Row : AcpiNames) {
+    if (Row.Product == Product) {
+      return Row.Keyword;
+    }
+  }
+  return nullptr;
+}
 
 // Seven characters and a NUL, in a buffer of eleven as the engine is given it.
 struct EisaText {
@@ -93,7 +99,7 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   uint32_t Product = Hid >> 16;
-  const CHAR16* Name = WordOfValue(AcpiNames, Product);
+  const CHAR16* Name = AcpiName(Product);
   if (Name != nullptr) {
     AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
     return;
@@ -124,13 +130,13 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
     uint32_t H = Hid >> 16;
     uint32_t C = Cid >> 16;
     uint32_t RootProduct = 0;
-    if (H == PciRootProduct || (C == PciRootProduct && H != PcieRootProduct)) {
-      RootProduct = PciRootProduct;
-    } else if (H == PcieRootProduct || C == PcieRootProduct) {
-      RootProduct = PcieRootProduct;
+    if (H == PnpPciRootProduct || (C == PnpPciRootProduct && H != PnpPcieRootProduct)) {
+      RootProduct = PnpPciRootProduct;
+    } else if (H == PnpPcieRootProduct || C == PnpPcieRootProduct) {
+      RootProduct = PnpPcieRootProduct;
     }
     if (RootProduct != 0) {
-      const CHAR16* Root = WordOfValue(AcpiNames, RootProduct);
+      const CHAR16* Root = AcpiName(RootProduct);
       if (Uid != 0) {
         AppendFormatted(Buffer, u"%s(0x%x)", Root, Uid);
       } else {
