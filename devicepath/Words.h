@@ -45,6 +45,11 @@ inline uint64_t WordOrNumber(const CHAR16* Words, const CHAR16* Text) {
 // The first word whose value is Value, or null when no word has it.
 const CHAR16* WordOfValue(const CHAR16* Words, uint32_t Value);
 
+// ATA channels and drives, 0 and 1.
+extern const CHAR16 AtaChannelWords[];
+extern const CHAR16 AtaDriveWords[];
+// IP protocols UDP (17) and TCP (6).
+extern const CHAR16 IpProtocolWords[];
 // BIOS-boot device types 1 to 6.
 extern const CHAR16 BbsDeviceTypeWords[];
 // IPv6 address origins 0 to 2.

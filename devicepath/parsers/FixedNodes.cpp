@@ -128,10 +128,10 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       Value = Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
       break;
     case ReadChannel:
-      Value = WordOrNumber(u"Primary\0\x00" u"Secondary\0\x01", Text);
+      Value = WordOrNumber(AtaChannelWords, Text);
       break;
     case ReadDrive:
-      Value = WordOrNumber(u"Master\0\x00" u"Slave\0\x01", Text);
+      Value = WordOrNumber(AtaDriveWords, Text);
       break;
     case ReadFlowControl:
       // Only the words count: any other text, a number included, is no flow control.

@@ -12,7 +12,7 @@ static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode)
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
 
-uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(u"UDP\0\x11" u"TCP\0\x06", Text); }
+uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(IpProtocolWords, Text); }
 
 // The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
 static const uint8_t Ipv4Recipe[] = {

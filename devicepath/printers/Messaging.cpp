@@ -40,8 +40,8 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
     return;
   }
-  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Ata->Channel == 1 ? u"Secondary" : u"Primary",
-                  Ata->Drive == 1 ? u"Slave" : u"Master", Lun);
+  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", WordOfValue(AtaChannelWords, Ata->Channel == 1),
+                  WordOfValue(AtaDriveWords, Ata->Drive == 1), Lun);
 }
 
 void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -13,7 +13,7 @@ namespace {
 CHAR16* PutProtocolText(CHAR16* Out, uint16_t Protocol) {
   *Out++ = u',';
   if (Protocol == 6 || Protocol == 17) {
-    Out = PutText(Out, Protocol == 6 ? u"TCP" : u"UDP");
+    Out = PutText(Out, WordOfValue(IpProtocolWords, Protocol));
   } else {
     Out = PutHexValue(Out, Protocol);
   }
