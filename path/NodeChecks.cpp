@@ -1,6 +1,5 @@
 // How long each printable node kind must be before its printer may read it: the
 // printers read their whole layout, and some read strings up to a NUL.
-#include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/printers/Printers.h"
 #include "path/DevicePath.h"
@@ -8,11 +7,6 @@
 namespace {
 
 typedef bool (*NodeCheck)(const uint8_t* Bytes, uint16_t Length, uint8_t AllowShortcuts);
-
-struct NodeLengthRow {
-  uint16_t MinLength;
-  NodeCheck Check;  // null when MinLength says all
-};
 
 bool HasNulByte(const uint8_t* Bytes, uint16_t From, uint16_t Length) {
   for (uint16_t I = From; I < Length; I++) {
@@ -53,29 +47,62 @@ bool BbsDescriptionFits(const uint8_t* Bytes, uint16_t Length, uint8_t) {
   return HasNulByte(Bytes, sizeof(BbsNode), Length);
 }
 
-// Two shortcut forms read fields beyond the GUID.
+// A shortcut form may read fields beyond the GUID; its row says how far.
 bool MessagingVendorFits(const uint8_t* Bytes, uint16_t Length, uint8_t AllowShortcuts) {
   if (!AllowShortcuts) {
     return true;
   }
-  const uint8_t* Guid = Bytes + offsetof(VendorNode, Guid);
-  if (GuidEquals(Guid, &UartFlowControlGuid)) {
-    return Length >= sizeof(UartFlowControlNode);
-  }
-  if (GuidEquals(Guid, &SasDeviceGuid)) {
-    return Length >= sizeof(SasNode);
-  }
-  return true;
+  const VendorShortcutRow* Shortcut = FindVendorShortcut(Bytes + offsetof(VendorNode, Guid));
+  return Shortcut == nullptr || Length >= Shortcut->MinLength;
 }
 
 bool EndInstanceFits(const uint8_t*, uint16_t Length, uint8_t) { return Length == sizeof(EndNode); }
 
-// In NodePrinterTable's order, so that a printer row's index is its row here.
-const NodeLengthRow NodeLengthTable[NodePrinterCount] = {
-#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) \
-  {FitLength, FitCheck},
+// In NodePrinterTable's order, so that a printer row's index is its row here. One
+// byte per kind, and the few checks in a table of their own: rows of a length and a
+// pointer would take 16 bytes each.
+const uint8_t NodeMinLengthTable[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) FitLength,
 #include "devicepath/NodeKinds.def"
 };
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
+  static_assert((FitLength) <= 0xFF, #Name ": the minimum length fits its byte");
+#include "devicepath/NodeKinds.def"
+
+constexpr NodeCheck NodeCheckOfRow[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) FitCheck,
+#include "devicepath/NodeKinds.def"
+};
+
+struct NodeCheckRow {
+  uint8_t Row;  // index in NodePrinterTable
+  NodeCheck Check;
+};
+
+constexpr int CountNodeChecks() {
+  int Count = 0;
+  for (NodeCheck Check : NodeCheckOfRow) {
+    Count += Check != nullptr;
+  }
+  return Count;
+}
+
+struct NodeCheckRows {
+  NodeCheckRow Rows[CountNodeChecks()];
+};
+
+constexpr NodeCheckRows GatherNodeChecks() {
+  NodeCheckRows Out = {};
+  int Count = 0;
+  for (int Row = 0; Row < NodePrinterCount; Row++) {
+    if (NodeCheckOfRow[Row] != nullptr) {
+      Out.Rows[Count++] = {(uint8_t)Row, NodeCheckOfRow[Row]};
+    }
+  }
+  return Out;
+}
+
+constexpr NodeCheckRows NodeCheckTable = GatherNodeChecks();
 
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
   static_assert((PrintLength) <= (FitLength), #Name ": what reads back can be printed");
@@ -84,12 +111,17 @@ const NodeLengthRow NodeLengthTable[NodePrinterCount] = {
 }  // namespace
 
 bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
-  const NodeLengthRow& Row = NodeLengthTable[Printer - NodePrinterTable];
+  uint8_t Row = (uint8_t)(Printer - NodePrinterTable);
   uint16_t Length = NodeLength(Node);
-  if (Length < Row.MinLength) {
+  if (Length < NodeMinLengthTable[Row]) {
     return false;
   }
-  return Row.Check == nullptr || Row.Check(NodeBytes(Node), Length, AllowShortcuts);
+  for (const NodeCheckRow& Check : NodeCheckTable.Rows) {
+    if (Check.Row == Row) {
+      return Check.Check(NodeBytes(Node), Length, AllowShortcuts);
+    }
+  }
+  return true;
 }
 
 bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
