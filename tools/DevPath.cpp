@@ -9,6 +9,8 @@
 
 #include "platform/HostBootServices.h"
 #include "tools/BootEntries.h"
+#include "tools/Files.h"
+#include "tools/Output.h"
 #include "tools/ToolText.h"
 
 namespace {
@@ -67,7 +69,8 @@ const char PrintHelp[] =
     "  --node             HEX is exactly one node, printed with its printer alone\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...), not VenVt100() etc.\n"
-    "  --raw-input FILE   read the binary bytes from FILE instead of hex\n";
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
 
 const char ExplainHelp[] =
     "usage: devpath explain [--display-only] [--no-shortcuts] HEX|-\n"
@@ -79,7 +82,8 @@ const char ExplainHelp[] =
     "\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...)\n"
-    "  --raw-input FILE   read the binary bytes from FILE instead of hex\n";
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
 
 const char CanonHelp[] =
     "usage: devpath canon TEXT|-\n"
@@ -130,34 +134,10 @@ struct CommandRow {
   size_t MaxOperands;
 };
 
-void Complain(const std::string& Message) { std::fprintf(stderr, "devpath: %s\n", Message.c_str()); }
-
 int Usage(const std::string& Message, const char* Command) {
   Complain(Message);
   std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n", Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
-}
-
-void WriteOut(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), stdout); }
-
-bool ReadStream(std::FILE* File, std::string* Out, std::string* Error) {
-  char Chunk[65536];
-  for (;;) {
-    size_t Got = std::fread(Chunk, 1, sizeof(Chunk), File);
-    Out->append(Chunk, Got);
-    if (Out->size() > MaxInputSize) {
-      *Error = "input larger than 256 MiB";
-      return false;
-    }
-    if (Got < sizeof(Chunk)) {
-      break;
-    }
-  }
-  if (std::ferror(File)) {
-    *Error = "read error";
-    return false;
-  }
-  return true;
 }
 
 // The operand itself, or standard input for '-'.
@@ -167,7 +147,7 @@ bool OperandText(const Options& Opts, std::string* Text) {
     *Text = Opts.Operands[0];
     return true;
   }
-  if (!ReadStream(stdin, Text, &Error)) {
+  if (!ReadDescriptor(STDIN_FILENO, MaxInputSize, Text, &Error)) {
     Complain("standard input: " + Error);
     return false;
   }
@@ -203,17 +183,12 @@ bool ReadPathBytes(const Options& Opts, const char* Command, std::vector<uint8_t
       *Exit = Usage("give either HEX or --raw-input FILE, not both", Command);
       return false;
     }
-    std::FILE* File = std::fopen(Opts.RawInput.c_str(), "rb");
-    if (File == nullptr) {
-      Complain(Opts.RawInput + ": " + std::strerror(errno));
-      return false;
-    }
     std::string Data;
     std::string Error;
-    bool Read = ReadStream(File, &Data, &Error);
-    std::fclose(File);
+    bool Read = Opts.RawInput == "-" ? ReadDescriptor(STDIN_FILENO, MaxInputSize, &Data, &Error)
+                                     : ReadRegularFile(Opts.RawInput, MaxInputSize, Links::Follow, &Data, &Error);
     if (!Read) {
-      Complain(Opts.RawInput + ": " + Error);
+      Complain(Opts.RawInput == "-" ? "standard input: " + Error : Error);
       return false;
     }
     Bytes->assign(Data.begin(), Data.end());
@@ -255,7 +230,7 @@ int RunParse(const Options& Opts) {
     return ExitRejected;
   }
   if (Opts.Raw) {
-    std::fwrite(Parsed.Bytes.data(), 1, Parsed.Bytes.size(), stdout);
+    WriteOut((const char*)Parsed.Bytes.data(), Parsed.Bytes.size());
   } else {
     WriteOut(BytesToHex(Parsed.Bytes.data(), Parsed.Bytes.size()) + "\n");
   }
@@ -409,6 +384,17 @@ const CommandRow CommandTable[] = {
     {nullptr, nullptr, nullptr, nullptr, 0},
 };
 
+// Writes Text as the whole output and closes it, checked.
+int Finish(const char* Text, int Exit) {
+  WriteOut(Text, std::strlen(Text));
+  std::string Reason;
+  if (!CloseOutput(&Reason)) {
+    Complain("cannot write the output: " + Reason);
+    return ExitRejected;
+  }
+  return Exit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -419,8 +405,7 @@ int main(int argc, char** argv) {
   }
   std::string Name = argv[1];
   if (Name == "--help" || Name == "-h" || Name == "help") {
-    std::fputs(TopHelp, stdout);
-    return ExitOk;
+    return Finish(TopHelp, ExitOk);
   }
   const CommandRow* Command = nullptr;
   for (const CommandRow* Row = CommandTable; Row->Name != nullptr; Row++) {
@@ -445,8 +430,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (Arg == "--help" || Arg == "-h") {
-      std::fputs(Command->Help, stdout);
-      return ExitOk;
+      return Finish(Command->Help, ExitOk);
     }
     std::string Key = Arg.substr(0, Arg.find('='));
     const OptionRow* Option = nullptr;
@@ -478,8 +462,9 @@ int main(int argc, char** argv) {
     return Usage("too many arguments for " + std::string(Command->Name), Command->Name);
   }
   int Exit = Command->Run(Opts);
-  if (std::fflush(stdout) != 0) {
-    Complain("cannot write the output");
+  std::string Reason;
+  if (!CloseOutput(&Reason)) {
+    Complain("cannot write the output: " + Reason);
     return ExitRejected;
   }
   return Exit;

@@ -258,6 +258,81 @@ std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
 
 std::string Utf16ToUtf8(const std::u16string& Text) { return Utf16ToUtf8(Text.data(), Text.size()); }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at Text[I], or 0.
+size_t Utf8SequenceAt(const std::string& Text, size_t I, uint32_t* Code) {
+  unsigned char B = (unsigned char)Text[I];
+  size_t More = B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : 4;
+  if (More == 4 || Text.size() - I <= More) {
+    return 0;
+  }
+  static const uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  uint32_t C = More == 0 ? B : B & (0x3F >> More);
+  for (size_t K = 1; K <= More; K++) {
+    unsigned char Next = (unsigned char)Text[I + K];
+    if ((Next & 0xC0) != 0x80) {
+      return 0;
+    }
+    C = C << 6 | (Next & 0x3F);
+  }
+  if (C < Least[More] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
+    return 0;
+  }
+  *Code = C;
+  return More + 1;
+}
+
+}  // namespace
+
+std::string EscapeForTerminal(const std::string& Text, bool EscapeBackslash) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t Code = 0;
+    size_t Length = Utf8SequenceAt(Text, I, &Code);
+    if (Length == 0) {
+      Out += Format("\\x%02X", (unsigned)(unsigned char)Text[I]);
+      I++;
+      continue;
+    }
+    if (Code == '\n') {
+      Out += "\\n";
+    } else if (Code == '\t') {
+      Out += "\\t";
+    } else if (Code == '\r') {
+      Out += "\\r";
+    } else if (Code < 0x20 || Code == 0x7F) {
+      Out += Format("\\x%02X", (unsigned)Code);
+    } else if (Code >= 0x80 && Code < 0xA0) {
+      Out += Format("\\u%04X", (unsigned)Code);
+    } else if (Code == '\\' && EscapeBackslash) {
+      Out += "\\\\";
+    } else {
+      Out.append(Text, I, Length);
+    }
+    I += Length;
+  }
+  return Out;
+}
+
+std::string ValidUtf8(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t Code = 0;
+    size_t Length = Utf8SequenceAt(Text, I, &Code);
+    if (Length == 0) {
+      Out += "\xEF\xBF\xBD";
+      I++;
+    } else {
+      Out.append(Text, I, Length);
+      I += Length;
+    }
+  }
+  return Out;
+}
+
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
   Bytes->clear();
   int High = -1;

@@ -14,6 +14,13 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count);
 std::string Utf16ToUtf8(const std::u16string& Text);
 
+// Text for a terminal: control characters (C0, DEL and C1), and bytes that are not
+// UTF-8, become escapes (\n, \t, \r, \x1B, \u009B), and with EscapeBackslash a
+// backslash becomes \\, so that the text cannot forge lines or drive the terminal.
+std::string EscapeForTerminal(const std::string& Text, bool EscapeBackslash = false);
+// Text for a JSON string: valid UTF-8, each byte that is not replaced by U+FFFD.
+std::string ValidUtf8(const std::string& Text);
+
 // Hex digits of any case, blanks (space, tab, CR, LF) ignored; false with a message.
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error);
 // Two upper-case digits a byte, no separators.

@@ -56,28 +56,48 @@ std::vector<std::string> ToolResult::ErrLines() const {
   return Lines;
 }
 
-ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input) {
-  TempDir Dir;
+namespace {
+
+// Out: the file that standard output goes to, or "" for a closed standard output.
+ToolResult Run(const std::vector<std::string>& Args, const std::string& Input, const std::string& Out,
+               const TempDir& Dir) {
   std::string InPath = Dir.Write("in", std::vector<uint8_t>(Input.begin(), Input.end()));
-  std::string OutPath = Dir.Path() + "/out";
   std::string ErrPath = Dir.Path() + "/err";
   std::vector<char*> Arguments = Argv(Args);
   pid_t Child = fork();
   if (Child == 0) {
     int In = open(InPath.c_str(), O_RDONLY);
-    int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(In, 0);
-    dup2(Out, 1);
     dup2(Err, 2);
+    if (Out.empty()) {
+      close(1);
+    } else {
+      dup2(open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    }
     execv(DEVPATH_BINARY, Arguments.data());
     _exit(127);
   }
   ToolResult Result;
   Result.Exit = Wait(Child);
-  Result.Out = ReadAll(OutPath);
   Result.Err = ReadAll(ErrPath);
   return Result;
+}
+
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input) {
+  TempDir Dir;
+  std::string OutPath = Dir.Path() + "/out";
+  ToolResult Result = Run(Args, Input, OutPath, Dir);
+  Result.Out = ReadAll(OutPath);
+  return Result;
+}
+
+ToolResult RunToolWithOutput(const std::vector<std::string>& Args, const std::string& Input,
+                             const std::string& Target) {
+  TempDir Dir;
+  return Run(Args, Input, Target, Dir);
 }
 
 ToolResult RunToolOnTerminal(const std::vector<std::string>& Args) {
