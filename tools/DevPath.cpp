@@ -11,6 +11,7 @@
 #include "tools/BootEntries.h"
 #include "tools/Files.h"
 #include "tools/Output.h"
+#include "tools/PathText.h"
 #include "tools/ToolText.h"
 
 namespace {
@@ -107,6 +108,10 @@ const char BootHelp[] =
 
 struct Options {
   bool Node = false;
+  bool Lenient = false;
+  bool Efibootmgr = false;
+  bool Line = false;
+  bool Exact = false;
   bool Raw = false;
   bool Force = false;
   bool DisplayOnly = false;
@@ -163,15 +168,39 @@ std::string Trimmed(const std::string& Text) {
   return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
 }
 
-bool ReadPathText(const Options& Opts, std::u16string* Text) {
+// The operand's text, read as the options say; false with the error reported.
+bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
   std::string Utf8;
   if (!OperandText(Opts, &Utf8)) {
     return false;
   }
+  std::u16string Text;
   size_t Bad = 0;
-  if (!Utf8ToUtf16(Trimmed(Utf8), Text, &Bad)) {
+  bool Valid = Utf8ToUtf16(Trimmed(Utf8), &Text, &Bad);
+  std::string().swap(Utf8);
+  if (!Valid) {
     Complain("byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
     return false;
+  }
+  TextOptions Read;
+  Read.Lenient = Opts.Lenient;
+  Read.NodeOnly = Opts.Node;
+  Read.Efibootmgr = Opts.Efibootmgr;
+  Read.Line = Opts.Line;
+  Read.Notes = Notes;
+  *Reading = ReadPathText(std::move(Text), Read);
+  if (!Reading->Ok) {
+    Complain(Reading->Error);
+    return false;
+  }
+  const EntryLine& Line = Reading->Line;
+  if (Line.Present) {
+    Complain("note: efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") + ", label \"" +
+             Line.Label + "\"");
+    if (Line.HaveOptionalData) {
+      Complain("note: efibootmgr line: the text after the path is the entry's optional data, not part of the "
+               "path: \"" + Line.OptionalData + "\"");
+    }
   }
   return true;
 }
@@ -220,13 +249,8 @@ int RunParse(const Options& Opts) {
   if (Opts.Raw && !Opts.Force && isatty(STDOUT_FILENO)) {
     return Usage("refusing to write binary to a terminal: redirect the output, or add --force", "parse");
   }
-  std::u16string Text;
-  if (!ReadPathText(Opts, &Text)) {
-    return ExitRejected;
-  }
-  TextParse Parsed = ParsePathText(Text, Opts.Node, false);
-  if (!Parsed.Ok) {
-    Complain(Parsed.Error);
+  TextReading Parsed;
+  if (!ReadOperandPath(Opts, false, &Parsed)) {
     return ExitRejected;
   }
   if (Opts.Raw) {
@@ -285,13 +309,8 @@ int RunCanon(const Options& Opts) {
   if (Opts.Operands.empty()) {
     return Usage("missing TEXT (or - for standard input)", "canon");
   }
-  std::u16string Text;
-  if (!ReadPathText(Opts, &Text)) {
-    return ExitRejected;
-  }
-  TextParse Parsed = ParsePathText(Text, false, true);
-  if (!Parsed.Ok) {
-    Complain(Parsed.Error);
+  TextReading Parsed;
+  if (!ReadOperandPath(Opts, true, &Parsed)) {
     return ExitRejected;
   }
   std::string Canonical;
@@ -301,11 +320,8 @@ int RunCanon(const Options& Opts) {
     return ExitRejected;
   }
   WriteOut(Canonical + "\n");
-  for (const TextParse::Node& Node : Parsed.Nodes) {
-    if (!Node.EndsInstance && Node.Canonical != Node.Written) {
-      Complain("note: offset " + std::to_string(Node.Offset) + ": " + Utf16ToUtf8(Node.Written) + " is canonically " +
-               Utf16ToUtf8(Node.Canonical));
-    }
+  for (const std::string& Note : Parsed.Notes) {
+    Complain("note: " + Note);
   }
   return ExitOk;
 }
@@ -345,6 +361,8 @@ int RunBoot(const Options& Opts) {
 
 const OptionRow ParseOptions[] = {
     {"--node", &Options::Node, nullptr, nullptr},
+    {"--lenient", &Options::Lenient, nullptr, nullptr},
+    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
     {"--raw", &Options::Raw, nullptr, nullptr},
     {"--force", &Options::Force, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
@@ -366,6 +384,10 @@ const OptionRow ExplainOptions[] = {
 };
 
 const OptionRow CanonOptions[] = {
+    {"--lenient", &Options::Lenient, nullptr, nullptr},
+    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
+    {"--line", &Options::Line, nullptr, nullptr},
+    {"--exact", &Options::Exact, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -8,9 +8,6 @@
 #include "devicepath/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 
-namespace {
-
-std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Pattern, ...) {
   char Buffer[512];
   va_list Args;
@@ -20,119 +17,13 @@ std::string Format(const char* Pattern, ...) {
   return Buffer;
 }
 
+namespace {
+
 bool IsHex(char16_t C) { return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F'); }
-
-char16_t UpperHex(char16_t C) { return C >= u'a' && C <= u'f' ? (char16_t)(C - u'a' + u'A') : C; }
-
-bool StartsWith(const std::u16string& Text, const std::u16string& Prefix) {
-  return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
-}
-
-// True when the '(' at Open is closed by the text's last character.
-bool ClosedAtEnd(const std::u16string& Text, size_t Open) {
-  int Depth = 0;
-  for (size_t I = Open; I < Text.size(); I++) {
-    Depth += Text[I] == u'(' ? 1 : Text[I] == u')' ? -1 : 0;
-    if (Depth == 0) {
-      return I + 1 == Text.size();
-    }
-  }
-  return false;
-}
-
-// Keywords whose parameters hold free text, which must reach the parser as written.
-const CHAR16* const FreeTextKeywords[] = {KeywordUri, KeywordIscsi, KeywordUsbWwid, KeywordWifi,
-                                          KeywordBbs, KeywordAcpiEx, KeywordAcpiExp};
-
-bool IsGuidShape(const std::u16string& Text, size_t Start, size_t End) {
-  if (End - Start != 36) {
-    return false;
-  }
-  for (size_t I = 0; I < 36; I++) {
-    bool Dash = I == 8 || I == 13 || I == 18 || I == 23;
-    if (Dash ? Text[Start + I] != u'-' : !IsHex(Text[Start + I])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool IsHexNumber(const std::u16string& Text, size_t Start, size_t End) {
-  if (End - Start < 3 || Text[Start] != u'0' || (Text[Start + 1] != u'x' && Text[Start + 1] != u'X')) {
-    return false;
-  }
-  for (size_t I = Start + 2; I < End; I++) {
-    if (!IsHex(Text[I])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-struct TranslatedNode {
-  NodeInput Input;
-  uint64_t Shift;  // characters the translation removed before the parameters
-};
-
-TranslatedNode Translate(const std::u16string& Written) {
-  if (StartsWith(Written, u"File(") && ClosedAtEnd(Written, 4)) {
-    return {{Written.substr(5, Written.size() - 6), true}, 5};
-  }
-  TranslatedNode Out = {{Written, false}, 0};
-  if (StartsWith(Written, u"FvVol(")) {
-    Out.Input.Text = u"Fv" + Written.substr(5);
-    Out.Shift = 3;
-  }
-  std::u16string& Text = Out.Input.Text;
-  size_t Open = Text.find(u'(');
-  if (Open == std::u16string::npos || Text.back() != u')') {
-    return Out;
-  }
-  std::u16string Keyword = Text.substr(0, Open);
-  for (const CHAR16* FreeText : FreeTextKeywords) {
-    if (Keyword == FreeText) {
-      return Out;
-    }
-  }
-  size_t Close = Text.size() - 1;
-  size_t Start = Open + 1;
-  int Depth = 0;
-  for (size_t I = Start; I <= Close; I++) {
-    char16_t C = Text[I];
-    if (C == u'(') {
-      Depth++;
-    } else if (C == u')' && I != Close) {
-      Depth--;
-    } else if ((C == u',' && Depth == 0) || I == Close) {
-      if (IsGuidShape(Text, Start, I)) {
-        for (size_t J = Start; J < I; J++) {
-          Text[J] = UpperHex(Text[J]);
-        }
-      } else if (IsHexNumber(Text, Start, I)) {
-        for (size_t J = Start + 2; J < I; J++) {
-          Text[J] = UpperHex(Text[J]);
-        }
-      }
-      Start = I + 1;
-    }
-  }
-  return Out;
-}
 
 std::u16string KeywordOf(const std::u16string& Text) {
   size_t Open = Text.find(u'(');
   return Text.substr(0, Open == std::u16string::npos ? Text.size() : Open);
-}
-
-std::u16string CanonicalNodeText(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  CHAR16* Text = nullptr;
-  PathReport Report = {};
-  if (EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), 0, 1, &Text, &Report))) {
-    return u"";
-  }
-  std::u16string Out(Text);
-  PoolFree(Text);
-  return Out;
 }
 
 struct KindNameRow {
@@ -375,8 +266,6 @@ std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
   return Out;
 }
 
-NodeInput TranslateNodeText(const std::u16string& Written) { return Translate(Written).Input; }
-
 std::string DescribeTextFault(const PathReport& Report, const std::u16string& Text) {
   std::string What;
   if (Report.Fault == PathFaultUnknownKeyword) {
@@ -438,72 +327,6 @@ std::string NodeKindName(uint8_t Type, uint8_t SubType) {
     }
   }
   return "unknown node type";
-}
-
-TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCanonical) {
-  TextParse Result;
-  for (size_t I = 0; I < Text.size(); I++) {
-    if (Text[I] == 0) {
-      Result.Error = Format("offset %zu: NUL character in the text", I);
-      return Result;
-    }
-  }
-  // Builds the node of one element and appends it; false with Result.Error set.
-  auto AddNode = [&](uint64_t Offset, const std::u16string& Written) {
-    TranslatedNode In = Translate(Written);
-    EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
-    PathReport Report = {};
-    EFI_STATUS Status =
-        In.Input.IsFileName
-            ? FilePathNodeFromText(In.Input.Text.data(), In.Input.Text.size(), &Node, &Report)
-            : DevicePathNodeFromText(In.Input.Text.data(), In.Input.Text.size(), &Node, &Report);
-    if (EFI_ERROR(Status)) {
-      if (Report.Offset != 0) {
-        Report.Offset += In.Shift;
-      }
-      std::u16string Shown = Written;
-      Report.Offset += Offset;
-      Result.Error = DescribeTextFault(Report, std::u16string(Offset, u' ') + Shown);
-      return false;
-    }
-    const uint8_t* Bytes = NodeBytes(Node);
-    Result.Bytes.insert(Result.Bytes.end(), Bytes, Bytes + NodeLength(Node));
-    Result.Nodes.push_back({Offset, Written, WantCanonical ? CanonicalNodeText(Node) : u"", false});
-    PoolFree(Node);
-    return true;
-  };
-
-  if (NodeOnly) {
-    if (!AddNode(0, Text)) {
-      return Result;
-    }
-    Result.Ok = true;
-    return Result;
-  }
-  PathTextCursor Cursor = {Text.c_str(), 0, 0, 0, 0};
-  for (;;) {
-    PathTextElement Element;
-    PathReport Report = {};
-    EFI_STATUS Status = NextPathTextElement(&Cursor, &Element, &Report);
-    if (Status == EFI_NOT_FOUND) {
-      break;
-    }
-    if (EFI_ERROR(Status)) {
-      Result.Error = DescribeTextFault(Report, Text);
-      return Result;
-    }
-    if (Element.EndsInstance) {
-      Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0x01, 0x04, 0x00});
-      Result.Nodes.push_back({Element.Offset, u",", u",", true});
-      continue;
-    }
-    if (!AddNode(Element.Offset, Text.substr(Element.Offset, Element.Length))) {
-      return Result;
-    }
-  }
-  Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
-  Result.Ok = true;
-  return Result;
 }
 
 bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,

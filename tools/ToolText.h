@@ -8,6 +8,9 @@
 
 #include "path/DevicePath.h"
 
+// printf into a string, for messages (at most 511 bytes).
+std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
+
 // UTF-8 to UTF-16; false with the byte offset of the first bad sequence.
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
@@ -25,30 +28,6 @@ std::string ValidUtf8(const std::string& Text);
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error);
 // Two upper-case digits a byte, no separators.
 std::string BytesToHex(const uint8_t* Bytes, size_t Count);
-
-// One node text as written, turned into what the tables read: File(NAME) is a
-// file-path node holding NAME, FvVol(...) is Fv(...), lower-case hex numbers and
-// GUIDs are read as upper-case ones.
-struct NodeInput {
-  std::u16string Text;
-  bool IsFileName;  // Text is a file name, not a node text
-};
-NodeInput TranslateNodeText(const std::u16string& Written);
-
-// Text (whole path, or one node when NodeOnly) to binary through the input layer.
-struct TextParse {
-  bool Ok = false;
-  std::string Error;  // "offset N: ..."
-  std::vector<uint8_t> Bytes;
-  struct Node {
-    uint64_t Offset;
-    std::u16string Written;
-    std::u16string Canonical;  // the node printed alone, flags at their defaults
-    bool EndsInstance;
-  };
-  std::vector<Node> Nodes;
-};
-TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCanonical);
 
 // Binary to text; false with "offset N: ..." in Error.
 bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,

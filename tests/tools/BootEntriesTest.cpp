@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/BootEntries.h"
+#include "tools/PathText.h"
 #include "tools/ToolText.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<uint8_t> PathBytes(const std::string& Text) {
   std::u16string Wide;
   size_t Bad;
   Utf8ToUtf16(Text, &Wide, &Bad);
-  TextParse Parsed = ParsePathText(Wide, false, false);
+  TextReading Parsed = ReadPathText(Wide, TextOptions());
   EXPECT_TRUE(Parsed.Ok) << Parsed.Error;
   return Parsed.Bytes;
 }

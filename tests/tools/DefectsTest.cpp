@@ -39,6 +39,10 @@ void PrintTo(const DefectCase& Case, std::ostream* Out) { *Out << Case.Defect; }
 const std::string NoSpace = "devpath: cannot write the output: No space left on device\n";
 const std::string Closed = "devpath: cannot write the output: Bad file descriptor\n";
 
+#define GUID_LOWER "c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10"
+#define GUID_UPPER "C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10"
+#define GUID_STORED "8E6CBBC65F1A634E9F5A8E1C2A1B7D10"
+
 const DefectCase DefectCases[] = {
     // 1: failed writes were reported as success.
     {"1 print to a full disk", {"print", "-"}, ManyNodesHex, Sink::Full, 1, "", NoSpace},
@@ -50,6 +54,85 @@ const DefectCase DefectCases[] = {
     {"1 help to a full disk", {"--help"}, "", Sink::Full, 1, "", NoSpace},
     {"1 print to a closed output", {"print", "01010600021F7FFF0400"}, "", Sink::Closed, 1, "", Closed},
     {"1 parse to a closed output", {"parse", "Pci(0x1F,0x2)"}, "", Sink::Closed, 1, "", Closed},
+    // 2: malformed values were silently zeroed.
+    {"2 a MAC address with colons",
+     {"parse", "MAC(00:11:22:33:44:55,0x1)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: MAC: parameter 1 \"00:11:22:33:44:55\" is not a MAC address: 12 hex digits for interface "
+     "type 1, no separators\n"},
+    {"2 a GUID that is none",
+     {"parse", "PciRoot(0x0)/HD(1,GPT,zz,0x800,0x100000)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 13: HD: parameter 3 \"zz\" is not a GUID\n"},
+    {"2 a device number too large for its field",
+     {"parse", "Pci(0x1FF,0x2)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: Pci: parameter 1 \"0x1FF\" does not fit the 8-bit field (at most 0xFF)\n"},
+    {"2 an IPv4 address out of range",
+     {"parse", "IPv4(192.168.1.300)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: IPv4: parameter 1 \"192.168.1.300\" is not an IPv4 address\n"},
+    {"2 a GUID in braces",
+     {"parse", "HD(1,GPT,{" GUID_LOWER "},0x800,0x100000)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: HD: parameter 3 \"{" GUID_LOWER "}\" is not a GUID: write it without the braces\n"},
+    {"2 canon names a loss as a loss",
+     {"canon", "--lenient", "MAC(00:11:22:33:44:55,0x1)"},
+     "",
+     Sink::File,
+     0,
+     "MAC(000000000000,0x1)\n",
+     "devpath: note: offset 0: MAC(00:11:22:33:44:55,0x1) is read as MAC(000000000000,0x1), which loses what the "
+     "text says: parameter 1 \"00:11:22:33:44:55\" is not a MAC address: 12 hex digits for interface type 1, no "
+     "separators\n"},
+    // 3: blanks after commas lost data.
+    {"3 blanks after commas",
+     {"canon", "HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000)"},
+     "",
+     Sink::File,
+     0,
+     "HD(1,GPT," GUID_UPPER ",0x800,0x100000)\n",
+     "devpath: note: offset 0: HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000) is canonically HD(1,GPT," GUID_UPPER
+     ",0x800,0x100000)\n"},
+    {"3 blanks read by the library are a loss",
+     {"canon", "--lenient", "HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000)"},
+     "",
+     Sink::File,
+     0,
+     "HD(1,0,0,0x800,0x100000)\n",
+     "devpath: note: offset 0: HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000) is read as HD(1,0,0,0x800,0x100000), "
+     "which loses what the text says: the blanks around its parameters are read as part of them\n"},
+    {"3 a GUID broken across blanks",
+     {"parse", "HD(1,GPT,c6bb6c8e-1a5f-4e63-9f5a- 8e1c2a1b7d10,0x800,0x100000)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: HD: parameter 3 \"c6bb6c8e-1a5f-4e63-9f5a- 8e1c2a1b7d10\" is not a GUID\n"},
+    // 4: efibootmgr's old IPv4 form was misread: local 192.168.1.5 port 0, remote
+    // 192.168.1.1 port 69, protocol 0, not static, in the node of that form (19 bytes).
+    {"4 the old IPv4 form",
+     {"parse", "IPv4(192.168.1.5:0<->192.168.1.1:69,0,0)"},
+     "",
+     Sink::File,
+     0,
+     "030C1300" "C0A80105" "C0A80101" "0000" "4500" "0000" "00" "7FFF0400\n",
+     ""},
     // 7: --raw-input - did not read standard input.
     {"7 --raw-input - reads standard input",
      {"print", "--raw-input", "-"},
