@@ -224,22 +224,186 @@ std::string ValidUtf8(const std::string& Text) {
   return Out;
 }
 
-bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
+namespace {
+
+bool IsHexChar(char C) { return IsHex((char16_t)(unsigned char)C); }
+
+int HexCharValue(char C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; }
+
+std::string ShownChar(const std::string& Text, size_t I) {
+  unsigned char C = (unsigned char)Text[I];
+  return C >= 0x21 && C < 0x7F ? Format("'%c'", C) : Format("byte 0x%02X", (unsigned)C);
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::pair<size_t, size_t>> Lines(const std::string& Text) {
+  std::vector<std::pair<size_t, size_t>> Out;
+  for (size_t Start = 0; Start < Text.size();) {
+    size_t End = Text.find('\n', Start);
+    End = End == std::string::npos ? Text.size() : End;
+    size_t Stop = End > Start && Text[End - 1] == '\r' ? End - 1 : End;
+    Out.push_back({Start, Stop});
+    Start = End + 1;
+  }
+  return Out;
+}
+
+// A dump line's offset: hex digits up to Stop. False when there are none.
+bool DumpOffset(const std::string& Text, size_t* I, size_t End, uint64_t* Offset) {
+  size_t Start = *I;
+  uint64_t V = 0;
+  while (*I < End && IsHexChar(Text[*I]) && *I - Start < 16) {
+    V = V << 4 | (uint64_t)HexCharValue(Text[*I]);
+    (*I)++;
+  }
+  *Offset = V;
+  return *I > Start;
+}
+
+// `xxd`: "00000010: 0201 0c00 ...  ascii", the hex groups ending at two blanks.
+// `hexdump -C`: "00000010  02 01 0c 00 ...  |ascii|", a '*' line for repeated lines,
+// and the length alone on the last line.
+bool DumpToBytes(const std::string& Text, bool Xxd, std::vector<uint8_t>* Bytes, std::string* Error) {
   Bytes->clear();
+  size_t LineNumber = 0;
+  bool Repeat = false;
+  std::vector<uint8_t> Previous;
+  bool Ended = false;
+  for (const auto& [Start, End] : Lines(Text)) {
+    LineNumber++;
+    size_t I = Start;
+    while (I < End && (Text[I] == ' ' || Text[I] == '\t')) {
+      I++;
+    }
+    if (I == End) {
+      continue;
+    }
+    if (Ended) {
+      *Error = Format("line %zu: text after the dump's last line", LineNumber);
+      return false;
+    }
+    if (!Xxd && Text[I] == '*' && I + 1 == End) {
+      Repeat = true;
+      continue;
+    }
+    uint64_t Offset;
+    if (!DumpOffset(Text, &I, End, &Offset)) {
+      *Error = Format("line %zu: not a line of the %s dump: no offset", LineNumber, Xxd ? "xxd" : "hexdump -C");
+      return false;
+    }
+    if (Repeat) {
+      // The repeated line stands for every line up to this offset.
+      while (!Previous.empty() && Bytes->size() + Previous.size() <= Offset) {
+        Bytes->insert(Bytes->end(), Previous.begin(), Previous.end());
+      }
+      Repeat = false;
+    }
+    if (Offset != Bytes->size()) {
+      *Error = Format("line %zu: the offset 0x%llX does not follow the %zu bytes before it: the dump is not whole",
+                      LineNumber, (unsigned long long)Offset, Bytes->size());
+      return false;
+    }
+    if (Xxd) {
+      if (I >= End || Text[I] != ':') {
+        *Error = Format("line %zu: not a line of the xxd dump: no ':' after the offset", LineNumber);
+        return false;
+      }
+      I++;
+    } else if (I == End) {
+      Ended = true;
+      continue;
+    }
+    std::vector<uint8_t> Line;
+    // Hex pairs separated by one blank (hexdump -C: one, or two in the middle); the
+    // column of characters after them is not read.
+    for (;;) {
+      size_t Blanks = 0;
+      while (I < End && Text[I] == ' ') {
+        I++;
+        Blanks++;
+      }
+      if (I >= End || (Xxd ? Blanks != 1 : Blanks == 0 || Blanks > 2) || !IsHexChar(Text[I])) {
+        break;
+      }
+      while (I + 1 < End && IsHexChar(Text[I]) && IsHexChar(Text[I + 1])) {
+        Line.push_back((uint8_t)(HexCharValue(Text[I]) << 4 | HexCharValue(Text[I + 1])));
+        I += 2;
+      }
+      if (I < End && Text[I] != ' ') {
+        *Error = Format("line %zu, character %zu: %s in the dump's hex bytes", LineNumber, I - Start + 1,
+                        ShownChar(Text, I).c_str());
+        return false;
+      }
+    }
+    if (!Xxd && (I >= End || Text[I] != '|')) {
+      *Error = Format("line %zu: not a line of the hexdump -C dump: no |characters| column", LineNumber);
+      return false;
+    }
+    Bytes->insert(Bytes->end(), Line.begin(), Line.end());
+    Previous = Line;
+  }
+  if (Repeat) {
+    *Error = "the dump ends with '*' and no offset after it";
+    return false;
+  }
+  return true;
+}
+
+// The dialect of a hex input, from its first line that is not blank.
+enum class HexForm { Plain, Xxd, HexdumpC };
+
+HexForm HexFormOf(const std::string& Text) {
+  size_t I = Text.find_first_not_of(" \t\r\n");
+  if (I == std::string::npos) {
+    return HexForm::Plain;
+  }
+  size_t End = Text.find('\n', I);
+  std::string Line = Text.substr(I, End == std::string::npos ? std::string::npos : End - I);
+  size_t Digits = 0;
+  while (Digits < Line.size() && IsHexChar(Line[Digits])) {
+    Digits++;
+  }
+  if (Digits >= 4 && Digits < Line.size() && Line[Digits] == ':') {
+    return HexForm::Xxd;
+  }
+  if (Digits >= 7 && Line.compare(Digits, 2, "  ") == 0 && Line.find('|') != std::string::npos) {
+    return HexForm::HexdumpC;
+  }
+  return HexForm::Plain;
+}
+
+}  // namespace
+
+bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
+  HexForm Form = HexFormOf(Text);
+  if (Form != HexForm::Plain) {
+    return DumpToBytes(Text, Form == HexForm::Xxd, Bytes, Error);
+  }
+  Bytes->clear();
+  Bytes->reserve(Text.size() / 2);
   int High = -1;
   size_t Digits = 0;
-  for (size_t I = 0; I < Text.size(); I++) {
+  size_t I = Text.find_first_not_of(" \t\r\n");
+  // efibootmgr's "dp:" line: the bytes after the prefix, its nodes separated by " / ".
+  if (I != std::string::npos && Text.compare(I, 3, "dp:") == 0) {
+    I += 3;
+  } else {
+    I = 0;
+  }
+  for (; I < Text.size(); I++) {
     char C = Text[I];
     if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
       continue;
     }
-    if (!IsHex((char16_t)(unsigned char)C)) {
-      *Error = (unsigned char)C >= 0x21 && (unsigned char)C < 0x7F
-                   ? Format("character %zu: '%c' is not a hex digit", I, C)
-                   : Format("character %zu: byte 0x%02X is not a hex digit", I, (unsigned)(unsigned char)C);
+    if (C == '/' && High < 0) {
+      continue;
+    }
+    if (!IsHexChar(C)) {
+      *Error = C == '/' ? Format("character %zu: '/' inside a byte", I)
+                        : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
       return false;
     }
-    int V = C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10;
+    int V = HexCharValue(C);
     Digits++;
     if (High < 0) {
       High = V;

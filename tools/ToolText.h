@@ -24,7 +24,9 @@ std::string EscapeForTerminal(const std::string& Text, bool EscapeBackslash = fa
 // Text for a JSON string: valid UTF-8, each byte that is not replaced by U+FFFD.
 std::string ValidUtf8(const std::string& Text);
 
-// Hex digits of any case, blanks (space, tab, CR, LF) ignored; false with a message.
+// Bytes written in hex: digits of any case with blanks (space, tab, CR, LF) anywhere
+// between them, efibootmgr's "dp:" line (nodes separated by " / "), or a dump of xxd or
+// `hexdump -C`; false with a message.
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error);
 // Two upper-case digits a byte, no separators.
 std::string BytesToHex(const uint8_t* Bytes, size_t Count);

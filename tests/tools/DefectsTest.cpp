@@ -133,6 +133,14 @@ const DefectCase DefectCases[] = {
      0,
      "030C1300" "C0A80105" "C0A80101" "0000" "4500" "0000" "00" "7FFF0400\n",
      ""},
+    // 5: efibootmgr 18's dp: line was refused.
+    {"5 the dp line",
+     {"print", "-"},
+     "dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00\n",
+     Sink::File,
+     0,
+     "PciRoot(0x0)/Pci(0x1F,0x2)\n",
+     ""},
     // 7: --raw-input - did not read standard input.
     {"7 --raw-input - reads standard input",
      {"print", "--raw-input", "-"},
