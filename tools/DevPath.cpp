@@ -1,6 +1,7 @@
 // devpath: UEFI device paths between text and binary, and the machine's boot entries.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "tools/BootEntries.h"
 #include "tools/Files.h"
 #include "tools/Output.h"
+#include "tools/PathPrint.h"
 #include "tools/PathText.h"
 #include "tools/ToolText.h"
 
@@ -159,13 +161,12 @@ bool OperandText(const Options& Opts, std::string* Text) {
   return true;
 }
 
-std::string Trimmed(const std::string& Text) {
+// Removes the blanks and line ends around the text, in place: a large input is not copied.
+void Trim(std::string* Text) {
   const char* Blanks = " \t\r\n";
-  size_t First = Text.find_first_not_of(Blanks);
-  if (First == std::string::npos) {
-    return "";
-  }
-  return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
+  size_t Last = Text->find_last_not_of(Blanks);
+  Text->erase(Last == std::string::npos ? 0 : Last + 1);
+  Text->erase(0, Text->find_first_not_of(Blanks) == std::string::npos ? Text->size() : Text->find_first_not_of(Blanks));
 }
 
 // The operand's text, read as the options say; false with the error reported.
@@ -176,7 +177,8 @@ bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
   }
   std::u16string Text;
   size_t Bad = 0;
-  bool Valid = Utf8ToUtf16(Trimmed(Utf8), &Text, &Bad);
+  Trim(&Utf8);
+  bool Valid = Utf8ToUtf16(Utf8, &Text, &Bad);
   std::string().swap(Utf8);
   if (!Valid) {
     Complain("byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
@@ -256,7 +258,53 @@ int RunParse(const Options& Opts) {
   if (Opts.Raw) {
     WriteOut((const char*)Parsed.Bytes.data(), Parsed.Bytes.size());
   } else {
-    WriteOut(BytesToHex(Parsed.Bytes.data(), Parsed.Bytes.size()) + "\n");
+    // In pieces: a large path's hex is not held whole.
+    for (size_t At = 0; At < Parsed.Bytes.size(); At += 1 << 16) {
+      size_t Count = std::min(Parsed.Bytes.size() - At, (size_t)1 << 16);
+      WriteOut(BytesToHex(Parsed.Bytes.data() + At, Count));
+    }
+    WriteOut("\n");
+  }
+  return ExitOk;
+}
+
+// Prints the path to standard output with its notes; with --exact a text that would
+// not read back is refused, and nothing is printed.
+int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical,
+                 const std::vector<std::string>& ReadingNotes = {}) {
+  PrintOptions Print;
+  Print.NodeOnly = Opts.Node;
+  Print.DisplayOnly = !Canonical && Opts.DisplayOnly;
+  Print.AllowShortcuts = Canonical || !Opts.NoShortcuts;
+  Print.Escaped = StandardOutputIsTerminal();
+  if (Opts.Exact) {
+    PrintResult Checked = PrintPath(Bytes, Print, nullptr);
+    if (!Checked.Ok || !Checked.Notes.empty()) {
+      for (const std::string& Note : Checked.Notes) {
+        Complain(Note);
+      }
+      if (!Checked.Ok) {
+        Complain(Checked.Error);
+      }
+      return ExitRejected;
+    }
+    Print.Check = false;
+  }
+  PrintResult Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
+  if (!Printed.Ok) {
+    Complain(Printed.Error);
+    return ExitRejected;
+  }
+  WriteOut("\n");
+  for (const std::string& Note : ReadingNotes) {
+    Complain("note: " + Note);
+  }
+  for (const std::string& Note : Printed.Notes) {
+    Complain("note: " + Note);
+  }
+  if (!Opts.Node && Printed.PathSize < Bytes.size()) {
+    Complain("note: the " + std::to_string(Bytes.size() - Printed.PathSize) + " bytes from offset " +
+             std::to_string(Printed.PathSize) + " follow the end node and are not printed");
   }
   return ExitOk;
 }
@@ -267,23 +315,7 @@ int RunPrint(const Options& Opts) {
   if (!ReadPathBytes(Opts, "print", &Bytes, &Exit)) {
     return Exit;
   }
-  std::string Text;
-  std::string Error;
-  if (!PrintPathBytes(Bytes, Opts.Node, Opts.DisplayOnly, !Opts.NoShortcuts, &Text, &Error)) {
-    Complain(Error);
-    return ExitRejected;
-  }
-  WriteOut(Text + "\n");
-  if (!Opts.Node) {
-    uint64_t PathSize = 0;
-    PathReport Report = {};
-    if (!EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &PathSize, &Report)) &&
-        PathSize < Bytes.size()) {
-      Complain("note: the " + std::to_string(Bytes.size() - PathSize) + " bytes from offset " +
-               std::to_string(PathSize) + " follow the end node and are not printed");
-    }
-  }
-  return ExitOk;
+  return PrintChecked(Bytes, Opts, false);
 }
 
 int RunExplain(const Options& Opts) {
@@ -292,14 +324,13 @@ int RunExplain(const Options& Opts) {
   if (!ReadPathBytes(Opts, "explain", &Bytes, &Exit)) {
     return Exit;
   }
-  std::vector<std::string> Lines;
-  std::string Error;
-  bool Ok = ExplainPathBytes(Bytes, Opts.DisplayOnly, !Opts.NoShortcuts, &Lines, &Error);
-  for (const std::string& Line : Lines) {
-    WriteOut(Line + "\n");
-  }
-  if (!Ok) {
-    Complain(Error);
+  PrintOptions Print;
+  Print.DisplayOnly = Opts.DisplayOnly;
+  Print.AllowShortcuts = !Opts.NoShortcuts;
+  Print.Escaped = StandardOutputIsTerminal();
+  PrintResult Explained = ExplainPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
+  if (!Explained.Ok) {
+    Complain(Explained.Error);
     return ExitRejected;
   }
   return ExitOk;
@@ -313,17 +344,7 @@ int RunCanon(const Options& Opts) {
   if (!ReadOperandPath(Opts, true, &Parsed)) {
     return ExitRejected;
   }
-  std::string Canonical;
-  std::string Error;
-  if (!PrintPathBytes(Parsed.Bytes, false, false, true, &Canonical, &Error)) {
-    Complain(Error);
-    return ExitRejected;
-  }
-  WriteOut(Canonical + "\n");
-  for (const std::string& Note : Parsed.Notes) {
-    Complain("note: " + Note);
-  }
-  return ExitOk;
+  return PrintChecked(Parsed.Bytes, Opts, true, Parsed.Notes);
 }
 
 int RunBoot(const Options& Opts) {
@@ -368,8 +389,9 @@ const OptionRow ParseOptions[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-const OptionRow PrintOptions[] = {
+const OptionRow PrintCommandOptions[] = {
     {"--node", &Options::Node, nullptr, nullptr},
+    {"--exact", &Options::Exact, nullptr, nullptr},
     {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput},
@@ -399,7 +421,7 @@ const OptionRow BootOptions[] = {
 
 const CommandRow CommandTable[] = {
     {"parse", ParseHelp, RunParse, ParseOptions, 1},
-    {"print", PrintHelp, RunPrint, PrintOptions, 1},
+    {"print", PrintHelp, RunPrint, PrintCommandOptions, 1},
     {"explain", ExplainHelp, RunExplain, ExplainOptions, 1},
     {"canon", CanonHelp, RunCanon, CanonOptions, 1},
     {"boot", BootHelp, RunBoot, BootOptions, 1},

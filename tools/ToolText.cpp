@@ -1,6 +1,7 @@
 // The devpath tool's input and output layer.
 #include "tools/ToolText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -72,6 +73,12 @@ const FaultTextRow TextFaultTable[] = {
 
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset) {
   Out->clear();
+  // Sized first: a large text must not be copied as its UTF-16 form grows.
+  size_t Units = 0;
+  for (unsigned char B : Text) {
+    Units += (B & 0xC0) != 0x80 ? ((B & 0xF8) == 0xF0 ? 2 : 1) : 0;
+  }
+  Out->reserve(Units);
   size_t I = 0;
   while (I < Text.size()) {
     unsigned char B = (unsigned char)Text[I];
@@ -357,8 +364,8 @@ HexForm HexFormOf(const std::string& Text) {
   if (I == std::string::npos) {
     return HexForm::Plain;
   }
-  size_t End = Text.find('\n', I);
-  std::string Line = Text.substr(I, End == std::string::npos ? std::string::npos : End - I);
+  // A dump's line is short; its start is all that tells the forms apart.
+  std::string Line = Text.substr(I, std::min(Text.find('\n', I), I + 256) - I);
   size_t Digits = 0;
   while (Digits < Line.size() && IsHexChar(Line[Digits])) {
     Digits++;
@@ -417,6 +424,15 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
     return false;
   }
   return true;
+}
+
+std::string BytesToSpacedHex(const uint8_t* Bytes, size_t Count) {
+  std::string Hex = BytesToHex(Bytes, Count);
+  std::string Out;
+  for (size_t I = 0; I < Hex.size(); I += 2) {
+    Out += (I == 0 ? "" : " ") + Hex.substr(I, 2);
+  }
+  return Out;
 }
 
 std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
@@ -491,55 +507,4 @@ std::string NodeKindName(uint8_t Type, uint8_t SubType) {
     }
   }
   return "unknown node type";
-}
-
-bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,
-                    std::string* Text, std::string* Error) {
-  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
-  CHAR16* Printed = nullptr;
-  PathReport Report = {};
-  EFI_STATUS Status = NodeOnly ? DevicePathNodeToText(Path, Bytes.size(), DisplayOnly, AllowShortcuts, &Printed, &Report)
-                               : DevicePathToText(Path, Bytes.size(), DisplayOnly, AllowShortcuts, &Printed, &Report);
-  if (EFI_ERROR(Status)) {
-    *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-    return false;
-  }
-  *Text = Utf16ToUtf8(std::u16string(Printed));
-  PoolFree(Printed);
-  return true;
-}
-
-bool ExplainPathBytes(const std::vector<uint8_t>& Bytes, bool DisplayOnly, bool AllowShortcuts,
-                      std::vector<std::string>* Lines, std::string* Error) {
-  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
-  uint64_t Offset = 0;
-  for (;;) {
-    uint64_t At = Offset;
-    const EFI_DEVICE_PATH_PROTOCOL* Node;
-    PathReport Report = {};
-    if (EFI_ERROR(NextPathNode(Path, Bytes.size(), &Offset, &Node, &Report))) {
-      *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-      Lines->push_back(Format("offset %llu  malformed: ", (unsigned long long)At) +
-                       Error->substr(Error->find(": ") + 2));
-      return false;
-    }
-    uint16_t Length = NodeLength(Node);
-    std::string Line = Format("offset %llu  type 0x%02X  subtype 0x%02X  length %u  ", (unsigned long long)At,
-                              (unsigned)Node->Type, (unsigned)Node->SubType, (unsigned)Length) +
-                       NodeKindName(Node->Type, Node->SubType);
-    if (Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType) {
-      Lines->push_back(Line);
-      return true;
-    }
-    if (!NodeFitsItsPrinter(Node, AllowShortcuts)) {
-      Line += " (short or malformed for its kind, shown in generic form)";
-    }
-    CHAR16* Printed = nullptr;
-    if (EFI_ERROR(DevicePathNodeToText(Node, Length, DisplayOnly, AllowShortcuts, &Printed, &Report))) {
-      *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-      return false;
-    }
-    Lines->push_back(Line + "  " + Utf16ToUtf8(std::u16string(Printed)));
-    PoolFree(Printed);
-  }
 }

@@ -28,17 +28,9 @@ std::string ValidUtf8(const std::string& Text);
 // between them, efibootmgr's "dp:" line (nodes separated by " / "), or a dump of xxd or
 // `hexdump -C`; false with a message.
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error);
-// Two upper-case digits a byte, no separators.
+// Two upper-case digits a byte, no separators; and with a blank between bytes.
 std::string BytesToHex(const uint8_t* Bytes, size_t Count);
-
-// Binary to text; false with "offset N: ..." in Error.
-bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,
-                    std::string* Text, std::string* Error);
-
-// One line per node: offset, Type, SubType, Length, kind name, text; a malformed
-// node ends the listing with its line. False when the walk met a malformed node.
-bool ExplainPathBytes(const std::vector<uint8_t>& Bytes, bool DisplayOnly, bool AllowShortcuts,
-                      std::vector<std::string>* Lines, std::string* Error);
+std::string BytesToSpacedHex(const uint8_t* Bytes, size_t Count);
 
 // The name of a node kind, or of its type when the kind has no name.
 std::string NodeKindName(uint8_t Type, uint8_t SubType);

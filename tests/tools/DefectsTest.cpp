@@ -22,6 +22,24 @@ std::string Repeat(const std::string& Piece, int Count) {
 const std::string ManyNodesText = Repeat("Pci(0x1F,0x2)/", 599) + "Pci(0x1F,0x2)";
 const std::string ManyNodesHex = Repeat("0101060002 1F", 600) + "7FFF0400";
 
+// A path of one file-path node holding Name.
+std::string FilePathHex(const std::u16string& Name) {
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string Hex;
+  size_t Length = 4 + 2 * (Name.size() + 1);
+  for (unsigned Byte : {4u, 4u, (unsigned)(Length & 0xFF), (unsigned)(Length >> 8)}) {
+    Hex += Digits[Byte >> 4];
+    Hex += Digits[Byte & 15];
+  }
+  for (char16_t C : Name + u'\0') {
+    for (unsigned Byte : {(unsigned)(C & 0xFF), (unsigned)(C >> 8)}) {
+      Hex += Digits[Byte >> 4];
+      Hex += Digits[Byte & 15];
+    }
+  }
+  return Hex + "7FFF0400";
+}
+
 enum class Sink { File, Full, Closed };
 
 struct DefectCase {
@@ -141,6 +159,48 @@ const DefectCase DefectCases[] = {
      0,
      "PciRoot(0x0)/Pci(0x1F,0x2)\n",
      ""},
+    // 6: texts that do not read back, with no warning.
+    {"6 a file name holding a comma",
+     {"print", FilePathHex(u"\\EFI\\a,b.efi")},
+     "",
+     Sink::File,
+     0,
+     "\\EFI\\a,b.efi\n",
+     "devpath: note: offset 0: file path \\EFI\\a,b.efi would not read back the same: the text holds ',', which "
+     "separates instances\n"},
+    {"6 a file name holding a parenthesis",
+     {"print", FilePathHex(u"a(b")},
+     "",
+     Sink::File,
+     0,
+     "a(b\n",
+     "devpath: note: offset 0: file path a(b would not read back the same: the text holds an unbalanced "
+     "parenthesis\n"},
+    {"6 a file name holding a slash, exact",
+     {"print", "--exact", FilePathHex(u"\\EFI/x")},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: file path \\EFI/x would not read back the same: the text holds '/', which separates "
+     "nodes\n"},
+    {"6 canon of a form that does not read back",
+     {"canon", "--exact", "IPv4(192.168.1.5:0<->192.168.1.1:69,0,0)"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: IPv4 IPv4(192.168.1.1,0x0,DHCP,192.168.1.5) would not read back the same: it reads back "
+     "as 030C1B00C0A80105C0A80101000000000000000000000000000000, not as the node's "
+     "030C1300C0A80105C0A8010100004500000000\n"},
+    // 10: memory; the path is read without a copy per node, and still fails where it should.
+    {"10 many nodes and a trailing slash",
+     {"parse", "-"},
+     ManyNodesText + "/",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 8400: empty node\n"},
     // 7: --raw-input - did not read standard input.
     {"7 --raw-input - reads standard input",
      {"print", "--raw-input", "-"},

@@ -61,7 +61,9 @@ const ToolCase ToolCases[] = {
     {{"print", "-"}, "030506000102 7FFF0400\n", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "--node", "030506000102"}, "", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "--node", "0305060001027FFF0400"}, "", 1, "", "devpath: offset 6: 4 bytes after the node\n"},
-    {{"print", "--display-only", "03010800010103007FFF0400"}, "", 0, "Ata(0x3)\n", ""},
+    {{"print", "--display-only", "03010800010103007FFF0400"}, "", 0, "Ata(0x3)\n",
+     "devpath: note: offset 0: ATAPI Ata(0x3) would not read back the same: it reads back as an error: Ata: "
+     "parameter 2 is missing: give Master, Slave or a number\n"},
     {{"print", "0305060001027FFF04000000"}, "", 0, "USB(0x1,0x2)\n",
      "devpath: note: the 2 bytes from offset 10 follow the end node and are not printed\n"},
     {{"print", "030506000102"}, "", 1, "",
@@ -73,25 +75,40 @@ const ToolCase ToolCases[] = {
     {{"print", ""}, "", 1, "", "devpath: offset 0: no end-of-entire-path node (7F FF 04 00) within the 0 bytes\n"},
     // explain
     {{"explain", "0305060001020404080078000000" "7FFF0400"}, "", 0,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x04  subtype 0x04  length 8  file path  x\n"
-     "offset 14  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+     "offset  type  subtype  length  kind                text\n"
+     "     0  0x03  0x05          6  USB                 USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x04  0x04          8  file path           x\n"
+     "                               04 04 08 00 78 00 00 00\n"
+     "    14  0x7F  0xFF          4  end of entire path\n"
+     "                               7F FF 04 00\n",
      ""},
     {{"explain", "030506000102" "7F010400" "0363050000" "7FFF0400"}, "", 0,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x7F  subtype 0x01  length 4  end of instance  ,\n"
-     "offset 10  type 0x03  subtype 0x63  length 5  unknown messaging node  Msg(99,00)\n"
-     "offset 15  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+     "offset  type  subtype  length  kind                    text\n"
+     "     0  0x03  0x05          6  USB                     USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x7F  0x01          4  end of instance         ,\n"
+     "                               7F 01 04 00\n"
+     "    10  0x03  0x63          5  unknown messaging node  Msg(99,00)\n"
+     "                               03 63 05 00 00\n"
+     "    15  0x7F  0xFF          4  end of entire path\n"
+     "                               7F FF 04 00\n",
      ""},
     {{"explain", "030506000102040406004100"}, "", 1,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x04  subtype 0x04  length 6  file path (short or malformed for its kind, shown in generic "
-     "form)  MediaPath(4,4100)\n"
-     "offset 12  malformed: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n",
+     "offset  type  subtype  length  kind       text\n"
+     "     0  0x03  0x05          6  USB        USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x04  0x04          6  file path  MediaPath(4,4100)\n"
+     "                               04 04 06 00 41 00\n"
+     "                               (short or malformed for its kind: shown in generic form)\n"
+     "    12  malformed: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n",
      "devpath: offset 12: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n"},
     {{"explain", "0305060001020404020078000000"}, "", 1,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  malformed: node Length 2 is below 4\n",
+     "offset  type  subtype  length  kind  text\n"
+     "     0  0x03  0x05          6  USB   USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  malformed: node Length 2 is below 4\n"
+     "                               04 04 02 00 78 00 00 00\n",
      "devpath: offset 6: node Length 2 is below 4\n"},
     // canon
     {{"canon", "USB(0x1,0x2)/File(\\EFI\\x)"}, "", 0, "USB(0x1,0x2)/\\EFI\\x\n",
