@@ -27,51 +27,64 @@ constexpr size_t MaxInputSize = 256u << 20;
 
 const char TopHelp[] =
     "usage: devpath COMMAND [OPTIONS] [ARGUMENT]\n"
+    "       devpath --version\n"
     "\n"
-    "Converts UEFI device paths between their text and binary forms and lists the\n"
-    "boot entries that Linux shows in efivarfs.\n"
+    "Converts UEFI device paths between their text and binary forms and shows the\n"
+    "boot variables that Linux has in efivarfs.\n"
     "\n"
     "commands:\n"
     "  parse TEXT     text path to binary, printed as one line of hex\n"
     "  print HEX      binary path (hex) to text\n"
-    "  explain HEX    one line per node of a binary path\n"
+    "  explain HEX    one line per node of a binary path, with its bytes\n"
     "  canon TEXT     the canonical text of a path, with a note for each node it changes\n"
-    "  boot [FILE]    the boot entries of efivarfs, or one saved Boot#### variable file\n"
+    "  boot [FILE]    the boot variables of efivarfs, or one saved Boot#### file\n"
+    "  var NAME|FILE  one variable: a load option, a device-path variable such as\n"
+    "                 ConOut, or a variable of boot numbers\n"
     "\n"
     "Text paths: nodes are separated by '/' and instances by ',' (the text of the\n"
     "end-of-instance node); a node is Keyword(parameters), keywords case-sensitive,\n"
     "or a bare name such as \\EFI\\BOOT\\BOOTX64.EFI, which is a file-path node. A\n"
-    "leading '/' is accepted. What `efibootmgr -v` prints is read too: File(NAME) is\n"
-    "a file-path node holding NAME, FvVol(GUID) is Fv(GUID), and lower-case hex digits\n"
-    "and GUIDs read as upper-case ones. Output is always the canonical form.\n"
-    "An ARGUMENT of '-' is read from standard input.\n"
+    "leading '/' is accepted. Every parameter is checked against what its field\n"
+    "holds, blanks around parameters are ignored, and a text that would be read\n"
+    "other than it says is refused (--lenient reads as firmware does). The text\n"
+    "efibootmgr prints is read too: File(NAME) and FvVol(GUID), the fields it\n"
+    "writes in hex without 0x, its old IPv4/IPv6 form with ports, and a whole\n"
+    "`efibootmgr -v` line. Hex input may be plain, efibootmgr's \"dp:\" line, or a\n"
+    "dump of xxd or hexdump -C. An ARGUMENT of '-' is read from standard input.\n"
     "\n"
-    "Run 'devpath COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 success, 1 input rejected, 2 usage error.\n";
+    "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
+    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
 
 const char ParseHelp[] =
-    "usage: devpath parse [--node] [--raw [--force]] TEXT|-\n"
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force]] TEXT|-\n"
     "\n"
     "Converts a text device path to binary and prints it as one line of hex, two\n"
     "upper-case digits a byte, no separators. The binary ends with the\n"
     "end-of-entire-path node (7FFF0400); each ',' becomes an end-of-instance node.\n"
     "\n"
-    "  --node    TEXT is one node, converted with the keyword table alone; no end node\n"
-    "  --raw     write the bytes themselves instead of hex\n"
-    "  --force   with --raw, write even when standard output is a terminal\n"
+    "  --node        TEXT is one node, converted with the keyword table alone; no end node\n"
+    "  --lenient     read the parameters as the library and firmware do: a value that\n"
+    "                does not parse reads as 0, blanks are part of the parameter\n"
+    "  --efibootmgr  read the text as efibootmgr's, whose fields such as Fibre's are\n"
+    "                hex without 0x (on by itself for File(), FvVol() or a whole line)\n"
+    "  --raw         write the bytes themselves instead of hex\n"
+    "  --force       with --raw, write even when standard output is a terminal\n"
     "\n"
     "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
 
 const char PrintHelp[] =
-    "usage: devpath print [--node] [--display-only] [--no-shortcuts] HEX|-\n"
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] HEX|-\n"
     "       devpath print [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints the text of a binary device path given as hex (any case; blanks and line\n"
-    "breaks are ignored). The path must end with an end-of-entire-path node.\n"
+    "breaks are ignored; efibootmgr's dp: line and xxd or hexdump -C dumps are read).\n"
+    "The path must end with an end-of-entire-path node. A note on standard error\n"
+    "names each node whose text would not read back to the same bytes.\n"
     "\n"
     "  --node             HEX is exactly one node, printed with its printer alone\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...), not VenVt100() etc.\n"
+    "  --exact            a text that would not read back is an error (exit 1)\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
     "                     standard input) instead of hex\n";
 
@@ -79,9 +92,9 @@ const char ExplainHelp[] =
     "usage: devpath explain [--display-only] [--no-shortcuts] HEX|-\n"
     "       devpath explain [OPTIONS] --raw-input FILE\n"
     "\n"
-    "Prints one line per node of a binary path: its offset, Type, SubType, Length,\n"
-    "the name of its kind and its text. A malformed node is shown as such, with its\n"
-    "offset, and the walk stops there.\n"
+    "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
+    "SubType, Length, the name of its kind and its text, then its bytes. A malformed\n"
+    "node is shown as such, with its offset, and the walk stops there.\n"
     "\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...)\n"
@@ -89,24 +102,60 @@ const char ExplainHelp[] =
     "                     standard input) instead of hex\n";
 
 const char CanonHelp[] =
-    "usage: devpath canon TEXT|-\n"
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] TEXT|-\n"
     "\n"
     "Parses a text device path and prints it back in canonical form. On standard\n"
-    "error, a note names each node whose canonical text differs from what was written.\n";
+    "error, a note names each node whose canonical text differs from what was\n"
+    "written (a loss, with --lenient, is called one), and each node whose canonical\n"
+    "text would not read back to the same bytes.\n"
+    "\n"
+    "  --lenient     read the parameters as the library and firmware do\n"
+    "  --efibootmgr  read the text as efibootmgr's (see devpath parse --help)\n"
+    "  --line        TEXT is a whole `efibootmgr -v` line, Boot####* label<TAB>path,\n"
+    "                with optional data after the path; its label and optional data\n"
+    "                are reported apart from the path (found by itself too)\n"
+    "  --exact       a canonical text that would not read back is an error (exit 1)\n";
 
 const char BootHelp[] =
-    "usage: devpath boot [--json] [--efivars DIR]\n"
-    "       devpath boot [--json] FILE\n"
+    "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
+    "       devpath boot [--json] [--display-only] [--no-shortcuts] FILE\n"
     "\n"
-    "Lists BootCurrent, BootOrder and every Boot#### entry of efivarfs: the active\n"
-    "flag (*), the description, the device path and the optional data (as text when\n"
-    "it is printable UTF-16, such as a kernel command line, else as hex). With FILE,\n"
-    "decodes one saved variable file (the 4-byte attribute word, then the load option).\n"
-    "A bad entry is reported on its line and on standard error; the others still\n"
-    "print and the exit status is 1.\n"
+    "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
+    "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
+    "force-reconnect, hidden, category), the device path and the optional data (as\n"
+    "text when it is printable UTF-16, such as a kernel command line, else as hex).\n"
+    "Control characters in descriptions, file names and optional data are shown\n"
+    "escaped (\\n, \\x1B), and so is a backslash in a description or optional data.\n"
+    "Only a regular file is read, without blocking; a file named like an entry that\n"
+    "the firmware would not read (Boot000a) is listed as what it is. With FILE, decodes\n"
+    "one saved variable file (the 4-byte attribute word, then the load option). A bad\n"
+    "entry is reported on its line and on standard error; the others still print and\n"
+    "the exit status is 1.\n"
     "\n"
-    "  --efivars DIR   read the variables from DIR (default /sys/firmware/efi/efivars)\n"
-    "  --json          the same listing as JSON\n";
+    "  --all             Driver####, SysPrep#### and PlatformRecovery#### too, with\n"
+    "                    DriverOrder and SysPrepOrder\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     read the variables from DIR (default /sys/firmware/efi/efivars)\n"
+    "  --json            the same listing as JSON, each path's hex beside its text\n";
+
+const char VarHelp[] =
+    "usage: devpath var [--json] [--as KIND] [--display-only] [--no-shortcuts] [--efivars DIR] NAME|FILE\n"
+    "\n"
+    "Decodes one variable. NAME is read from the efivarfs directory, with the EFI\n"
+    "global variable GUID unless NAME ends with a GUID of its own; an argument\n"
+    "holding '/' is a saved variable file. The name tells the kind: Boot####,\n"
+    "Driver####, SysPrep#### and PlatformRecovery#### are load options; ConIn,\n"
+    "ConOut, ErrOut, ConInDev, ConOutDev and ErrOutDev device paths (their instances\n"
+    "joined by ','); BootCurrent, BootNext and Timeout one number; BootOrder,\n"
+    "DriverOrder and SysPrepOrder a list of boot numbers.\n"
+    "\n"
+    "  --as KIND         read the variable as load-option, device-path, number or\n"
+    "                    number-list, whatever its name\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     the directory of NAME (default /sys/firmware/efi/efivars)\n"
+    "  --json            the variable as JSON, each path's hex beside its text\n";
 
 struct Options {
   bool Node = false;
@@ -121,6 +170,9 @@ struct Options {
   bool Json = false;
   bool HaveRawInput = false;
   std::string RawInput;
+  bool All = false;
+  bool HaveAs = false;
+  std::string As;
   bool HaveEfivars = false;
   std::string Efivars = "/sys/firmware/efi/efivars";
   std::vector<std::string> Operands;
@@ -347,12 +399,19 @@ int RunCanon(const Options& Opts) {
   return PrintChecked(Parsed.Bytes, Opts, true, Parsed.Notes);
 }
 
+PathStyle StyleOf(const Options& Opts) {
+  PathStyle Style;
+  Style.DisplayOnly = Opts.DisplayOnly;
+  Style.AllowShortcuts = !Opts.NoShortcuts;
+  return Style;
+}
+
 int RunBoot(const Options& Opts) {
   if (!Opts.Operands.empty()) {
-    if (Opts.HaveEfivars) {
-      return Usage("give either --efivars DIR or FILE, not both", "boot");
+    if (Opts.HaveEfivars || Opts.All) {
+      return Usage(std::string("give either ") + (Opts.All ? "--all" : "--efivars DIR") + " or FILE, not both", "boot");
     }
-    LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0]);
+    LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0], StyleOf(Opts));
     WriteOut(Opts.Json ? EntryJson(Entry, "") + "\n" : EntryText(Entry) + "\n");
     if (!Entry.Ok) {
       Complain(Entry.Name + ": " + Entry.Error);
@@ -360,17 +419,19 @@ int RunBoot(const Options& Opts) {
     }
     return ExitOk;
   }
-  BootListing Listing = ReadBootEntries(Opts.Efivars);
+  BootListing Listing = ReadBootEntries(Opts.Efivars, Opts.All, StyleOf(Opts));
   if (!Listing.DirectoryError.empty()) {
     Complain(Listing.DirectoryError);
     return ExitRejected;
   }
   WriteOut(Opts.Json ? ListingJson(Listing) : ListingText(Listing));
-  if (!Listing.CurrentError.empty()) {
-    Complain("BootCurrent: " + Listing.CurrentError);
-  }
-  if (!Listing.OrderError.empty()) {
-    Complain("BootOrder: " + Listing.OrderError);
+  const std::pair<const char*, const NumberVariable*> Numbers[] = {
+      {"BootCurrent", &Listing.Current}, {"BootNext", &Listing.Next},          {"Timeout", &Listing.Timeout},
+      {"BootOrder", &Listing.Order},     {"DriverOrder", &Listing.DriverOrder}, {"SysPrepOrder", &Listing.SysPrepOrder}};
+  for (const auto& [Name, Variable] : Numbers) {
+    if (!Variable->Ok) {
+      Complain(std::string(Name) + ": " + Variable->Error);
+    }
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
@@ -378,6 +439,34 @@ int RunBoot(const Options& Opts) {
     }
   }
   return Listing.Ok ? ExitOk : ExitRejected;
+}
+
+int RunVar(const Options& Opts) {
+  if (Opts.Operands.empty()) {
+    return Usage("missing NAME or FILE", "var");
+  }
+  VariableKind Kind = VariableKind::FromName;
+  if (Opts.HaveAs) {
+    const std::pair<const char*, VariableKind> Kinds[] = {{"load-option", VariableKind::LoadOption},
+                                                          {"device-path", VariableKind::DevicePath},
+                                                          {"number", VariableKind::Number},
+                                                          {"number-list", VariableKind::NumberList}};
+    auto Found = std::find_if(std::begin(Kinds), std::end(Kinds), [&](const auto& K) { return Opts.As == K.first; });
+    if (Found == std::end(Kinds)) {
+      return Usage("--as takes load-option, device-path, number or number-list", "var");
+    }
+    Kind = Found->second;
+  }
+  VariableView View = ReadVariable(Opts.Operands[0], Opts.Efivars, Kind, StyleOf(Opts));
+  if (!View.Ok) {
+    if (View.Kind == VariableKind::LoadOption && View.Option.HaveAttributes) {
+      WriteOut(Opts.Json ? VariableJson(View) : VariableText(View));
+    }
+    Complain(View.Error);
+    return ExitRejected;
+  }
+  WriteOut(Opts.Json ? VariableJson(View) : VariableText(View));
+  return ExitOk;
 }
 
 const OptionRow ParseOptions[] = {
@@ -415,6 +504,18 @@ const OptionRow CanonOptions[] = {
 
 const OptionRow BootOptions[] = {
     {"--json", &Options::Json, nullptr, nullptr},
+    {"--all", &Options::All, nullptr, nullptr},
+    {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
+    {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
+    {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const OptionRow VarOptions[] = {
+    {"--json", &Options::Json, nullptr, nullptr},
+    {"--as", nullptr, &Options::As, &Options::HaveAs},
+    {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
+    {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars},
     {nullptr, nullptr, nullptr, nullptr},
 };
@@ -425,6 +526,7 @@ const CommandRow CommandTable[] = {
     {"explain", ExplainHelp, RunExplain, ExplainOptions, 1},
     {"canon", CanonHelp, RunCanon, CanonOptions, 1},
     {"boot", BootHelp, RunBoot, BootOptions, 1},
+    {"var", VarHelp, RunVar, VarOptions, 1},
     {nullptr, nullptr, nullptr, nullptr, 0},
 };
 

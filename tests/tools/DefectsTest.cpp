@@ -2,6 +2,7 @@
 // command, its input and what it must give now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -42,15 +43,45 @@ std::string FilePathHex(const std::u16string& Name) {
 
 enum class Sink { File, Full, Closed };
 
+// A file of the directory a case runs on, named for the global variable GUID.
+struct CaseFile {
+  std::string Variable;
+  std::vector<uint8_t> Data;  // after the attribute word
+  bool Fifo;
+};
+
 struct DefectCase {
   const char* Defect;
-  std::vector<std::string> Args;
+  std::vector<std::string> Args;  // "$DIR" is the directory of Files
   std::string Input;
   Sink Output;
   int Exit;
-  std::string Out;  // exactly, when Output is File
-  std::string Err;  // exactly
+  std::string Out;  // exactly, when Output is File; "$DIR" is the directory
+  std::string Err;  // exactly; "$DIR" is the directory
+  std::vector<CaseFile> Files = {};
 };
+
+// A load option: attributes 1, the description, one file-path node \x.
+std::vector<uint8_t> Option(const std::u16string& Description) {
+  std::vector<uint8_t> Out = {1, 0, 0, 0, 14, 0};
+  for (char16_t C : Description + u'\0') {
+    Out.push_back((uint8_t)C);
+    Out.push_back((uint8_t)(C >> 8));
+  }
+  for (uint8_t B : {0x04, 0x04, 0x0A, 0x00, 0x5C, 0x00, 0x78, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0x04, 0x00}) {
+    Out.push_back(B);
+  }
+  return Out;
+}
+
+std::string Replaced(std::string Text, const std::string& Dir) {
+  for (size_t At; (At = Text.find("$DIR")) != std::string::npos;) {
+    Text.replace(At, 4, Dir);
+  }
+  return Text;
+}
+
+const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
 void PrintTo(const DefectCase& Case, std::ostream* Out) { *Out << Case.Defect; }
 
@@ -193,6 +224,35 @@ const DefectCase DefectCases[] = {
      "devpath: offset 0: IPv4 IPv4(192.168.1.1,0x0,DHCP,192.168.1.5) would not read back the same: it reads back "
      "as 030C1B00C0A80105C0A80101000000000000000000000000000000, not as the node's "
      "030C1300C0A80105C0A8010100004500000000\n"},
+    // 8: a lower-case variable name was listed under another name.
+    {"8 a lower case boot number",
+     {"boot", "--efivars", "$DIR"},
+     "",
+     Sink::File,
+     0,
+     "Boot000A* Upper\tactive, category boot\t\\x\n"
+     "Boot000a" + Guid + ": not a load option: its number must be four upper-case hex digits, and the firmware "
+     "reads Boot000A, another variable\n",
+     "",
+     {{"Boot000A", Option(u"Upper"), false}, {"Boot000a", Option(u"Lower"), false}}},
+    // 9: hostile variables.
+    {"9 a FIFO among the variables",
+     {"boot", "--efivars", "$DIR"},
+     "",
+     Sink::File,
+     1,
+     "Boot0000* Fine\tactive, category boot\t\\x\n"
+     "Boot0001  \terror: $DIR/Boot0001" + Guid + ": not read: a FIFO, not a regular file\n",
+     "devpath: Boot0001: $DIR/Boot0001" + Guid + ": not read: a FIFO, not a regular file\n",
+     {{"Boot0000", Option(u"Fine"), false}, {"Boot0001", {}, true}}},
+    {"9 a description that forges a line and drives the terminal",
+     {"boot", "--efivars", "$DIR"},
+     "",
+     Sink::File,
+     0,
+     "Boot0000* Linux\\n\\tBoot0000* Windows Boot Manager \\x1B]0;owned\\x07\tactive, category boot\t\\x\n",
+     "",
+     {{"Boot0000", Option(u"Linux\n\tBoot0000* Windows Boot Manager \x1B]0;owned\a"), false}}},
     // 10: memory; the path is read without a copy per node, and still fails where it should.
     {"10 many nodes and a trailing slash",
      {"parse", "-"},
@@ -215,12 +275,24 @@ class Defects : public ::testing::TestWithParam<DefectCase> {};
 
 TEST_P(Defects, GiveTheExpectedResult) {
   const DefectCase& Case = GetParam();
-  ToolResult Result = Case.Output == Sink::File   ? RunTool(Case.Args, Case.Input)
-                      : Case.Output == Sink::Full ? RunToolWithOutput(Case.Args, Case.Input, "/dev/full")
-                                                  : RunToolWithOutput(Case.Args, Case.Input, "");
+  TempDir Dir;
+  for (const CaseFile& File : Case.Files) {
+    // The attribute word (non-volatile, boot and runtime access), then the data.
+    std::vector<uint8_t> Bytes(4 + File.Data.size());
+    Bytes[0] = 7;
+    std::copy(File.Data.begin(), File.Data.end(), Bytes.begin() + 4);
+    ASSERT_FALSE((File.Fifo ? Dir.Fifo(File.Variable + Guid) : Dir.Write(File.Variable + Guid, Bytes)).empty());
+  }
+  std::vector<std::string> Args;
+  for (const std::string& Arg : Case.Args) {
+    Args.push_back(Replaced(Arg, Dir.Path()));
+  }
+  ToolResult Result = Case.Output == Sink::File   ? RunTool(Args, Case.Input)
+                      : Case.Output == Sink::Full ? RunToolWithOutput(Args, Case.Input, "/dev/full")
+                                                  : RunToolWithOutput(Args, Case.Input, "");
   EXPECT_EQ(Result.Exit, Case.Exit);
-  EXPECT_EQ(Result.Out, Case.Out);
-  EXPECT_EQ(Result.Err, Case.Err);
+  EXPECT_EQ(Result.Out, Replaced(Case.Out, Dir.Path()));
+  EXPECT_EQ(Result.Err, Replaced(Case.Err, Dir.Path()));
 }
 
 // "Defect3_BlanksAfterCommas_12": the row's words, as a test name.

@@ -2,6 +2,7 @@
 #include "tests/tools/ToolRun.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <sstream>
 
 namespace {
+
+constexpr unsigned ToolTimeLimitSeconds = 30;
 
 std::string ReadAll(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
@@ -66,6 +69,8 @@ ToolResult Run(const std::vector<std::string>& Args, const std::string& Input, c
   std::vector<char*> Arguments = Argv(Args);
   pid_t Child = fork();
   if (Child == 0) {
+    // A tool that hangs (on a FIFO, say) is killed and shows as a crash, not a stuck test.
+    alarm(ToolTimeLimitSeconds);
     int In = open(InPath.c_str(), O_RDONLY);
     int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(In, 0);
@@ -112,6 +117,7 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& Args) {
   std::vector<char*> Arguments = Argv(Args);
   pid_t Child = fork();
   if (Child == 0) {
+    alarm(ToolTimeLimitSeconds);
     int Slave = open(SlaveName.c_str(), O_RDWR | O_NOCTTY);
     int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(Slave, 1);
@@ -151,4 +157,14 @@ std::string TempDir::Write(const std::string& Name, const std::vector<uint8_t>& 
   std::ofstream Out(Path, std::ios::binary);
   Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
   return Path;
+}
+
+std::string TempDir::Fifo(const std::string& Name) const {
+  std::string Path = Dir + "/" + Name;
+  return mkfifo(Path.c_str(), 0600) == 0 ? Path : "";
+}
+
+std::string TempDir::Link(const std::string& Name, const std::string& Target) const {
+  std::string Path = Dir + "/" + Name;
+  return symlink(Target.c_str(), Path.c_str()) == 0 ? Path : "";
 }

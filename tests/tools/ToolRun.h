@@ -30,6 +30,9 @@ class TempDir {
   ~TempDir();
   const std::string& Path() const { return Dir; }
   std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const;
+  // A FIFO, or a symbolic link to Target, named Name in the directory.
+  std::string Fifo(const std::string& Name) const;
+  std::string Link(const std::string& Name, const std::string& Target) const;
 
  private:
   std::string Dir;
