@@ -329,7 +329,9 @@ int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Ca
   Print.DisplayOnly = !Canonical && Opts.DisplayOnly;
   Print.AllowShortcuts = Canonical || !Opts.NoShortcuts;
   Print.Escaped = StandardOutputIsTerminal();
-  if (Opts.Exact) {
+  // Canon's text was read back as it was read.
+  Print.Check = !Canonical;
+  if (Opts.Exact && Print.Check) {
     PrintResult Checked = PrintPath(Bytes, Print, nullptr);
     if (!Checked.Ok || !Checked.Notes.empty()) {
       for (const std::string& Note : Checked.Notes) {
@@ -396,7 +398,19 @@ int RunCanon(const Options& Opts) {
   if (!ReadOperandPath(Opts, true, &Parsed)) {
     return ExitRejected;
   }
-  return PrintChecked(Parsed.Bytes, Opts, true, Parsed.Notes);
+  if (Opts.Exact && !Parsed.ReadBackProblems.empty()) {
+    for (const std::string& Problem : Parsed.ReadBackProblems) {
+      Complain(Problem);
+    }
+    return ExitRejected;
+  }
+  std::vector<std::string> Notes = Parsed.Notes;
+  for (const std::string& Problem : Parsed.ReadBackProblems) {
+    Notes.push_back(Problem);
+  }
+  std::vector<uint8_t> Bytes = std::move(Parsed.Bytes);
+  Parsed = TextReading();
+  return PrintChecked(Bytes, Opts, true, Notes);
 }
 
 PathStyle StyleOf(const Options& Opts) {

@@ -67,10 +67,11 @@ char16_t Separator(const std::u16string& Text) {
 
 bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
 
-// Why the node's text, written as UTF-8 and read back strictly in the path at this
-// place, would not give the node's bytes; "" when it would.
-std::string WhyNotExact(const EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Text, bool First, bool Last,
-                        bool InPath) {
+}  // namespace
+
+std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last,
+                            bool InPath) {
+  const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
   std::string Utf8 = Utf16ToUtf8(Text);
   std::u16string Written;
   size_t Bad;
@@ -105,6 +106,8 @@ std::string WhyNotExact(const EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16stri
   }
   return "";
 }
+
+namespace {
 
 bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
@@ -196,7 +199,7 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
       uint64_t Next = Offset;
       const EFI_DEVICE_PATH_PROTOCOL* After = nullptr;
       bool Last = Options.NodeOnly || EFI_ERROR(NextPathNode(Path, Size, &Next, &After, nullptr)) || IsEndEntire(After);
-      std::string Why = WhyNotExact(Node, Text, First, Last, !Options.NodeOnly);
+      std::string Why = ReadBackProblem(NodeBytes(Node), Text, First, Last, !Options.NodeOnly);
       if (!Why.empty()) {
         Kept.Add(Format("offset %llu: ", (unsigned long long)At) + NodeKindName(Node->Type, Node->SubType) + " " +
                  Utf16ToUtf8(Text) + " would not read back the same: " + Why);

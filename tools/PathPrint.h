@@ -25,6 +25,10 @@ struct PrintResult {
   uint64_t PathSize = 0;           // bytes up to and including the end node
 };
 
+// Why the text of the node, written as UTF-8 and read back strictly, would not give the
+// node's bytes; "" when it would. InPath: the text stands in a path, First or Last in it.
+std::string ReadBackProblem(const uint8_t* Node, const std::u16string& Text, bool First, bool Last, bool InPath);
+
 // The path is checked whole before any text is given to Emit, so a malformed path
 // gives an error and no text.
 PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Options, const TextSink& Emit);

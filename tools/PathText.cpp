@@ -11,6 +11,7 @@
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 #include "path/DevicePath.h"
+#include "tools/PathPrint.h"
 #include "tools/StrictGrammar.h"
 #include "tools/ToolText.h"
 
@@ -177,6 +178,8 @@ class Reader {
   void AddEndInstance() { Append(EndInstanceBytes, sizeof(EndInstanceBytes)); }
   void AddEndEntire() { Append(EndEntireBytes, sizeof(EndEntireBytes)); }
   void Note(const std::string& What);
+  // Checks the node before, now that it is known whether it was the last.
+  void CheckPending(bool Last);
   void FinishNotes();
 
  private:
@@ -194,7 +197,33 @@ class Reader {
   TextReading& Result;
   bool Dialect;
   size_t NotesOmitted = 0;
+  size_t ProblemsOmitted = 0;
+  // The last node read, whose canonical text is checked once the next one comes.
+  bool Pending = false;
+  bool PendingFirst = true;
+  uint64_t PendingOffset = 0;
+  std::vector<uint8_t> PendingNode;
+  std::u16string PendingText;
+  bool AnyNode = false;
 };
+
+void Reader::CheckPending(bool Last) {
+  if (!Pending) {
+    return;
+  }
+  Pending = false;
+  std::string Why = ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly);
+  if (Why.empty()) {
+    return;
+  }
+  if (Result.ReadBackProblems.size() < MaxNotes) {
+    Result.ReadBackProblems.push_back(Format("offset %llu: ", (unsigned long long)PendingOffset) +
+                                      "the canonical text " + Utf16ToUtf8(PendingText) +
+                                      " would not read back the same: " + Why);
+  } else {
+    ProblemsOmitted++;
+  }
+}
 
 void Reader::Note(const std::string& What) {
   if (Result.Notes.size() < MaxNotes) {
@@ -205,8 +234,13 @@ void Reader::Note(const std::string& What) {
 }
 
 void Reader::FinishNotes() {
+  CheckPending(true);
   if (NotesOmitted != 0) {
     Result.Notes.push_back("and " + NumberText(NotesOmitted) + " more notes like these");
+  }
+  if (ProblemsOmitted != 0) {
+    Result.ReadBackProblems.push_back("and " + NumberText(ProblemsOmitted) +
+                                      " more nodes whose canonical text would not read back");
   }
 }
 
@@ -216,6 +250,13 @@ bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Writ
   Append(NodeBytes(Node), Length);
   if (Options.Notes) {
     std::u16string Canonical = CanonicalNodeText(NodeBytes(Node), Length);
+    CheckPending(false);
+    Pending = true;
+    PendingFirst = !AnyNode;
+    PendingOffset = Offset;
+    PendingNode.assign(NodeBytes(Node), NodeBytes(Node) + Length);
+    PendingText = Canonical;
+    AnyNode = true;
     if (!Loss.empty()) {
       Note(Format("offset %llu: ", (unsigned long long)Offset) + Utf16ToUtf8(Written) + " is read as " +
            Utf16ToUtf8(Canonical) + ", which loses what the text says: " + Loss);

@@ -31,6 +31,8 @@ struct TextReading {
   bool Efibootmgr = false;  // read in efibootmgr's dialect
   EntryLine Line;
   std::vector<std::string> Notes;  // the first few, then one that counts the rest
+  // With Notes: the nodes whose canonical text would not read back to their bytes.
+  std::vector<std::string> ReadBackProblems;
 };
 
 // Text is the whole input; it is released as soon as it has been read.

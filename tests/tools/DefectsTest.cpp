@@ -221,7 +221,8 @@ const DefectCase DefectCases[] = {
      Sink::File,
      1,
      "",
-     "devpath: offset 0: IPv4 IPv4(192.168.1.1,0x0,DHCP,192.168.1.5) would not read back the same: it reads back "
+     "devpath: offset 0: the canonical text IPv4(192.168.1.1,0x0,DHCP,192.168.1.5) would not read back the same: it "
+     "reads back "
      "as 030C1B00C0A80105C0A80101000000000000000000000000000000, not as the node's "
      "030C1300C0A80105C0A8010100004500000000\n"},
     // 8: a lower-case variable name was listed under another name.
