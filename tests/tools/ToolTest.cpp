@@ -191,6 +191,21 @@ TEST(ToolRaw, BytesGoToFilesButNotToATerminal) {
   EXPECT_EQ(Forced.Err, "");
 }
 
+// A file name holding an escape: exact into a file or a pipe, escaped on a terminal.
+TEST(ToolTerminal, ControlCharactersReachNoTerminal) {
+  const std::string Hex = "04040C00" "1B005B003200" "0000" "7FFF0400";
+  ToolResult Piped = RunTool({"print", Hex});
+  EXPECT_EQ(Piped.Exit, 0);
+  EXPECT_EQ(Piped.Out, "\x1B[2\n");
+  ToolResult Shown = RunToolOnTerminal({"print", Hex});
+  EXPECT_EQ(Shown.Exit, 0);
+  EXPECT_EQ(Shown.Out, "\\x1B[2\r\n");
+  ToolResult Explained = RunToolOnTerminal({"explain", Hex});
+  EXPECT_EQ(Explained.Exit, 0);
+  EXPECT_EQ(Explained.Out.find('\x1B'), std::string::npos);
+  EXPECT_NE(Explained.Out.find("  \\x1B[2\r\n"), std::string::npos) << Explained.Out;
+}
+
 TEST(ToolRaw, RawInputFile) {
   TempDir Dir;
   std::string File = Dir.Write("path.bin", {0x03, 0x05, 0x06, 0x00, 0x01, 0x02, 0x7F, 0xFF, 0x04, 0x00});
