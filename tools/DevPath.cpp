@@ -567,6 +567,9 @@ int main(int argc, char** argv) {
   if (Name == "--help" || Name == "-h" || Name == "help") {
     return Finish(TopHelp, ExitOk);
   }
+  if (Name == "--version") {
+    return Finish("devpath " DEVPATH_VERSION "\n", ExitOk);
+  }
   const CommandRow* Command = nullptr;
   for (const CommandRow* Row = CommandTable; Row->Name != nullptr; Row++) {
     if (Name == Row->Name) {

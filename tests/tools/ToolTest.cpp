@@ -1,7 +1,9 @@
 // The devpath binary: its commands, exit statuses and messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,11 +142,48 @@ TEST(ToolUsage, HelpForTheToolAndEachCommand) {
   EXPECT_EQ(Top.Exit, 0);
   EXPECT_EQ(Top.Out.rfind("usage: devpath COMMAND", 0), 0u);
   EXPECT_NE(Top.Out.find("instances by ','"), std::string::npos);
-  for (const char* Command : {"parse", "print", "explain", "canon", "boot"}) {
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var"}) {
     ToolResult Help = RunTool({Command, "--help"});
     EXPECT_EQ(Help.Exit, 0) << Command;
     EXPECT_EQ(Help.Out.rfind(std::string("usage: devpath ") + Command, 0), 0u) << Command;
     EXPECT_EQ(Help.Err, "") << Command;
+  }
+}
+
+std::string ReadManual() {
+  std::ifstream In(DEVPATH_MANUAL);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// Every command and every option a command's help names is in the manual, and the
+// manual carries the version the program reports.
+TEST(ToolUsage, TheManualCoversEveryCommandAndOption) {
+  std::string Manual = ReadManual();
+  ASSERT_FALSE(Manual.empty());
+  ToolResult Version = RunTool({"--version"});
+  EXPECT_EQ(Version.Exit, 0);
+  EXPECT_EQ(Version.Out, "devpath " DEVPATH_VERSION "\n");
+  EXPECT_NE(Manual.find("\"devpath " DEVPATH_VERSION "\""), std::string::npos);
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var"}) {
+    EXPECT_NE(Manual.find(std::string(".B devpath ") + Command), std::string::npos) << Command;
+    std::string Help = RunTool({Command, "--help"}).Out;
+    for (size_t At = Help.find("--"); At != std::string::npos; At = Help.find("--", At + 2)) {
+      size_t End = Help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", At + 2);
+      std::string Option = Help.substr(At, End - At);
+      std::string Roff;
+      for (char C : Option) {
+        Roff += C == '-' ? "\\-" : std::string(1, C);
+      }
+      bool Described = Manual.find("\n.B " + Roff + "\n") != std::string::npos ||
+                       Manual.find("\n.BI " + Roff + " ") != std::string::npos;
+      EXPECT_TRUE(Described) << Command << " " << Option;
+    }
+  }
+  for (const char* Section : {".SH EXIT STATUS", ".SH DIALECTS", "efibootmgr dp: lines", "xxd and hexdump",
+                              "pre-UEFI dialect", "efibootmgr \\-v lines"}) {
+    EXPECT_NE(Manual.find(Section), std::string::npos) << Section;
   }
 }
 
