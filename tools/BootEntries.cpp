@@ -410,12 +410,12 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
   // A number in an order without its variable is an entry the firmware cannot load.
   const std::pair<size_t, const NumberVariable*> Orders[] = {
       {0, &Listing.Order}, {1, &Listing.DriverOrder}, {2, &Listing.SysPrepOrder}};
-  for (const auto& [Kind, Order] : Orders) {
-    for (uint16_t Number : Order->Values) {
-      bool Listed = std::any_of(Found.begin(), Found.end(),
-                                [&](const auto& Entry) { return Entry.first == std::make_pair(Kind, Number); });
+  for (const auto& KindAndOrder : Orders) {
+    for (uint16_t Number : KindAndOrder.second->Values) {
+      std::pair<size_t, uint16_t> Key = {KindAndOrder.first, Number};
+      bool Listed = std::any_of(Found.begin(), Found.end(), [&](const auto& Entry) { return Entry.first == Key; });
       if (!Listed) {
-        Found.push_back({{Kind, Number}, ""});
+        Found.push_back({Key, ""});
       }
     }
   }
