@@ -225,6 +225,14 @@ const DefectCase DefectCases[] = {
      "reads back "
      "as 030C1B00C0A80105C0A80101000000000000000000000000000000, not as the node's "
      "030C1300C0A80105C0A8010100004500000000\n"},
+    // 7: --raw-input - did not read standard input.
+    {"7 --raw-input - reads standard input",
+     {"print", "--raw-input", "-"},
+     std::string("\x01\x01\x06\x00\x02\x1F\x7F\xFF\x04\x00", 10),
+     Sink::File,
+     0,
+     "Pci(0x1F,0x2)\n",
+     ""},
     // 8: a lower-case variable name was listed under another name.
     {"8 a lower case boot number",
      {"boot", "--efivars", "$DIR"},
@@ -262,14 +270,6 @@ const DefectCase DefectCases[] = {
      1,
      "",
      "devpath: offset 8400: empty node\n"},
-    // 7: --raw-input - did not read standard input.
-    {"7 --raw-input - reads standard input",
-     {"print", "--raw-input", "-"},
-     std::string("\x01\x01\x06\x00\x02\x1F\x7F\xFF\x04\x00", 10),
-     Sink::File,
-     0,
-     "Pci(0x1F,0x2)\n",
-     ""},
 };
 
 class Defects : public ::testing::TestWithParam<DefectCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,9 @@ struct StrictCase {
 void PrintTo(const StrictCase& Case, std::ostream* Out) { *Out << Case.Node; }
 
 #define G "C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10"
+
+// A URI one character longer than a node holds; its error shows it cut short.
+const std::string LongUri = "Uri(" + std::string(65532, 'h') + ")";
 
 const StrictCase StrictCases[] = {
     // Numbers: decimal, or hex after 0x, that fit the field.
@@ -119,6 +123,7 @@ const StrictCase StrictCases[] = {
     {"UartFlowCtrl(2)", "offset 0: UartFlowCtrl: parameter 1 \"2\" is not XonXoff, Hardware or None", nullptr},
     {"Uart(DEFAULT,8,N,1)", nullptr, ""},
     {"Uart(fast,8,N,1)", "offset 0: Uart: parameter 1 \"fast\" is not DEFAULT or a number", nullptr},
+    {"Uart(115200,nine,N,1)", "offset 0: Uart: parameter 2 \"nine\" is not DEFAULT or a number", nullptr},
     {"Uart(115200,8,Nonsense,1)", "offset 0: Uart: parameter 3 \"Nonsense\" is not D, N, E, O, M, S or a number",
      nullptr},
     {"Uart(115200,8,N,3.5)", "offset 0: Uart: parameter 4 \"3.5\" is not D, 1, 1.5, 2 or a number", nullptr},
@@ -153,6 +158,8 @@ const StrictCase StrictCases[] = {
     // Free text: blanks kept, 8-bit characters only, bounded where the node is.
     {"BBS(HD, My Disk ,0x0)", nullptr, "05011200 0200 0000 204D79204469736B2000"},
     {"Wi-Fi(caf\xC3\xA9)", nullptr, ""},
+    {"BBS(HD,\xE2\x82\xAC,0x0)",
+     "offset 0: BBS: parameter 2 \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\", which an 8-bit string cannot hold", nullptr},
     {"Wi-Fi(\xE2\x82\xAC)", "offset 0: Wi-Fi: parameter 1 \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\", which an 8-bit string "
                            "cannot hold",
      nullptr},
@@ -161,6 +168,8 @@ const StrictCase StrictCases[] = {
      "most 32",
      nullptr},
     {"Uri(http://a,b)", "offset 0: Uri: parameter 2 \"b\" is one too many: Uri takes 1 parameter", nullptr},
+    {LongUri.c_str(), "offset 0: Uri: parameter 1 \"h...\" is 65532 characters long; a URI node holds at most 65531",
+     nullptr},
     {"UsbWwid(0x1,0x2,0x3,\"\xE2\x82\xAC\")", nullptr, ""},
     // Hex data.
     {"VenHw(" G ",123)", nullptr, ""},
@@ -188,7 +197,12 @@ TEST_P(Strict, RefusesWhatWouldBeLostAndReadsTheRest) {
   TextReading Reading = ReadPathText(Text, Options);
   if (Case.Error != nullptr) {
     EXPECT_FALSE(Reading.Ok);
-    EXPECT_EQ(Reading.Error, Case.Error);
+    std::string Error = Reading.Error;
+    size_t Long = Error.find("hhhh");
+    if (Long != std::string::npos) {
+      Error.replace(Long, Error.find('"', Long) - Long, "h...");
+    }
+    EXPECT_EQ(Error, Case.Error);
     return;
   }
   ASSERT_TRUE(Reading.Ok) << Reading.Error;
@@ -198,6 +212,43 @@ TEST_P(Strict, RefusesWhatWouldBeLostAndReadsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, Strict, ::testing::ValuesIn(StrictCases));
+
+// Every kind of parameter that can be wrong has a row of the table above that is refused
+// for it: the parameter an error names is of that kind.
+TEST(StrictTable, RefusesSomethingOfEveryKind) {
+  std::set<Param> Refused;
+  for (const StrictCase& Case : StrictCases) {
+    if (Case.Error == nullptr) {
+      continue;
+    }
+    std::string Node = Case.Node;
+    size_t Open = Node.find('(');
+    std::u16string Keyword(Node.begin(), Node.begin() + (long)Open);
+    const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
+    ASSERT_NE(Row, nullptr) << Node;
+    std::vector<ParamSpec> Grammar = KeywordGrammar(Row);
+    size_t At = std::string(Case.Error).find("parameter ");
+    ASSERT_NE(At, std::string::npos) << Case.Error;
+    size_t Index = (size_t)std::stoul(std::string(Case.Error).substr(At + 10)) - 1;
+    bool Repeats = Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
+    if (Repeats) {
+      Refused.insert(Grammar[0].Kind);
+    } else if (Index < Grammar.size()) {
+      Refused.insert(Grammar[Index].Kind);
+      // The readers of several parameters refuse the ones after them too.
+      for (size_t K = Index; K > 0 && Grammar[K].Kind == Param::ReadByBefore; K--) {
+        Refused.insert(Grammar[K - 1].Kind);
+      }
+    }
+  }
+  // Free text, the UTF-16 kind, holds anything; the parameters read with the one
+  // before them are counted for that one.
+  for (Param Kind = Param::Number; Kind <= Param::AddressList; Kind = (Param)((int)Kind + 1)) {
+    if (Kind != Param::WideText && Kind != Param::ReadByBefore) {
+      EXPECT_EQ(Refused.count(Kind), 1u) << "no refused row for parameter kind " << (int)Kind;
+    }
+  }
+}
 
 std::vector<std::string> CorpusTexts() {
   std::ifstream In(PROJECT_SOURCE_DIR "/fuzz/seeds/nodes.txt");

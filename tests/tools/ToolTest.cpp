@@ -202,6 +202,12 @@ TEST(ToolUsage, UsageErrorsExitWithTwo) {
       {"explain", "-x", "00"},
       {"canon"},
       {"boot", "--efivars"},
+      {"boot", "--all", "file"},
+      {"var"},
+      {"var", "--as"},
+      {"var", "--as", "frog", "ConOut"},
+      {"canon", "--line"},
+      {"print", "--exact"},
   };
   for (const std::vector<std::string>& Args : Cases) {
     ToolResult Result = RunTool(Args);
