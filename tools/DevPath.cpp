@@ -252,8 +252,8 @@ bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
     Complain("note: efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") + ", label \"" +
              Line.Label + "\"");
     if (Line.HaveOptionalData) {
-      Complain("note: efibootmgr line: the text after the path is the entry's optional data, not part of the "
-               "path: \"" + Line.OptionalData + "\"");
+      Complain("note: efibootmgr line: the entry's optional data, not part of the path: \"" + Line.OptionalData +
+               "\"");
     }
   }
   return true;
@@ -316,6 +316,9 @@ int RunParse(const Options& Opts) {
       WriteOut(BytesToHex(Parsed.Bytes.data() + At, Count));
     }
     WriteOut("\n");
+  }
+  for (const std::string& Note : Parsed.Notes) {
+    Complain("note: " + Note);
   }
   return ExitOk;
 }

@@ -426,6 +426,53 @@ std::u16string CanonicalNodeText(const uint8_t* Node, uint16_t Length) {
   return Out;
 }
 
+namespace {
+
+// The lines under an efibootmgr entry: "dp:" with the path's bytes, which are the
+// variable's own and so read instead of the text, and "data:" with its optional data.
+void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
+  std::string Lines = Utf16ToUtf8(Following);
+  size_t Number = 1;
+  for (size_t Start = 0; Start < Lines.size(); Number++) {
+    size_t End = Lines.find('\n', Start);
+    End = End == std::string::npos ? Lines.size() : End;
+    std::string Line = Lines.substr(Start, End - Start);
+    Start = End + 1;
+    size_t First = Line.find_first_not_of(" \t\r");
+    if (First == std::string::npos) {
+      continue;
+    }
+    Line.erase(0, First);
+    if (Line.compare(0, 5, "data:") == 0) {
+      Result->Line.HaveOptionalData = true;
+      Result->Line.OptionalData = Line.substr(Line.find_first_not_of(" \t", 5) == std::string::npos
+                                                  ? Line.size()
+                                                  : Line.find_first_not_of(" \t", 5));
+      continue;
+    }
+    std::vector<uint8_t> Bytes;
+    std::string Error;
+    if (Line.compare(0, 3, "dp:") != 0 || !HexToBytes(Line, &Bytes, &Error)) {
+      Result->Ok = false;
+      Result->Error = Format("line %zu of the efibootmgr entry: ", Number) +
+                      (Error.empty() ? "not a dp: or data: line" : "dp: " + Error);
+      return;
+    }
+    if (Bytes != Result->Bytes) {
+      size_t At = 0;
+      while (At < Bytes.size() && At < Result->Bytes.size() && Bytes[At] == Result->Bytes[At]) {
+        At++;
+      }
+      Result->Notes.push_back(Format("byte %zu: the path text reads as other bytes than the entry's dp: line; the "
+                                     "dp: line's bytes are the variable's and are the ones read",
+                                     At));
+      Result->Bytes = Bytes;
+    }
+  }
+}
+
+}  // namespace
+
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   TextReading Result;
   size_t Nul = Text.find(u'\0');
@@ -435,12 +482,27 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   }
   if (Options.Line || (!Options.NodeOnly && EntryNameEnd(Text) != 0)) {
     size_t Break = Text.find_first_of(u"\r\n");
+    std::u16string Following;
     if (Break != std::u16string::npos) {
+      Following = Text.substr(Break);
       Text.erase(Break);
     }
     if (!SplitEntryLine(&Text, &Result.Line, &Result.Error)) {
       return Result;
     }
+    TextOptions PathOnly = Options;
+    PathOnly.Line = false;
+    PathOnly.Efibootmgr = true;
+    PathOnly.WithinLine = true;
+    EntryLine Line = Result.Line;
+    Result = ReadPathText(std::move(Text), PathOnly);
+    Line.HaveOptionalData = Line.HaveOptionalData || Result.Line.HaveOptionalData;
+    Line.OptionalData = Result.Line.OptionalData;
+    Result.Line = Line;
+    if (Result.Ok) {
+      ReadFollowingLines(Following, &Result);
+    }
+    return Result;
   }
   Result.Efibootmgr = Options.Efibootmgr || Result.Line.Present || ShowsEfibootmgr(Text);
   Reader Read(Options, &Result, Result.Efibootmgr);
@@ -482,18 +544,15 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
     }
     if (EFI_ERROR(Status)) {
       // What follows an efibootmgr line's path is the entry's optional data.
-      if (Result.Line.Present && Report.Fault == PathFaultTextAfterNode && Report.Offset > 0 &&
+      if (Options.WithinLine && Report.Fault == PathFaultTextAfterNode && Report.Offset > 0 &&
           Text[Report.Offset - 1] == u')') {
-        Result.Line.HaveOptionalData = true;
-        Result.Line.OptionalData = Utf16ToUtf8(Text.substr(Report.Offset));
+        std::string OptionalData = Utf16ToUtf8(Text.substr(Report.Offset));
         Text.erase(Report.Offset);
-        Result.Bytes.clear();
         TextOptions Again = Options;
-        Again.Line = false;
-        Again.Efibootmgr = true;
-        EntryLine Line = Result.Line;
+        Again.WithinLine = false;
         Result = ReadPathText(std::move(Text), Again);
-        Result.Line = Line;
+        Result.Line.HaveOptionalData = true;
+        Result.Line.OptionalData = OptionalData;
         return Result;
       }
       Result.Error = LooksPreUefi(Text) ? "offset 0: " + std::string(PreUefiMessage) : DescribeTextFault(Report, Text);

@@ -12,6 +12,7 @@ struct TextOptions {
   bool Efibootmgr = false;  // read as efibootmgr's text even when nothing in it shows that
   bool Line = false;        // the text must be a whole `efibootmgr -v` line
   bool Notes = false;       // a note for each node whose canonical text differs
+  bool WithinLine = false;  // the text is the path of an entry line, optional data after it
 };
 
 // What an `efibootmgr -v` line holds besides its path.

@@ -123,10 +123,27 @@ const Dialect DialectCases[] = {
      0,
      HD_TEXT "/\\EFI\\Microsoft\\Boot\\bootmgfw.efi\n",
      "devpath: note: efibootmgr line: Boot0000, active, label \"Windows Boot Manager\"\n"
-     "devpath: note: efibootmgr line: the text after the path is the entry's optional data, not part of the path: "
-     "\"WINDOWS.........x...B.\"\n"
+     "devpath: note: efibootmgr line: the entry's optional data, not part of the path: \"WINDOWS.........x...B.\"\n"
      "devpath: note: offset 62: File(\\EFI\\Microsoft\\Boot\\bootmgfw.efi) is canonically "
      "\\EFI\\Microsoft\\Boot\\bootmgfw.efi\n"},
+    {"efibootmgr 18 entry with its dp and data lines",
+     {"canon", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00\n"
+     "    data: 2d 00 6e 00\n",
+     0,
+     "PciRoot(0x0)/Pci(0x1F,0x2)\n",
+     "devpath: note: efibootmgr line: Boot0001, active, label \"Shell\"\n"
+     "devpath: note: efibootmgr line: the entry's optional data, not part of the path: \"2d 00 6e 00\"\n"},
+    {"efibootmgr 18 entry whose text and dp line differ",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 03 1f / 7f ff 04 00\n",
+     0,
+     "02010C00D041030A00000000010106000 31F7FFF0400\n",
+     "devpath: note: efibootmgr line: Boot0001, active, label \"Shell\"\n"
+     "devpath: note: byte 16: the path text reads as other bytes than the entry's dp: line; the dp: line's bytes "
+     "are the variable's and are the ones read\n"},
     {"efibootmgr -v line copied with blanks for the tab",
      {"parse", "Boot0001  Fedora Linux " HD_TEXT "/File(\\x)"},
      "",
