@@ -176,9 +176,9 @@ std::string NumberLine(const char* Name, const NumberVariable& Numbers, bool Tim
   if (!Numbers.Present) {
     return "";
   }
-  std::string Value = !Numbers.Ok            ? "error: " + Numbers.Error
-                      : Timeout              ? TimeoutText(Numbers.Values[0])
-                                             : NumberListText(Numbers);
+  std::string Value = !Numbers.Ok ? "error: " + Numbers.Error
+                      : Timeout   ? TimeoutText(Numbers.Values[0])
+                                  : NumberListText(Numbers);
   return std::string(Name) + ": " + EscapeForTerminal(Value) + "\n";
 }
 
@@ -308,8 +308,8 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
   size_t ListStart = End + 2;
   size_t Left = Data.size() - ListStart;
   if (View.FilePathListLength > Left) {
-    return Bad("FilePathListLength " + std::to_string(View.FilePathListLength) +
-               " runs past the end of the data (" + std::to_string(Left) + " bytes after the description)");
+    return Bad("FilePathListLength " + std::to_string(View.FilePathListLength) + " runs past the end of the data (" +
+               std::to_string(Left) + " bytes after the description)");
   }
   if (View.FilePathListLength == 0) {
     return Bad("FilePathListLength is 0: the entry has no device path");
@@ -387,7 +387,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
     if (!Upper) {
       Listing.NotEntries.push_back(
           {FileName, "not a load option: its number must be four upper-case hex digits, and the firmware reads " +
-                         std::string(LoadOptionPrefixes[Kind]) + Format("%04X", (unsigned)Number) + ", another variable"});
+                         std::string(LoadOptionPrefixes[Kind]) + Format("%04X", (unsigned)Number) +
+                         ", another variable"});
       continue;
     }
     Found.push_back({{Kind, Number}, Entry.path().string()});
@@ -403,8 +404,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
     ReadNumbers(Directory, "DriverOrder", true, &Listing.DriverOrder);
     ReadNumbers(Directory, "SysPrepOrder", true, &Listing.SysPrepOrder);
   }
-  for (const NumberVariable* Numbers :
-       {&Listing.Current, &Listing.Next, &Listing.Timeout, &Listing.Order, &Listing.DriverOrder, &Listing.SysPrepOrder}) {
+  for (const NumberVariable* Numbers : {&Listing.Current, &Listing.Next, &Listing.Timeout, &Listing.Order,
+                                        &Listing.DriverOrder, &Listing.SysPrepOrder}) {
     Listing.Ok = Listing.Ok && Numbers->Ok;
   }
   // A number in an order without its variable is an entry the firmware cannot load.
@@ -426,7 +427,10 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       LoadOptionView Missing;
       Missing.Name = Name;
       Missing.Ok = false;
-      Missing.Error = std::string("listed in ") + (Key.first == 0 ? "BootOrder" : Key.first == 1 ? "DriverOrder" : "SysPrepOrder") +
+      Missing.Error = std::string("listed in ") +
+                      (Key.first == 0   ? "BootOrder"
+                       : Key.first == 1 ? "DriverOrder"
+                                        : "SysPrepOrder") +
                       ", but there is no " + Name + " variable";
       Listing.Entries.push_back(Missing);
     } else {
@@ -448,8 +452,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
 
 std::string EntryText(const LoadOptionView& Entry) {
   bool Active = Entry.HaveAttributes && (Entry.Attributes & LoadOptionActive) != 0;
-  std::string Line = EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") +
-                     EscapeForTerminal(Entry.Description, true);
+  std::string Line =
+      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description, true);
   if (!Entry.Ok) {
     return Line + "\terror: " + EscapeForTerminal(Entry.Error);
   }
@@ -491,8 +495,8 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
              ", \"hex\": " + JsonString(Entry.Paths[I].Hex) + "}";
     }
     Out += "]";
-    Out += ",\n" + In + "\"optionalDataHex\": " +
-           JsonString(BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size()));
+    Out += ",\n" + In +
+           "\"optionalDataHex\": " + JsonString(BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size()));
     if (Entry.OptionalDataIsText) {
       Out += ",\n" + In + "\"optionalDataText\": " + JsonString(Entry.OptionalText);
     }
@@ -595,9 +599,10 @@ VariableView ReadVariable(const std::string& NameOrPath, const std::string& Dire
   }
   View.Kind = Kind;
   if (Kind == VariableKind::FromName) {
-    View.Error = View.Name + ": not a variable whose kind its name tells (Boot####, Driver####, SysPrep####, "
-                             "PlatformRecovery####, ConIn, ConOut, ErrOut, ConInDev, ConOutDev, ErrOutDev, BootCurrent, "
-                             "BootNext, Timeout, BootOrder, DriverOrder, SysPrepOrder); give --as KIND";
+    View.Error = View.Name +
+                 ": not a variable whose kind its name tells (Boot####, Driver####, SysPrep####, "
+                 "PlatformRecovery####, ConIn, ConOut, ErrOut, ConInDev, ConOutDev, ErrOutDev, BootCurrent, "
+                 "BootNext, Timeout, BootOrder, DriverOrder, SysPrepOrder); give --as KIND";
     return View;
   }
   VariableFile File = ReadVariableFile(Path, true);
@@ -615,8 +620,8 @@ VariableView ReadVariable(const std::string& NameOrPath, const std::string& Dire
     case VariableKind::DevicePath: {
       uint64_t Size = 0;
       PathReport Report = {};
-      if (EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)File.Data.data(), File.Data.size(), &Size,
-                                   &Report))) {
+      if (EFI_ERROR(
+              DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)File.Data.data(), File.Data.size(), &Size, &Report))) {
         View.Error = DescribeBinaryFault(Report, File.Data.data(), File.Data.size());
         break;
       }
@@ -668,12 +673,12 @@ std::string VariableJson(const VariableView& View) {
       Out += ",\n  \"loadOption\": " + EntryJson(View.Option, "  ").substr(2);
       break;
     case VariableKind::DevicePath:
-      Out += ",\n  \"devicePath\": " + JsonString(View.Paths[0].Text) + ",\n  \"devicePathHex\": " +
-             JsonString(View.Paths[0].Hex);
+      Out += ",\n  \"devicePath\": " + JsonString(View.Paths[0].Text) +
+             ",\n  \"devicePathHex\": " + JsonString(View.Paths[0].Hex);
       break;
     case VariableKind::Number:
       Out += ",\n  \"value\": " + (View.Name == "Timeout" ? std::to_string(View.Numbers.Values[0])
-                                                         : JsonString(Hex4(View.Numbers.Values[0])));
+                                                          : JsonString(Hex4(View.Numbers.Values[0])));
       break;
     default:
       Out += ",\n  \"values\": [";

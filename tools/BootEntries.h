@@ -77,8 +77,8 @@ struct BootListing {
   NumberVariable Next;
   NumberVariable Timeout;
   NumberVariable Order;
-  NumberVariable DriverOrder;   // with All
-  NumberVariable SysPrepOrder;  // with All
+  NumberVariable DriverOrder;           // with All
+  NumberVariable SysPrepOrder;          // with All
   std::vector<LoadOptionView> Entries;  // Boot####, then with All Driver####, SysPrep#### and
                                         // PlatformRecovery####, each kind by number
   std::vector<NotAnEntry> NotEntries;
@@ -101,9 +101,9 @@ struct VariableView {
   bool Ok = false;
   std::string Error;
   uint32_t VariableAttributes = 0;
-  LoadOptionView Option;      // LoadOption
+  LoadOptionView Option;        // LoadOption
   std::vector<PathView> Paths;  // DevicePath: one per instance
-  NumberVariable Numbers;     // Number, NumberList
+  NumberVariable Numbers;       // Number, NumberList
 };
 
 // Reads NAME from the directory (the global GUID unless NAME carries one), or the

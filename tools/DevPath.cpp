@@ -180,7 +180,7 @@ struct Options {
 
 struct OptionRow {
   const char* Name;
-  bool Options::*Flag;         // set by the option, or
+  bool Options::*Flag;          // set by the option, or
   std::string Options::*Value;  // the value that follows it
   bool Options::*Seen;
 };
@@ -195,7 +195,8 @@ struct CommandRow {
 
 int Usage(const std::string& Message, const char* Command) {
   Complain(Message);
-  std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n", Command == nullptr ? "" : (std::string(Command) + " ").c_str());
+  std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
+               Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
 }
 
@@ -252,8 +253,7 @@ bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
     Complain("note: efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") + ", label \"" +
              Line.Label + "\"");
     if (Line.HaveOptionalData) {
-      Complain("note: efibootmgr line: the entry's optional data, not part of the path: \"" + Line.OptionalData +
-               "\"");
+      Complain("note: efibootmgr line: the entry's optional data, not part of the path: \"" + Line.OptionalData + "\"");
     }
   }
   return true;
@@ -443,8 +443,9 @@ int RunBoot(const Options& Opts) {
   }
   WriteOut(Opts.Json ? ListingJson(Listing) : ListingText(Listing));
   const std::pair<const char*, const NumberVariable*> Numbers[] = {
-      {"BootCurrent", &Listing.Current}, {"BootNext", &Listing.Next},          {"Timeout", &Listing.Timeout},
-      {"BootOrder", &Listing.Order},     {"DriverOrder", &Listing.DriverOrder}, {"SysPrepOrder", &Listing.SysPrepOrder}};
+      {"BootCurrent", &Listing.Current},     {"BootNext", &Listing.Next},
+      {"Timeout", &Listing.Timeout},         {"BootOrder", &Listing.Order},
+      {"DriverOrder", &Listing.DriverOrder}, {"SysPrepOrder", &Listing.SysPrepOrder}};
   for (const auto& [Name, Variable] : Numbers) {
     if (!Variable->Ok) {
       Complain(std::string(Name) + ": " + Variable->Error);

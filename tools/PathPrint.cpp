@@ -37,8 +37,8 @@ class Notes {
 std::u16string NodeText(const EFI_DEVICE_PATH_PROTOCOL* Node, const PrintOptions& Options, bool* Ok) {
   CHAR16* Text = nullptr;
   PathReport Report = {};
-  *Ok = !EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), Options.DisplayOnly, Options.AllowShortcuts, &Text,
-                                        &Report));
+  *Ok = !EFI_ERROR(
+      DevicePathNodeToText(Node, NodeLength(Node), Options.DisplayOnly, Options.AllowShortcuts, &Text, &Report));
   if (!*Ok) {
     return u"";
   }
@@ -69,8 +69,7 @@ bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C =
 
 }  // namespace
 
-std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last,
-                            bool InPath) {
+std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last, bool InPath) {
   const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
   std::string Utf8 = Utf16ToUtf8(Text);
   std::u16string Written;
@@ -81,7 +80,8 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text
   if (InPath) {
     char16_t C = Separator(Text);
     if (C == u'/' || C == u',') {
-      return std::string("the text holds '") + (char)C + "', which " + (C == u'/' ? "separates nodes" : "separates instances");
+      return std::string("the text holds '") + (char)C + "', which " +
+             (C == u'/' ? "separates nodes" : "separates instances");
     }
     if (C != 0) {
       return "the text holds an unbalanced parenthesis";
@@ -246,8 +246,8 @@ PrintResult ExplainPath(const std::vector<uint8_t>& Bytes, const PrintOptions& O
     PathReport Report = {};
     if (EFI_ERROR(NextPathNode(Path, Bytes.size(), &Offset, &Node, &Report))) {
       Result.Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-      Out.Add(Pad(std::to_string(At), OffsetWidth, true) + "  malformed: " + Result.Error.substr(Result.Error.find(": ") + 2) +
-              "\n");
+      Out.Add(Pad(std::to_string(At), OffsetWidth, true) +
+              "  malformed: " + Result.Error.substr(Result.Error.find(": ") + 2) + "\n");
       if (At < Bytes.size()) {
         size_t Left = Bytes.size() - At;
         Out.Add(Indent + BytesToSpacedHex(Bytes.data() + At, Left < 16 ? Left : 16) + (Left > 16 ? " ..." : "") + "\n");
@@ -255,8 +255,9 @@ PrintResult ExplainPath(const std::vector<uint8_t>& Bytes, const PrintOptions& O
       return Result;
     }
     uint16_t Length = NodeLength(Node);
-    std::string Line = Pad(std::to_string(At), OffsetWidth, true) + Format("  0x%02X  0x%02X     ", Node->Type, Node->SubType) +
-                       Pad(std::to_string(Length), 6, true) + "  " + Pad(NodeKindName(Node->Type, Node->SubType), KindWidth, false);
+    std::string Line =
+        Pad(std::to_string(At), OffsetWidth, true) + Format("  0x%02X  0x%02X     ", Node->Type, Node->SubType) +
+        Pad(std::to_string(Length), 6, true) + "  " + Pad(NodeKindName(Node->Type, Node->SubType), KindWidth, false);
     bool End = IsEndEntire(Node);
     std::string Remark;
     if (!End) {

@@ -58,7 +58,8 @@ size_t EntryNameEnd(const std::u16string& Text) {
 // The keyword before '(' at Text[At...], when it is one the tool reads.
 bool KeywordAt(const std::u16string& Text, size_t At) {
   size_t Open = At;
-  while (Open < Text.size() && (IsLetter(Text[Open]) || Text[Open] == u'-' || (Text[Open] >= u'0' && Text[Open] <= u'9'))) {
+  while (Open < Text.size() &&
+         (IsLetter(Text[Open]) || Text[Open] == u'-' || (Text[Open] >= u'0' && Text[Open] <= u'9'))) {
     Open++;
   }
   if (Open == At || Open >= Text.size() || Text[Open] != u'(') {
@@ -74,8 +75,9 @@ bool KeywordAt(const std::u16string& Text, size_t At) {
 bool SplitEntryLine(std::u16string* Text, EntryLine* Line, std::string* Error) {
   size_t NameEnd = EntryNameEnd(*Text);
   if (NameEnd == 0) {
-    *Error = "not an efibootmgr line: it must start with Boot####, Driver####, SysPrep#### or "
-             "PlatformRecovery#### and a '*' or a blank";
+    *Error =
+        "not an efibootmgr line: it must start with Boot####, Driver####, SysPrep#### or "
+        "PlatformRecovery#### and a '*' or a blank";
     return false;
   }
   Line->Present = true;
@@ -286,8 +288,10 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
   }
   std::string Name = Utf16ToUtf8(Keyword);
   auto Bad = [&](size_t Part, const std::string& What) {
-    return Fail(Offset, Name + Format(": parameter %zu of efibootmgr's form local:port<->remote:port,protocol,static: ",
-                                      Part + 1) + What);
+    return Fail(
+        Offset,
+        Name + Format(": parameter %zu of efibootmgr's form local:port<->remote:port,protocol,static: ", Part + 1) +
+            What);
   };
   if (Parts.size() != 3) {
     return Bad(Parts.size() < 3 ? Parts.size() : 3, Format("it has 3 parameters, not %zu", Parts.size()));
@@ -316,8 +320,8 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
     }
     Ports[Side] = (uint16_t)Value;
     bool Exact = Ipv6 ? IsStrictIpv6(Address) : IsStrictIpv4(Address);
-    if (!Exact || EFI_ERROR(Ipv6 ? TextToIpv6(Address.c_str(), Addresses[Side])
-                                 : TextToIpv4(Address.c_str(), Addresses[Side]))) {
+    if (!Exact ||
+        EFI_ERROR(Ipv6 ? TextToIpv6(Address.c_str(), Addresses[Side]) : TextToIpv4(Address.c_str(), Addresses[Side]))) {
       return Bad(0, std::string(Side == 0 ? "the local" : "the remote") + " address \"" + Utf16ToUtf8(Address) +
                         "\" is not an " + (Ipv6 ? "IPv6" : "IPv4") + " address");
     }
@@ -445,9 +449,8 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
     Line.erase(0, First);
     if (Line.compare(0, 5, "data:") == 0) {
       Result->Line.HaveOptionalData = true;
-      Result->Line.OptionalData = Line.substr(Line.find_first_not_of(" \t", 5) == std::string::npos
-                                                  ? Line.size()
-                                                  : Line.find_first_not_of(" \t", 5));
+      Result->Line.OptionalData = Line.substr(
+          Line.find_first_not_of(" \t", 5) == std::string::npos ? Line.size() : Line.find_first_not_of(" \t", 5));
       continue;
     }
     std::vector<uint8_t> Bytes;
@@ -463,9 +466,10 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
       while (At < Bytes.size() && At < Result->Bytes.size() && Bytes[At] == Result->Bytes[At]) {
         At++;
       }
-      Result->Notes.push_back(Format("byte %zu: the path text reads as other bytes than the entry's dp: line; the "
-                                     "dp: line's bytes are the variable's and are the ones read",
-                                     At));
+      Result->Notes.push_back(
+          Format("byte %zu: the path text reads as other bytes than the entry's dp: line; the "
+                 "dp: line's bytes are the variable's and are the ones read",
+                 At));
       Result->Bytes = Bytes;
     }
   }

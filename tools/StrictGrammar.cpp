@@ -40,9 +40,12 @@ constexpr ParamSpec UriText = {Param::UriText, 0};
 constexpr ParamSpec SsidText = {Param::SsidText, 0};
 constexpr ParamSpec AddressList = {Param::AddressList, 0};
 
-#define RECIPE(Name) GrammarSource{FormRecipe, Name, nullptr, {}, 0}
-#define FIELDS(Name) GrammarSource{FormFields, Name, nullptr, {}, 0}
-#define USB_CLASS(Name) GrammarSource{FormUsbClass, nullptr, &Name, {}, 0}
+#define RECIPE(Name) \
+  GrammarSource { FormRecipe, Name, nullptr, {}, 0 }
+#define FIELDS(Name) \
+  GrammarSource { FormFields, Name, nullptr, {}, 0 }
+#define USB_CLASS(Name) \
+  GrammarSource { FormUsbClass, nullptr, &Name, {}, 0 }
 #define PARAMS(...) Listed(__VA_ARGS__)
 const GrammarSource GrammarSources[NodeParserCount] = {
 #define KEYWORD(Name, Text, Parser, Grammar) Grammar,
@@ -250,8 +253,9 @@ class Checker {
     if (!Hex && Rules.BareHexField && !Rules.Efibootmgr) {
       uint64_t AsHex = 0;
       if (!Accumulate(T, 0, 16, &AsHex) || AsHex != V) {
-        return Fail(Index, "is ambiguous: efibootmgr writes this field in hex without \"0x\"; write it with "
-                           "\"0x\", or read efibootmgr's text with --efibootmgr");
+        return Fail(Index,
+                    "is ambiguous: efibootmgr writes this field in hex without \"0x\"; write it with "
+                    "\"0x\", or read efibootmgr's text with --efibootmgr");
       }
     }
     if (Width < 8 && V >> (8 * Width) != 0) {
@@ -285,8 +289,8 @@ class Checker {
   }
 
   // One of the words, or else a number that fits the field and is at most Max.
-  bool WordOrNumber(size_t Index, const char* Words, uint8_t Width, const char* Listed,
-                    uint64_t Max = ~(uint64_t)0, const char* TooLarge = nullptr) {
+  bool WordOrNumber(size_t Index, const char* Words, uint8_t Width, const char* Listed, uint64_t Max = ~(uint64_t)0,
+                    const char* TooLarge = nullptr) {
     size_t Which;
     if (IsWord(Index, Words, &Which)) {
       return true;
@@ -460,8 +464,7 @@ bool CheckText(Checker& C, size_t Index, Param Kind) {
     return true;
   }
   if (char16_t Wide = WideCharacter(T)) {
-    return C.Fail(Index, "holds \"" + Utf16ToUtf8(std::u16string(1, Wide)) +
-                             "\", which an 8-bit string cannot hold");
+    return C.Fail(Index, "holds \"" + Utf16ToUtf8(std::u16string(1, Wide)) + "\", which an 8-bit string cannot hold");
   }
   if (Kind == Param::SsidText && T.size() > MaxSsidCharacters) {
     return C.Fail(Index, Format("is %zu characters long; an SSID holds at most 32", T.size()));
@@ -583,13 +586,14 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       return Spec.Width >= 8 || Value >> (8 * Spec.Width) == 0 || C.Fail(I, FieldLimit(Spec.Width));
     }
     case Param::EisaId:
-      return IsEisaIdText(T) || C.Fail(I, T.empty() ? "" : "is not an EISA ID: three letters and up to four hex "
-                                                          "digits, such as PNP0A03");
+      return IsEisaIdText(T) || C.Fail(I, T.empty() ? ""
+                                                    : "is not an EISA ID: three letters and up to four hex "
+                                                      "digits, such as PNP0A03");
     case Param::EisaIdOrZero:
       return T.empty() || T == u"0" || IsEisaIdText(T) ||
              C.Fail(I, "is not an EISA ID (such as PNP0A03) or 0 for none");
     case Param::Guid:
-      return IsGuidText(T) || C.Fail(I, T.empty()          ? ""
+      return IsGuidText(T) || C.Fail(I, T.empty()      ? ""
                                         : T[0] == u'{' ? "is not a GUID: write it without the braces"
                                                        : "is not a GUID");
     case Param::BluetoothAddress:
@@ -612,13 +616,13 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       return CheckTopology(C, I);
     case Param::Ipv4:
       return IsIpv4Text(T) ||
-             C.Fail(I, T.empty()                                 ? ""
+             C.Fail(I, T.empty()                              ? ""
                        : T.find(u'/') != std::u16string::npos ? "is not an IPv4 address: the node keeps no prefix "
                                                                 "length"
                                                               : "is not an IPv4 address");
     case Param::Ipv6:
       return IsIpv6Text(T) ||
-             C.Fail(I, T.empty()                                 ? ""
+             C.Fail(I, T.empty()                              ? ""
                        : T.find(u'/') != std::u16string::npos ? "is not an IPv6 address: the node keeps no prefix "
                                                                 "length"
                                                               : "is not an IPv6 address");
@@ -687,8 +691,8 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       if (T.empty() || (AllHex(T) && T.size() % 2 == 0)) {
         return true;
       }
-      return C.Fail(I, AllHex(T) ? "has an odd number of hex digits: the last one would be dropped"
-                                 : "is not hex data");
+      return C.Fail(I,
+                    AllHex(T) ? "has an odd number of hex digits: the last one would be dropped" : "is not hex data");
     case Param::NumberList:
     case Param::AddressList:
       return true;
@@ -750,9 +754,9 @@ ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Writt
         C.Number(I, Grammar[0].Width, NumberRules{false, Efibootmgr}, &Value);
       } else if (!(Ipv6 ? IsIpv6Text(Pieces[I].Text) : IsIpv4Text(Pieces[I].Text))) {
         C.Fail(I, Pieces[I].Text.empty() ? ""
-                  : I == 0             ? (Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address")
-                                       : (Ipv6 ? "is not an IPv6 address, the kind of the first address"
-                                               : "is not an IPv4 address, the kind of the first address"));
+                  : I == 0               ? (Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address")
+                                         : (Ipv6 ? "is not an IPv6 address, the kind of the first address"
+                                                 : "is not an IPv4 address, the kind of the first address"));
       }
     }
   } else {

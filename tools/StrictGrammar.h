@@ -11,44 +11,44 @@
 
 // What a parameter holds, as the strict reading sees it.
 enum class Param : uint8_t {
-  Number,           // decimal, or hex after "0x", that fits the field
-  Hex,              // hex with or without "0x", that fits the field
-  EisaId,           // three letters and up to four hex digits (PNP0A03)
-  EisaIdOrZero,     // an EISA ID, or "0" or nothing for none
-  NumberOrAllOnes,  // a number, or nothing for all ones
-  Guid,             // 8-4-4-4-12 hex digits, nothing around them
-  BluetoothAddress, // twelve hex digits
-  Channel,          // Primary, Secondary or a number
-  Drive,            // Master, Slave or a number
-  FlowControl,      // XonXoff, Hardware or None
-  BaudRate,         // DEFAULT or a number
-  DataBits,         // DEFAULT or a number
-  Parity,           // D N E O M S (or the words), or a number
-  StopBits,         // D 1 1.5 2, or a number
-  Topology,         // SAS device type with location, connection and drive bay after it
-  Ipv4,             // a.b.c.d
-  Ipv6,             // eight groups of hex digits, or fewer around one "::"
-  Protocol,         // TCP, UDP or a number
-  StaticAddress,    // Static or DHCP
-  Ipv6Origin,       // Static, StatelessAutoConfigure or StatefulAutoConfigure
-  Ipv4Gateway,      // gateway and subnet mask, both or neither
-  Ipv6Gateway,      // prefix length and gateway, both or neither
-  BbsDeviceType,    // Floppy, HD, CDROM, PCMCIA, USB, Network or a number
-  Eui64,            // eight hex bytes joined by "-"
-  MacAddress,       // hex digits, as many as the interface type after it needs
-  Signature,        // MBR, GPT or a type number, with the signature after it
-  ReadByBefore,     // checked with the parameter before it
-  NarrowText,       // free text of 8-bit characters
-  WideText,         // free text
-  IscsiDigest,      // None or CRC32C
-  IscsiLogin,       // None, CHAP_UNI or CHAP_BI
-  IscsiProtocol,    // TCP, reserved, or nothing for TCP
-  HexData,          // hex digits, any count
-  EvenHexData,      // hex digits in pairs
-  UriText,          // free text of 8-bit characters, as long as a node holds
-  SsidText,         // free text of 8-bit characters, 32 at most
-  NumberList,       // one or more numbers, the kind's whole text
-  AddressList,      // one or more IPv4 addresses, or IPv6 ones, the kind's whole text
+  Number,            // decimal, or hex after "0x", that fits the field
+  Hex,               // hex with or without "0x", that fits the field
+  EisaId,            // three letters and up to four hex digits (PNP0A03)
+  EisaIdOrZero,      // an EISA ID, or "0" or nothing for none
+  NumberOrAllOnes,   // a number, or nothing for all ones
+  Guid,              // 8-4-4-4-12 hex digits, nothing around them
+  BluetoothAddress,  // twelve hex digits
+  Channel,           // Primary, Secondary or a number
+  Drive,             // Master, Slave or a number
+  FlowControl,       // XonXoff, Hardware or None
+  BaudRate,          // DEFAULT or a number
+  DataBits,          // DEFAULT or a number
+  Parity,            // D N E O M S (or the words), or a number
+  StopBits,          // D 1 1.5 2, or a number
+  Topology,          // SAS device type with location, connection and drive bay after it
+  Ipv4,              // a.b.c.d
+  Ipv6,              // eight groups of hex digits, or fewer around one "::"
+  Protocol,          // TCP, UDP or a number
+  StaticAddress,     // Static or DHCP
+  Ipv6Origin,        // Static, StatelessAutoConfigure or StatefulAutoConfigure
+  Ipv4Gateway,       // gateway and subnet mask, both or neither
+  Ipv6Gateway,       // prefix length and gateway, both or neither
+  BbsDeviceType,     // Floppy, HD, CDROM, PCMCIA, USB, Network or a number
+  Eui64,             // eight hex bytes joined by "-"
+  MacAddress,        // hex digits, as many as the interface type after it needs
+  Signature,         // MBR, GPT or a type number, with the signature after it
+  ReadByBefore,      // checked with the parameter before it
+  NarrowText,        // free text of 8-bit characters
+  WideText,          // free text
+  IscsiDigest,       // None or CRC32C
+  IscsiLogin,        // None, CHAP_UNI or CHAP_BI
+  IscsiProtocol,     // TCP, reserved, or nothing for TCP
+  HexData,           // hex digits, any count
+  EvenHexData,       // hex digits in pairs
+  UriText,           // free text of 8-bit characters, as long as a node holds
+  SsidText,          // free text of 8-bit characters, 32 at most
+  NumberList,        // one or more numbers, the kind's whole text
+  AddressList,       // one or more IPv4 addresses, or IPv6 ones, the kind's whole text
 };
 
 struct ParamSpec {

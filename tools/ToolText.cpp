@@ -456,7 +456,8 @@ std::string DescribeTextFault(const PathReport& Report, const std::u16string& Te
     What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' builds no node from empty parameters";
   } else if (Report.Fault == PathFaultNodeNotBuilt) {
     std::u16string Rest = Report.Offset < Text.size() ? Text.substr(Report.Offset) : u"";
-    What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' built no node: its parameters are too long for one node, or "
+    What = "'" + Utf16ToUtf8(KeywordOf(Rest)) +
+           "' built no node: its parameters are too long for one node, or "
            "memory ran out";
   } else {
     What = Format("not a device path (status 0x%llX)", (unsigned long long)Report.Status);

@@ -49,9 +49,8 @@ std::vector<uint8_t> PathBytes(const std::string& Text) {
 }
 
 // Attributes, FilePathListLength, description, path list, optional data.
-std::vector<uint8_t> LoadOption(uint32_t Attributes, const std::string& Description,
-                                const std::vector<uint8_t>& Paths, const std::vector<uint8_t>& Optional,
-                                int FilePathListLength = -1) {
+std::vector<uint8_t> LoadOption(uint32_t Attributes, const std::string& Description, const std::vector<uint8_t>& Paths,
+                                const std::vector<uint8_t>& Optional, int FilePathListLength = -1) {
   std::vector<uint8_t> Out;
   PutU32(&Out, Attributes);
   PutU16(&Out, (uint16_t)(FilePathListLength < 0 ? Paths.size() : (size_t)FilePathListLength));
@@ -180,8 +179,8 @@ class JsonText {
 class BootEntries : public PoolTest {};
 
 TEST_F(BootEntries, LoadOptionWithCommandLine) {
-  LoadOptionView View = DecodeLoadOption("Boot0000", LoadOption(1, "Linux", PathBytes(PathText),
-                                                                Utf16("root=/dev/sda2 ro quiet", true)));
+  LoadOptionView View =
+      DecodeLoadOption("Boot0000", LoadOption(1, "Linux", PathBytes(PathText), Utf16("root=/dev/sda2 ro quiet", true)));
   ASSERT_TRUE(View.Ok) << View.Error;
   EXPECT_EQ(View.Description, "Linux");
   ASSERT_EQ(View.Paths.size(), 1u);
@@ -221,7 +220,8 @@ TEST_F(BootEntries, OptionalDataThatIsNoTextPrintsAsHex) {
   // A control character, an odd size: hex too.
   EXPECT_FALSE(DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), Utf16("a\tb", false))).OptionalDataIsText);
   EXPECT_FALSE(DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), {0x61, 0, 0x62})).OptionalDataIsText);
-  EXPECT_TRUE(DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), Utf16("caf\xC3\xA9", false))).OptionalDataIsText);
+  EXPECT_TRUE(
+      DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), Utf16("caf\xC3\xA9", false))).OptionalDataIsText);
   LoadOptionView None = DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), {}));
   EXPECT_FALSE(None.HaveOptionalData);
   EXPECT_EQ(EntryText(None), "B* x\tactive, category boot\t\\a");
@@ -248,13 +248,15 @@ TEST_F(BootEntries, ControlCharactersAreEscaped) {
   LoadOptionView View = DecodeLoadOption("Boot0003", LoadOption(1, Forged, Escape, Utf16("a\\b", false)));
   ASSERT_TRUE(View.Ok) << View.Error;
   std::string Line = EntryText(View);
-  EXPECT_EQ(Line, "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\\\tactive, category boot\t"
-                  "\\x1Bx\ttext: a\\\\b");
+  EXPECT_EQ(Line,
+            "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\\\tactive, category boot\t"
+            "\\x1Bx\ttext: a\\\\b");
   EXPECT_EQ(Line.find('\n'), std::string::npos);
   std::string Json = EntryJson(View, "");
   EXPECT_TRUE(JsonText(Json).Valid()) << Json;
   EXPECT_NE(Json.find("\"description\": \"Setup\\u000aBoot0000* Windows Boot Manager\\u0009\\u001b[2J\\u0007\\\\\""),
-            std::string::npos) << Json;
+            std::string::npos)
+      << Json;
   EXPECT_NE(Json.find("\"optionalDataText\": \"a\\\\b\""), std::string::npos) << Json;
 }
 
@@ -437,7 +439,8 @@ TEST_F(BootDirectory, TheToolListsAndFlagsTheBadEntry) {
 
   ToolResult Display = RunTool({"boot", "--display-only", Dir.Path() + "/" + Name("Boot0000")});
   EXPECT_EQ(Display.Exit, 0);
-  EXPECT_EQ(Display.Out, "Boot0000* Linux\tactive, category boot\tHD(1,GPT," GT ",0x800,0x100000)/\\vmlinuz\ttext: quiet\n");
+  EXPECT_EQ(Display.Out,
+            "Boot0000* Linux\tactive, category boot\tHD(1,GPT," GT ",0x800,0x100000)/\\vmlinuz\ttext: quiet\n");
 
   ToolResult Bad = RunTool({"boot", Dir.Path() + "/" + Name("Boot000A")});
   EXPECT_EQ(Bad.Exit, 1);
@@ -477,7 +480,9 @@ TEST_F(BootDirectory, VarDecodesEachKindOfVariable) {
       {{"BootNext"}, 0, "0003\n", ""},
       {{"Timeout"}, 0, "5 seconds\n", ""},
       {{"Boot0001"}, 0, "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n", ""},
-      {{"Boot0001-" + std::string(GlobalVariableGuidText)}, 0, "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n",
+      {{"Boot0001-" + std::string(GlobalVariableGuidText)},
+       0,
+       "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n",
        ""},
       {{"--as", "number-list", "Timeout"}, 0, "0005\n", ""},
       {{"Boot000a"},
@@ -487,10 +492,7 @@ TEST_F(BootDirectory, VarDecodesEachKindOfVariable) {
        "PlatformRecovery####, ConIn, ConOut, ErrOut, ConInDev, ConOutDev, ErrOutDev, BootCurrent, BootNext, "
        "Timeout, BootOrder, DriverOrder, SysPrepOrder); give --as KIND\n"},
       {{"--as", "load-option", "Boot000a"}, 0, "Boot000a* Lower\tactive, category boot\t\\x\n", ""},
-      {{"--as", "device-path", "BootOrder"},
-       1,
-       "",
-       "devpath: offset 0: node Length 0 is below 4\n"},
+      {{"--as", "device-path", "BootOrder"}, 1, "", "devpath: offset 0: node Length 0 is below 4\n"},
       {{"--as", "frog", "BootOrder"},
        2,
        "",

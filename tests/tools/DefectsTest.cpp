@@ -180,7 +180,14 @@ const DefectCase DefectCases[] = {
      "",
      Sink::File,
      0,
-     "030C1300" "C0A80105" "C0A80101" "0000" "4500" "0000" "00" "7FFF0400\n",
+     "030C1300"
+     "C0A80105"
+     "C0A80101"
+     "0000"
+     "4500"
+     "0000"
+     "00"
+     "7FFF0400\n",
      ""},
     // 5: efibootmgr 18's dp: line was refused.
     {"5 the dp line",
@@ -240,8 +247,10 @@ const DefectCase DefectCases[] = {
      Sink::File,
      0,
      "Boot000A* Upper\tactive, category boot\t\\x\n"
-     "Boot000a" + Guid + ": not a load option: its number must be four upper-case hex digits, and the firmware "
-     "reads Boot000A, another variable\n",
+     "Boot000a" +
+         Guid +
+         ": not a load option: its number must be four upper-case hex digits, and the firmware "
+         "reads Boot000A, another variable\n",
      "",
      {{"Boot000A", Option(u"Upper"), false}, {"Boot000a", Option(u"Lower"), false}}},
     // 9: hostile variables.
@@ -251,7 +260,8 @@ const DefectCase DefectCases[] = {
      Sink::File,
      1,
      "Boot0000* Fine\tactive, category boot\t\\x\n"
-     "Boot0001  \terror: $DIR/Boot0001" + Guid + ": not read: a FIFO, not a regular file\n",
+     "Boot0001  \terror: $DIR/Boot0001" +
+         Guid + ": not read: a FIFO, not a regular file\n",
      "devpath: Boot0001: $DIR/Boot0001" + Guid + ": not read: a FIFO, not a regular file\n",
      {{"Boot0000", Option(u"Fine"), false}, {"Boot0001", {}, true}}},
     {"9 a description that forges a line and drives the terminal",

@@ -52,7 +52,12 @@ const char RepeatedDump[] =
     "00000058\n";
 
 const Dialect DialectCases[] = {
-    {"UEFI text form", {"parse", "PciRoot(0x0)/Pci(0x1F,0x2)"}, "", 0, "02010C00D041030A000000000101060002 1F7FFF0400\n", ""},
+    {"UEFI text form",
+     {"parse", "PciRoot(0x0)/Pci(0x1F,0x2)"},
+     "",
+     0,
+     "02010C00D041030A00000000" "0101060002 1F" "7FFF0400\n",
+     ""},
     {"efibootmgr File and FvVol",
      {"canon", "FvVol(" G_LOWER ")/FvFile(" G_LOWER ")/File(\\EFI\\x)"},
      "",

@@ -39,8 +39,8 @@ const StrictCase StrictCases[] = {
     {"Pci(0x1F,0x2,0x3)", "offset 0: Pci: parameter 3 \"0x3\" is one too many: Pci takes 2 parameters", nullptr},
     {"Pci(0x1F,0x2,)", "offset 0: Pci: parameter 3 is one too many: Pci takes 2 parameters", nullptr},
     {"Ctrl(0xFFFFFFFF)", nullptr, "0105080 0FFFFFFFF"},
-    {"Ctrl(0x100000000)", "offset 0: Ctrl: parameter 1 \"0x100000000\" does not fit the 32-bit field (at most 0xFFFFFFFF)",
-     nullptr},
+    {"Ctrl(0x100000000)",
+     "offset 0: Ctrl: parameter 1 \"0x100000000\" does not fit the 32-bit field (at most 0xFFFFFFFF)", nullptr},
     {"Offset(0x0,18446744073709551616)",
      "offset 0: Offset: parameter 2 \"18446744073709551616\" does not fit the 64-bit field (at most "
      "0xFFFFFFFFFFFFFFFF)",
@@ -99,21 +99,22 @@ const StrictCase StrictCases[] = {
     {"IPv4(10.0.0.1,TCP,Static,10.0.0.2,10.0.0.254)",
      "offset 0: IPv4: parameter 6 is missing: without a subnet mask the gateway address is not kept", nullptr},
     {"IPv4(10.0.0.1,TCP,static,10.0.0.2)", "offset 0: IPv4: parameter 3 \"static\" is not Static or DHCP", nullptr},
-    {"IPv4(10.0.0.1,SCTP,Static,10.0.0.2)", "offset 0: IPv4: parameter 2 \"SCTP\" is not TCP, UDP or a number", nullptr},
+    {"IPv4(10.0.0.1,SCTP,Static,10.0.0.2)", "offset 0: IPv4: parameter 2 \"SCTP\" is not TCP, UDP or a number",
+     nullptr},
     {"IPv6(::1,UDP,Static,::)", nullptr, ""},
     {"IPv6(1:2:3:4:5:6:7:8:9,UDP,Static,::)",
      "offset 0: IPv6: parameter 1 \"1:2:3:4:5:6:7:8:9\" is not an IPv6 address", nullptr},
     {"IPv6(::1,UDP,Automatic,::)",
      "offset 0: IPv6: parameter 3 \"Automatic\" is not Static, StatelessAutoConfigure or StatefulAutoConfigure",
      nullptr},
-    {"IPv6(::1,UDP,Static,::,0x40,fe80:::1)",
-     "offset 0: IPv6: parameter 6 \"fe80:::1\" is not an IPv6 address", nullptr},
+    {"IPv6(::1,UDP,Static,::,0x40,fe80:::1)", "offset 0: IPv6: parameter 6 \"fe80:::1\" is not an IPv6 address",
+     nullptr},
     {"NVMe(0x1,01-02-03-04-05-06-07-08)", nullptr, ""},
     {"NVMe(0x1,01-02-03)", "offset 0: NVMe: parameter 2 \"01-02-03\" is not an EUI-64: eight hex bytes joined by \"-\"",
      nullptr},
     {"Dns(1.2.3.4,5.6.7.8)", nullptr, ""},
-    {"Dns(1.2.3.4,::1)",
-     "offset 0: Dns: parameter 2 \"::1\" is not an IPv4 address, the kind of the first address", nullptr},
+    {"Dns(1.2.3.4,::1)", "offset 0: Dns: parameter 2 \"::1\" is not an IPv4 address, the kind of the first address",
+     nullptr},
     {"Dns()", "offset 0: Dns: parameter 1 is missing", nullptr},
     // Words of a keyword, or a number.
     {"Ata(Secondary,Slave,0x0)", nullptr, ""},
@@ -142,8 +143,7 @@ const StrictCase StrictCases[] = {
      nullptr},
     // The hard-drive signature.
     {"HD(1,MBR,0x1234,0x800,0x100000)", nullptr, ""},
-    {"HD(1,1,0x1234,0x800,0x100000)", "offset 0: HD: parameter 2 \"1\" is the MBR signature type: write MBR",
-     nullptr},
+    {"HD(1,1,0x1234,0x800,0x100000)", "offset 0: HD: parameter 2 \"1\" is the MBR signature type: write MBR", nullptr},
     {"HD(1,5,0x1234,0x800,0x100000)",
      "offset 0: HD: parameter 3 \"0x1234\" is not read with this signature type: write 0", nullptr},
     {"HD(1,mbr,0,0x800,0x100000)", "offset 0: HD: parameter 2 \"mbr\" is not MBR, GPT or a number", nullptr},
@@ -153,15 +153,15 @@ const StrictCase StrictCases[] = {
      nullptr},
     {"iSCSI(iqn.x,0x1,0x0,None,None,CHAP,TCP)",
      "offset 0: iSCSI: parameter 6 \"CHAP\" is not None, CHAP_UNI or CHAP_BI", nullptr},
-    {"iSCSI(iqn.x,0x1,0x0,None,None,None,UDP)", "offset 0: iSCSI: parameter 7 \"UDP\" is not TCP or reserved",
-     nullptr},
+    {"iSCSI(iqn.x,0x1,0x0,None,None,None,UDP)", "offset 0: iSCSI: parameter 7 \"UDP\" is not TCP or reserved", nullptr},
     // Free text: blanks kept, 8-bit characters only, bounded where the node is.
     {"BBS(HD, My Disk ,0x0)", nullptr, "05011200 0200 0000 204D79204469736B2000"},
     {"Wi-Fi(caf\xC3\xA9)", nullptr, ""},
     {"BBS(HD,\xE2\x82\xAC,0x0)",
      "offset 0: BBS: parameter 2 \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\", which an 8-bit string cannot hold", nullptr},
-    {"Wi-Fi(\xE2\x82\xAC)", "offset 0: Wi-Fi: parameter 1 \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\", which an 8-bit string "
-                           "cannot hold",
+    {"Wi-Fi(\xE2\x82\xAC)",
+     "offset 0: Wi-Fi: parameter 1 \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\", which an 8-bit string "
+     "cannot hold",
      nullptr},
     {"Wi-Fi(0123456789012345678901234567890123)",
      "offset 0: Wi-Fi: parameter 1 \"0123456789012345678901234567890123\" is 34 characters long; an SSID holds at "
@@ -230,7 +230,8 @@ TEST(StrictTable, RefusesSomethingOfEveryKind) {
     size_t At = std::string(Case.Error).find("parameter ");
     ASSERT_NE(At, std::string::npos) << Case.Error;
     size_t Index = (size_t)std::stoul(std::string(Case.Error).substr(At + 10)) - 1;
-    bool Repeats = Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
+    bool Repeats =
+        Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
     if (Repeats) {
       Refused.insert(Grammar[0].Kind);
     } else if (Index < Grammar.size()) {

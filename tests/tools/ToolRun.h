@@ -17,8 +17,7 @@ ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Inpu
 
 // Runs the tool with its standard output sent to Target (such as /dev/full), or
 // closed when Target is empty; Out stays empty.
-ToolResult RunToolWithOutput(const std::vector<std::string>& Args, const std::string& Input,
-                             const std::string& Target);
+ToolResult RunToolWithOutput(const std::vector<std::string>& Args, const std::string& Input, const std::string& Target);
 
 // Runs the tool with its standard output on a pseudo-terminal.
 ToolResult RunToolOnTerminal(const std::vector<std::string>& Args);
