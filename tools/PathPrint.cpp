@@ -202,7 +202,7 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
       std::string Why = ReadBackProblem(NodeBytes(Node), Text, First, Last, !Options.NodeOnly);
       if (!Why.empty()) {
         Kept.Add(Format("offset %llu: ", (unsigned long long)At) + NodeKindName(Node->Type, Node->SubType) + " " +
-                 Utf16ToUtf8(Text) + " would not read back the same: " + Why);
+                 ShownText(Text) + " would not read back the same: " + Why);
       }
     }
     First = false;

@@ -220,7 +220,7 @@ void Reader::CheckPending(bool Last) {
   }
   if (Result.ReadBackProblems.size() < MaxNotes) {
     Result.ReadBackProblems.push_back(Format("offset %llu: ", (unsigned long long)PendingOffset) +
-                                      "the canonical text " + Utf16ToUtf8(PendingText) +
+                                      "the canonical text " + ShownText(PendingText) +
                                       " would not read back the same: " + Why);
   } else {
     ProblemsOmitted++;
@@ -260,11 +260,11 @@ bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Writ
     PendingText = Canonical;
     AnyNode = true;
     if (!Loss.empty()) {
-      Note(Format("offset %llu: ", (unsigned long long)Offset) + Utf16ToUtf8(Written) + " is read as " +
-           Utf16ToUtf8(Canonical) + ", which loses what the text says: " + Loss);
+      Note(Format("offset %llu: ", (unsigned long long)Offset) + ShownText(Written) + " is read as " +
+           ShownText(Canonical) + ", which loses what the text says: " + Loss);
     } else if (Canonical != Written) {
-      Note(Format("offset %llu: ", (unsigned long long)Offset) + Utf16ToUtf8(Written) + " is canonically " +
-           Utf16ToUtf8(Canonical));
+      Note(Format("offset %llu: ", (unsigned long long)Offset) + ShownText(Written) + " is canonically " +
+           ShownText(Canonical));
     }
   }
   PoolFree(Node);
@@ -387,7 +387,7 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
       return Fail(Offset, PreUefiMessage);
     }
     std::u16string Other = KeywordInOtherCase(Keyword);
-    return Fail(Offset, "unknown keyword '" + Utf16ToUtf8(Keyword) + "' (keywords are case-sensitive" +
+    return Fail(Offset, "unknown keyword '" + ShownText(Keyword, 48) + "' (keywords are case-sensitive" +
                             (Other.empty() ? "" : ": did you mean " + Utf16ToUtf8(Other) + "?") + ")");
   }
   if ((Row->Keyword == KeywordIpv4 || Row->Keyword == KeywordIpv6) && Params.find(u"<->") != std::u16string::npos) {
@@ -398,7 +398,7 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   if (!Options.Lenient || Options.Notes) {
     ParamCheck Check = CheckParameters(Row, Params, Dialect && !Options.Lenient);
     if (!Check.Ok && !Options.Lenient) {
-      return Fail(Offset, Utf16ToUtf8(Keyword) + ": " + Check.Fault);
+      return Fail(Offset, ShownText(Keyword, 48) + ": " + Check.Fault);
     }
     if (!Options.Lenient) {
       ForParser = Check.Parameters;

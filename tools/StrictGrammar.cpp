@@ -2,6 +2,7 @@
 // check per kind of parameter.
 #include "tools/StrictGrammar.h"
 
+#include "devicepath/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Recipes.h"
 #include "tools/ToolText.h"
@@ -192,6 +193,11 @@ bool Accumulate(const std::u16string& Text, size_t From, unsigned Base, uint64_t
   return true;
 }
 
+// The library's readers refuse a longer number, and read it as 0.
+std::string TooLongForAReader() {
+  return Format("is longer than the %llu characters a number may have", (unsigned long long)MaxScannedText);
+}
+
 std::string FieldLimit(uint8_t Width) {
   uint64_t Max = Width >= 8 ? ~(uint64_t)0 : ((uint64_t)1 << (8 * Width)) - 1;
   return Format("does not fit the %u-bit field (at most 0x%llX)", 8u * Width, (unsigned long long)Max);
@@ -218,7 +224,7 @@ class Checker {
   bool Fail(size_t Index, const std::string& What) {
     Result.Ok = false;
     if (Index < Pieces.size() && !Pieces[Index].Text.empty()) {
-      Result.Fault = Format("parameter %zu \"", Index + 1) + Utf16ToUtf8(Pieces[Index].Text) + "\" " + What;
+      Result.Fault = Format("parameter %zu \"", Index + 1) + ShownText(Pieces[Index].Text, 48) + "\" " + What;
     } else {
       Result.Fault = Format("parameter %zu is ", Index + 1) + (Index < Pieces.size() ? "empty" : "missing") +
                      (What.empty() ? "" : ": " + What);
@@ -239,6 +245,9 @@ class Checker {
     bool Hex = HasHexPrefix(T);
     if (Hex ? !AllHex(T, 2) : !AllHex(T)) {
       return Fail(Index, "is not a number");
+    }
+    if (T.size() > MaxScannedText) {
+      return Fail(Index, TooLongForAReader());
     }
     bool ReadAsHex = Hex || (Rules.BareHexField && Rules.Efibootmgr);
     if (!ReadAsHex && !AllDecimal(T)) {
@@ -317,10 +326,7 @@ class Checker {
     return Fail(Index, Text(Index).empty() ? std::string("give ") + Listed : std::string("is not ") + Listed);
   }
 
-  bool IsMissing(size_t Index) const { return Index >= Pieces.size(); }
   bool EmptyOrZero(size_t Index) const { return Text(Index).empty() || Text(Index) == u"0"; }
-
-  size_t Count() const { return Pieces.size(); }
 
  private:
   std::vector<Piece>& Pieces;
@@ -580,6 +586,9 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       if (T.empty()) {
         return C.Fail(I, "");
       }
+      if (T.size() > MaxScannedText) {
+        return C.Fail(I, TooLongForAReader());
+      }
       if (!AllHex(T, From) || !Accumulate(T, From, 16, &Value)) {
         return C.Fail(I, AllHex(T, From) ? FieldLimit(8) : "is not a hex number");
       }
@@ -767,7 +776,7 @@ ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Writt
     if (Result.Ok && Pieces.size() > Grammar.size()) {
       size_t Extra = Grammar.size();
       Result.Ok = false;
-      std::string Shown = Pieces[Extra].Text.empty() ? "" : " \"" + Utf16ToUtf8(Pieces[Extra].Text) + "\"";
+      std::string Shown = Pieces[Extra].Text.empty() ? "" : " \"" + ShownText(Pieces[Extra].Text, 48) + "\"";
       std::string Takes = Grammar.empty()       ? "no parameters"
                           : Grammar.size() == 1 ? "1 parameter"
                                                 : std::to_string(Grammar.size()) + " parameters";

@@ -156,6 +156,10 @@ std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
 
 std::string Utf16ToUtf8(const std::u16string& Text) { return Utf16ToUtf8(Text.data(), Text.size()); }
 
+std::string ShownText(const std::u16string& Text, size_t Most) {
+  return Text.size() <= Most + 3 ? Utf16ToUtf8(Text) : Utf16ToUtf8(Text.substr(0, Most)) + "...";
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at Text[I], or 0.

@@ -13,6 +13,9 @@ std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)
 
 // UTF-8 to UTF-16; false with the byte offset of the first bad sequence.
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset);
+// A node's or a parameter's text as a message shows it: a long one by its start and "...".
+std::string ShownText(const std::u16string& Text, size_t Most = 160);
+
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count);
 std::string Utf16ToUtf8(const std::u16string& Text);

@@ -24,7 +24,13 @@ void PrintTo(const StrictCase& Case, std::ostream* Out) { *Out << Case.Node; }
 #define G "C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10"
 
 // A URI one character longer than a node holds; its error shows it cut short.
+// A number longer than the library's readers take, which they read as 0.
+const std::string LongNumber = "Pci(" + std::string(1000001, '0') + "1,0x2)";
+const std::string LongNumberError = "offset 0: Pci: parameter 1 \"" + std::string(48, '0') +
+                                    "...\" is longer than the 1000000 characters a number may have";
 const std::string LongUri = "Uri(" + std::string(65532, 'h') + ")";
+const std::string LongUriError = "offset 0: Uri: parameter 1 \"" + std::string(48, 'h') +
+                                 "...\" is 65532 characters long; a URI node holds at most 65531";
 
 const StrictCase StrictCases[] = {
     // Numbers: decimal, or hex after 0x, that fit the field.
@@ -38,6 +44,7 @@ const StrictCase StrictCases[] = {
     {"Pci(0x1F)", "offset 0: Pci: parameter 2 is missing", nullptr},
     {"Pci(0x1F,0x2,0x3)", "offset 0: Pci: parameter 3 \"0x3\" is one too many: Pci takes 2 parameters", nullptr},
     {"Pci(0x1F,0x2,)", "offset 0: Pci: parameter 3 is one too many: Pci takes 2 parameters", nullptr},
+    {LongNumber.c_str(), LongNumberError.c_str(), nullptr},
     {"Ctrl(0xFFFFFFFF)", nullptr, "0105080 0FFFFFFFF"},
     {"Ctrl(0x100000000)",
      "offset 0: Ctrl: parameter 1 \"0x100000000\" does not fit the 32-bit field (at most 0xFFFFFFFF)", nullptr},
@@ -168,8 +175,7 @@ const StrictCase StrictCases[] = {
      "most 32",
      nullptr},
     {"Uri(http://a,b)", "offset 0: Uri: parameter 2 \"b\" is one too many: Uri takes 1 parameter", nullptr},
-    {LongUri.c_str(), "offset 0: Uri: parameter 1 \"h...\" is 65532 characters long; a URI node holds at most 65531",
-     nullptr},
+    {LongUri.c_str(), LongUriError.c_str(), nullptr},
     {"UsbWwid(0x1,0x2,0x3,\"\xE2\x82\xAC\")", nullptr, ""},
     // Hex data.
     {"VenHw(" G ",123)", nullptr, ""},
@@ -197,12 +203,7 @@ TEST_P(Strict, RefusesWhatWouldBeLostAndReadsTheRest) {
   TextReading Reading = ReadPathText(Text, Options);
   if (Case.Error != nullptr) {
     EXPECT_FALSE(Reading.Ok);
-    std::string Error = Reading.Error;
-    size_t Long = Error.find("hhhh");
-    if (Long != std::string::npos) {
-      Error.replace(Long, Error.find('"', Long) - Long, "h...");
-    }
-    EXPECT_EQ(Error, Case.Error);
+    EXPECT_EQ(Reading.Error, Case.Error);
     return;
   }
   ASSERT_TRUE(Reading.Ok) << Reading.Error;
