@@ -219,7 +219,7 @@ void Trim(std::string* Text) {
   const char* Blanks = " \t\r\n";
   size_t Last = Text->find_last_not_of(Blanks);
   Text->erase(Last == std::string::npos ? 0 : Last + 1);
-  Text->erase(0, Text->find_first_not_of(Blanks) == std::string::npos ? Text->size() : Text->find_first_not_of(Blanks));
+  Text->erase(0, std::min(Text->find_first_not_of(Blanks), Text->size()));
 }
 
 // The operand's text, read as the options say; false with the error reported.
