@@ -2,13 +2,14 @@
 // Whatever a path prints as must read back, and a path read from the library's own
 // text must be stable from then on: text -> binary -> text -> binary gives the same
 // binary the second time, unless the path holds one of the forms that lose
-// information by design (checked by LossyNode below).
+// information by design (the lossy table of tests/support/LossyForms.h).
 #include <cstring>
 
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"
+#include "tests/support/LossyForms.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   HostInstallBootServices();
@@ -17,51 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-bool Delimiter(uint16_t C) { return C == ',' || C == '/' || C == '(' || C == ')' || C < 0x20 || C > 0x7E; }
-
-// Nodes whose printed form does not read back to the same bytes by design: an Acpi
-// HID outside PNP, EISA texts (bit 15 and letter values are not all printable),
-// and nodes holding strings that may contain the separators of the text.
-bool LossyNode(const uint8_t* N) {
-  uint8_t Type = N[0], SubType = N[1];
-  uint16_t Length = (uint16_t)(N[2] | N[3] << 8);
-  if (Type == 2) {
-    return true;
-  }
-  // Signed decimal fields: values with the top bit set print with a '-' that the
-  // readers take as no digits; a Uart DEFAULT reads back as 115200 baud, 8 bits.
-  if (Type == 3 && SubType == 14 && Length >= 19 &&
-      ((N[15] & 0x80) != 0 || (N[8] | N[9] | N[10] | N[11] | N[12] | N[13] | N[14] | N[15]) == 0 || N[16] == 0)) {
-    return true;
-  }
-  if (Type == 4 && SubType == 1 && Length >= 8 && (N[7] & 0x80) != 0) {
-    return true;
-  }
-  // A Dns node without a whole address slot prints as Dns(), which reads as nothing.
-  if (Type == 3 && SubType == 31 && Length < 21) {
-    return true;
-  }
-  bool Strings8 = (Type == 3 && (SubType == 19 || SubType == 24 || SubType == 28)) || (Type == 5 && SubType == 1);
-  bool Strings16 = (Type == 4 && SubType == 4) || (Type == 3 && SubType == 16);
-  for (uint16_t I = 4; I < Length; I++) {
-    if (Strings8 && N[I] != 0 && Delimiter(N[I])) {
-      return true;
-    }
-    if (Strings16 && I + 1 < Length && (I % 2 == 0) && (N[I] | N[I + 1] << 8) != 0 &&
-        Delimiter((uint16_t)(N[I] | N[I + 1] << 8))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool HasLossyNode(const uint8_t* Path, uint64_t Size) {
   for (uint64_t Offset = 0; Offset + 4 <= Size;) {
     uint16_t Length = (uint16_t)(Path[Offset + 2] | Path[Offset + 3] << 8);
     if (Length < 4 || Offset + Length > Size) {
       return false;
     }
-    if (LossyNode(Path + Offset)) {
+    if (IsLossyNode(Path + Offset, Length, 0)) {
       return true;
     }
     Offset += Length;

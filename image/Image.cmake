@@ -3,12 +3,14 @@
 find_program(IMAGE_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(IMAGE_LINK NAMES lld-link lld-link-14 REQUIRED)
 
+# General registers only: U-Boot hands an image over with SSE switched off, and the
+# compiler's block copies in SSE registers fault there.
 # -Oz: the image's size is a tracked figure, and -Os still unrolls and vectorizes the
 # byte loops of the engine and the scanners into several times their size.
 set(IMAGE_CXX_FLAGS
   --target=x86_64-unknown-windows -std=c++17 -Oz
   -ffreestanding -fno-exceptions -fno-rtti -fno-stack-protector -fno-threadsafe-statics
-  -mno-red-zone -mno-stack-arg-probe -ffunction-sections -fdata-sections
+  -mno-red-zone -mno-stack-arg-probe -mgeneral-regs-only -ffunction-sections -fdata-sections
   -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR})
 
 # Compiles Sources into objects under Dir; the object list goes to OutVar.
@@ -31,6 +33,8 @@ function(image_objects OutVar Dir)
 endfunction()
 
 file(GLOB IMAGE_ONLY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/image/*.cpp)
+# The protocol image's entry point is linked by image/ProtocolsImage.cmake alone.
+list(REMOVE_ITEM IMAGE_ONLY_SOURCES ${CMAKE_SOURCE_DIR}/image/ProtocolsEntry.cpp)
 image_objects(DRIVER_OBJECTS image-objects ${LIBRARY_SOURCES} ${IMAGE_ONLY_SOURCES})
 
 # The constant data goes into the code section, as firmware images usually have it:

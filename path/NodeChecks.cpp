@@ -9,11 +9,6 @@ namespace {
 
 typedef bool (*NodeCheck)(const uint8_t* Bytes, uint16_t Length, uint8_t AllowShortcuts);
 
-struct NodeLengthRow {
-  uint16_t MinLength;
-  NodeCheck Check;  // null when MinLength says all
-};
-
 bool HasNulByte(const uint8_t* Bytes, uint16_t From, uint16_t Length) {
   for (uint16_t I = From; I < Length; I++) {
     if (Bytes[I] == 0) {
@@ -70,12 +65,51 @@ bool MessagingVendorFits(const uint8_t* Bytes, uint16_t Length, uint8_t AllowSho
 
 bool EndInstanceFits(const uint8_t*, uint16_t Length, uint8_t) { return Length == sizeof(EndNode); }
 
-// In NodePrinterTable's order, so that a printer row's index is its row here.
-const NodeLengthRow NodeLengthTable[NodePrinterCount] = {
-#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) \
-  {FitLength, FitCheck},
+// In NodePrinterTable's order, so that a printer row's index is its row here. One
+// byte per kind, and the few checks in a table of their own: rows of a length and a
+// pointer would take 16 bytes each.
+const uint8_t NodeMinLengthTable[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) FitLength,
 #include "devicepath/NodeKinds.def"
 };
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
+  static_assert((FitLength) <= 0xFF, #Name ": the minimum length fits its byte");
+#include "devicepath/NodeKinds.def"
+
+constexpr NodeCheck NodeCheckOfRow[NodePrinterCount] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) FitCheck,
+#include "devicepath/NodeKinds.def"
+};
+
+struct NodeCheckRow {
+  uint8_t Row;  // index in NodePrinterTable
+  NodeCheck Check;
+};
+
+constexpr int CountNodeChecks() {
+  int Count = 0;
+  for (NodeCheck Check : NodeCheckOfRow) {
+    Count += Check != nullptr;
+  }
+  return Count;
+}
+
+struct NodeCheckRows {
+  NodeCheckRow Rows[CountNodeChecks()];
+};
+
+constexpr NodeCheckRows GatherNodeChecks() {
+  NodeCheckRows Out = {};
+  int Count = 0;
+  for (int Row = 0; Row < NodePrinterCount; Row++) {
+    if (NodeCheckOfRow[Row] != nullptr) {
+      Out.Rows[Count++] = {(uint8_t)Row, NodeCheckOfRow[Row]};
+    }
+  }
+  return Out;
+}
+
+constexpr NodeCheckRows NodeCheckTable = GatherNodeChecks();
 
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
   static_assert((PrintLength) <= (FitLength), #Name ": what reads back can be printed");
@@ -84,12 +118,17 @@ const NodeLengthRow NodeLengthTable[NodePrinterCount] = {
 }  // namespace
 
 bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {
-  const NodeLengthRow& Row = NodeLengthTable[Printer - NodePrinterTable];
+  uint8_t Row = (uint8_t)(Printer - NodePrinterTable);
   uint16_t Length = NodeLength(Node);
-  if (Length < Row.MinLength) {
+  if (Length < NodeMinLengthTable[Row]) {
     return false;
   }
-  return Row.Check == nullptr || Row.Check(NodeBytes(Node), Length, AllowShortcuts);
+  for (const NodeCheckRow& Check : NodeCheckTable.Rows) {
+    if (Check.Row == Row) {
+      return Check.Check(NodeBytes(Node), Length, AllowShortcuts);
+    }
+  }
+  return true;
 }
 
 bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {

@@ -36,6 +36,7 @@ std::vector<ProtocolEntry>& Protocols() {
 }
 
 EFI_STATUS NextCreateEventResult = EFI_SUCCESS;
+EFI_STATUS NextInstallResult = EFI_SUCCESS;
 
 EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
   PoolState& P = Pool();
@@ -118,6 +119,39 @@ EFI_STATUS EFIAPI HostLocateProtocol(const EFI_GUID* Protocol, void* Registratio
   return Call.Result;
 }
 
+// The firmware's variadic convention is the Windows one on this host as well.
+EFI_STATUS EFIAPI HostInstallMultipleProtocolInterfaces(EFI_HANDLE* Handle, ...) {
+  HostServiceCall Call{};
+  Call.Service = "InstallMultipleProtocolInterfaces";
+  Call.DriverSystemTableAtCall = DriverSystemTable;
+  Call.DriverBootServicesAtCall = DriverBootServices;
+  Call.HandleGiven = Handle != nullptr ? *Handle : nullptr;
+  __builtin_ms_va_list Arguments;
+  __builtin_ms_va_start(Arguments, Handle);
+  for (;;) {
+    const EFI_GUID* Guid = __builtin_va_arg(Arguments, const EFI_GUID*);
+    if (Guid == nullptr) {
+      break;
+    }
+    void* Interface = __builtin_va_arg(Arguments, void*);
+    Call.Installed.push_back({*Guid, Interface});
+  }
+  __builtin_ms_va_end(Arguments);
+  Call.Result = Handle == nullptr ? EFI_INVALID_PARAMETER : NextInstallResult;
+  if (!EFI_ERROR(Call.Result)) {
+    static int HandleToken;
+    if (*Handle == nullptr) {
+      *Handle = &HandleToken;
+    }
+    for (const HostInstalledInterface& Entry : Call.Installed) {
+      HostRegisterProtocol(Entry.Guid, Entry.Interface);
+    }
+  }
+  Call.HandleSet = Handle != nullptr ? *Handle : nullptr;
+  HostServiceCalls().push_back(Call);
+  return Call.Result;
+}
+
 }  // namespace
 
 EFI_BOOT_SERVICES* HostBootServices() {
@@ -128,6 +162,7 @@ EFI_BOOT_SERVICES* HostBootServices() {
     T.FreePool = HostFreePool;
     T.CreateEventEx = HostCreateEventEx;
     T.LocateProtocol = HostLocateProtocol;
+    T.InstallMultipleProtocolInterfaces = HostInstallMultipleProtocolInterfaces;
     return T;
   }();
   return &Table;
@@ -159,6 +194,10 @@ void HostPoolFailAt(uint64_t N) {
 }
 bool HostPoolFailureHit() { return Pool().FailureHit; }
 bool HostPoolOwns(const void* Block) { return Pool().Live.count(const_cast<void*>(Block)) != 0; }
+uint64_t HostPoolBlockSize(const void* Block) {
+  auto It = Pool().Live.find(const_cast<void*>(Block));
+  return It == Pool().Live.end() ? 0 : It->second;
+}
 void HostPoolSetSuccessStatus(EFI_STATUS Status) { Pool().SuccessStatus = Status; }
 
 void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface) {
@@ -192,3 +231,4 @@ std::vector<HostServiceCall>& HostServiceCalls() {
 }
 
 void HostSetCreateEventResult(EFI_STATUS Status) { NextCreateEventResult = Status; }
+void HostSetInstallResult(EFI_STATUS Status) { NextInstallResult = Status; }

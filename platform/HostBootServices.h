@@ -25,6 +25,8 @@ void HostPoolFailAt(uint64_t N);
 // True once the armed failure has been handed out.
 bool HostPoolFailureHit();
 bool HostPoolOwns(const void* Block);
+// The size a live block was allocated with; 0 for a block the pool did not give out.
+uint64_t HostPoolBlockSize(const void* Block);
 // Status a successful allocation returns (EFI_SUCCESS unless a test sets a warning).
 void HostPoolSetSuccessStatus(EFI_STATUS Status);
 
@@ -36,8 +38,13 @@ void HostClearProtocols();
 // a warning must count as found, an error must not be trusted.
 void HostSetProtocolStatus(const EFI_GUID& Guid, EFI_STATUS Status);
 
+struct HostInstalledInterface {
+  EFI_GUID Guid;
+  void* Interface;
+};
+
 struct HostServiceCall {
-  std::string Service;  // "CreateEventEx" or "LocateProtocol"
+  std::string Service;  // "CreateEventEx", "LocateProtocol" or "InstallMultipleProtocolInterfaces"
   EFI_GUID Guid;        // event group or protocol
   uint32_t Type;
   EFI_TPL NotifyTpl;
@@ -49,7 +56,16 @@ struct HostServiceCall {
   EFI_SYSTEM_TABLE* DriverSystemTableAtCall;
   EFI_BOOT_SERVICES* DriverBootServicesAtCall;
   bool EventOutGiven;
+  // InstallMultipleProtocolInterfaces: the handle it was given, the handle it left in
+  // *Handle, and the GUID and interface pairs before the terminating null.
+  EFI_HANDLE HandleGiven;
+  EFI_HANDLE HandleSet;
+  std::vector<HostInstalledInterface> Installed;
 };
 std::vector<HostServiceCall>& HostServiceCalls();
 // Status CreateEventEx returns next (success by default).
 void HostSetCreateEventResult(EFI_STATUS Status);
+// Status InstallMultipleProtocolInterfaces returns next (success by default). On
+// success a null *Handle becomes a new handle and every interface is registered,
+// so that LocateProtocol finds it; on an error nothing is installed.
+void HostSetInstallResult(EFI_STATUS Status);

@@ -178,9 +178,11 @@ static_assert(offsetof(EFI_BOOT_SERVICES, AllocatePool) == 64, "AllocatePool off
 static_assert(offsetof(EFI_BOOT_SERVICES, FreePool) == 72, "FreePool offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, SignalEvent) == 104, "SignalEvent offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, InstallProtocolInterface) == 128, "InstallProtocolInterface offset");
+static_assert(offsetof(EFI_BOOT_SERVICES, HandleProtocol) == 152, "HandleProtocol offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, LoadImage) == 200, "LoadImage offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, StartImage) == 208, "StartImage offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, SetWatchdogTimer) == 256, "SetWatchdogTimer offset");
+static_assert(offsetof(EFI_BOOT_SERVICES, LocateHandleBuffer) == 312, "LocateHandleBuffer offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, LocateProtocol) == 320, "LocateProtocol offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, InstallMultipleProtocolInterfaces) == 328, "InstallMultiple offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, CreateEventEx) == 368, "CreateEventEx offset");

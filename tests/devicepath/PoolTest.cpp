@@ -93,6 +93,7 @@ TEST_F(PoolWrappers, Realloc) {
     ASSERT_NE(New, nullptr);
     EXPECT_TRUE(HostPoolOwns(New));
     EXPECT_EQ(HexText(New, C.NewSize), C.After);
+    EXPECT_EQ(HostPoolLiveBlocks(), Live + 1) << "one block, the new one, is live";
     if (Old != nullptr) {
       EXPECT_FALSE(HostPoolOwns(Old)) << "old block not released";
     }
@@ -129,9 +130,8 @@ TEST_F(PoolWrappers, CreateNodeLengths) {
     uint64_t Allocations = HostPoolAllocations();
     EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(0x7F, 0xFF, C.Length);
     EXPECT_EQ(NodeHex(Node), C.Node) << C.Length;
-    if (C.Length < 4) {
-      EXPECT_EQ(HostPoolAllocations(), Allocations) << "allocated for a length below 4";
-    }
+    // One block per node; none for a length below 4.
+    EXPECT_EQ(HostPoolAllocations() - Allocations, C.Length < 4 ? 0u : 1u) << C.Length;
     PoolFree(Node);
   }
 }
@@ -153,14 +153,17 @@ TEST_F(PoolWrappers, ReallocUnderEveryAllocationFailure) {
   SweepAllocationFailures([] {
     uint8_t* Old = (uint8_t*)PoolAllocCopy(3, "abc");
     if (Old == nullptr) {
+      EXPECT_TRUE(HostPoolFailureHit()) << "copy refused without a failed allocation";
       return;
     }
     uint8_t* New = (uint8_t*)PoolRealloc(3, 5, Old);
     if (New == nullptr) {
+      EXPECT_TRUE(HostPoolFailureHit()) << "growth refused without a failed allocation";
       EXPECT_EQ(std::memcmp(Old, "abc", 3), 0);
       PoolFree(Old);
       return;
     }
+    EXPECT_FALSE(HostPoolFailureHit()) << "a block returned after a failed allocation";
     EXPECT_EQ(HexText(New, 5), "61 62 63 00 00");
     PoolFree(New);
   });

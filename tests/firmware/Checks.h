@@ -1,4 +1,4 @@
-// The two halves of the firmware check.
+// The parts of the firmware check.
 #pragma once
 
 #include "uefi/Uefi.h"
@@ -7,11 +7,15 @@
 void RunDriverChecks(EFI_HANDLE ImageHandle, EFI_BOOT_SERVICES* BootServices);
 // Node texts through the parser and printer tables, and the print engine.
 void RunLibraryChecks();
+// Loads DevicePathProtocols.efi and runs its protocols on built paths and on the
+// firmware's own device paths.
+void RunProtocolChecks(EFI_HANDLE ImageHandle, EFI_BOOT_SERVICES* BootServices);
 
 // The driver image, as built, carried by this application.
 extern "C" {
 extern const uint8_t DriverImageBytes[];
 extern const uint64_t DriverImageSize;
-// Library sources that are still placeholders in this build, null-terminated.
-extern const char* const PendingLibrarySources[];
+// DevicePathProtocols.efi, as built.
+extern const uint8_t ProtocolsImageBytes[];
+extern const uint64_t ProtocolsImageSize;
 }

@@ -5,7 +5,6 @@ static EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut;
 static const char* ScenarioName;
 static uint32_t Passed;
 static uint32_t Failed;
-static uint32_t Skipped;
 
 static const char HexDigits[] = "0123456789ABCDEF";
 
@@ -147,11 +146,6 @@ bool CheckValue(uint64_t Actual, uint64_t Expected, const char* What) {
   return Report(Actual == Expected, Text);
 }
 
-void ReportSkip(Line& What) {
-  WriteVerdict("skip", What);
-  Skipped++;
-}
-
 void ReportDriver(Line& What) {
   Line Out{};
   Out.Put("driver: ");
@@ -163,4 +157,3 @@ void ReportDriver(Line& What) {
 
 uint32_t PassedCount() { return Passed; }
 uint32_t FailedCount() { return Failed; }
-uint32_t SkippedCount() { return Skipped; }

@@ -29,11 +29,9 @@ void SetScenario(const char* Name);
 bool Report(bool Ok, Line& What);
 bool Check(bool Ok, const char* What);
 bool CheckValue(uint64_t Actual, uint64_t Expected, const char* What);
-void ReportSkip(Line& What);
 
 // "driver: ..." lines: what the driver did, for a person reading the console.
 void ReportDriver(Line& What);
 
 uint32_t PassedCount();
 uint32_t FailedCount();
-uint32_t SkippedCount();

@@ -1,4 +1,8 @@
-# Writes the bytes of Input as a C++ array into Output: cmake -DInput= -DOutput= -P
+# Writes the bytes of Input as a C++ array into Output, named <Name>Bytes and
+# <Name>Size (Name DriverImage when not given): cmake -DInput= -DOutput= [-DName=] -P
+if(NOT Name)
+  set(Name DriverImage)
+endif()
 file(READ "${Input}" Hex HEX)
 string(LENGTH "${Hex}" HexLength)
 math(EXPR Size "${HexLength} / 2")
@@ -9,12 +13,12 @@ file(WRITE "${Output}.tmp"
 #include <stdint.h>
 
 extern \"C\" {
-extern const uint8_t DriverImageBytes[];
-extern const uint64_t DriverImageSize;
-alignas(16) const uint8_t DriverImageBytes[${Size}] = {
+extern const uint8_t ${Name}Bytes[];
+extern const uint64_t ${Name}Size;
+alignas(16) const uint8_t ${Name}Bytes[${Size}] = {
     ${Bytes}
 };
-const uint64_t DriverImageSize = ${Size};
+const uint64_t ${Name}Size = ${Size};
 }
 ")
 file(RENAME "${Output}.tmp" "${Output}")

@@ -13,16 +13,16 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/DriverImageBytes.cpp
   COMMENT "firmware check: embedding ReadyToBootDriver.efi"
   VERBATIM)
 
-add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/PendingSources.cpp
+add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
-  COMMAND ${CMAKE_COMMAND} -DRoot=${CMAKE_SOURCE_DIR} "-DSources=${LIBRARY_SOURCES}"
-          -DOutput=${FIRMWARE_GENERATED}/PendingSources.cpp -P ${FIRMWARE_DIR}/PendingSources.cmake
-  DEPENDS ${LIBRARY_SOURCES} ${FIRMWARE_DIR}/PendingSources.cmake
-  COMMENT "firmware check: listing placeholder sources"
+  COMMAND ${CMAKE_COMMAND} -DInput=${PROTOCOLS_IMAGE} -DOutput=${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
+          -DName=ProtocolsImage -P ${FIRMWARE_DIR}/EmbedImage.cmake
+  DEPENDS ${PROTOCOLS_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
+  COMMENT "firmware check: embedding DevicePathProtocols.efi"
   VERBATIM)
 
 set(FIRMWARE_GENERATED_OBJECTS)
-foreach(name DriverImageBytes PendingSources)
+foreach(name DriverImageBytes ProtocolsImageBytes)
   set(src ${FIRMWARE_GENERATED}/${name}.cpp)
   set(obj ${FIRMWARE_GENERATED}/${name}.obj)
   add_custom_command(OUTPUT ${obj}
@@ -34,6 +34,7 @@ foreach(name DriverImageBytes PendingSources)
 endforeach()
 
 file(GLOB FIRMWARE_SOURCES CONFIGURE_DEPENDS ${FIRMWARE_DIR}/*.cpp)
+list(APPEND FIRMWARE_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/LossyForms.cpp)
 image_objects(FIRMWARE_OBJECTS firmware-objects ${FIRMWARE_SOURCES})
 
 set(FIRMWARE_CHECK_IMAGE ${CMAKE_BINARY_DIR}/FirmwareCheck.efi)

@@ -13,136 +13,99 @@ namespace {
 // One node kind per row: Text parsed through NodeParserTable must give the bytes
 // of Hex, and those bytes printed through NodePrinterTable with the row's flags
 // must give Printed (or Text itself). A row without Text is printed only.
-// Sources: the library files a direction needs, separated by blanks; while one of
-// them is still a placeholder in this build, that direction is skipped, visibly.
 struct NodeCase {
   const char* Text;
   const char* Hex;
   const char* Printed;
   uint8_t DisplayOnly;
   uint8_t AllowShortcuts;
-  const char* ParserSources;
-  const char* PrinterSources;
 };
-
-#define GENERIC_PARSERS "devicepath/parsers/Generic.cpp"
-#define HARDWARE_PARSERS "devicepath/parsers/Hardware.cpp"
-#define ACPI_PARSERS "devicepath/parsers/Acpi.cpp"
-#define MESSAGING_PARSERS "devicepath/parsers/Messaging.cpp"
-#define NETWORK_PARSERS "devicepath/parsers/Network.cpp"
-#define SERIAL_USB_PARSERS "devicepath/parsers/SerialUsb.cpp"
-#define WIRELESS_PARSERS "devicepath/parsers/Wireless.cpp"
-#define MEDIA_PARSERS "devicepath/parsers/Media.cpp"
-#define HARDWARE_PRINTERS "devicepath/printers/Hardware.cpp"
-#define ACPI_PRINTERS "devicepath/printers/Acpi.cpp"
-#define MESSAGING_PRINTERS "devicepath/printers/Messaging.cpp"
-#define NETWORK_PRINTERS "devicepath/printers/Network.cpp"
-#define MEDIA_PRINTERS "devicepath/printers/Media.cpp"
-#define VENDOR_PRINTERS "devicepath/printers/Vendor.cpp"
 
 // GUIDs as stored: E0C14753-F9BE-11D2-9A0C-0090273FC14D (PC-ANSI terminal).
 #define PC_ANSI_GUID "53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D"
 
 const NodeCase NodeCases[] = {
     // Hardware.
-    {"Pci(0x1F,0x2)", "01 01 06 00 02 1F", nullptr, 0, 0, HARDWARE_PARSERS, HARDWARE_PRINTERS},
-    {"Pci(0x0,0x0)", "01 01 06 00 00 00", nullptr, 0, 0, HARDWARE_PARSERS, HARDWARE_PRINTERS},
-    {"PcCard(0x5)", "01 02 05 00 05", nullptr, 0, 0, HARDWARE_PARSERS, HARDWARE_PRINTERS},
+    {"Pci(0x1F,0x2)", "01 01 06 00 02 1F", nullptr, 0, 0},
+    {"Pci(0x0,0x0)", "01 01 06 00 00 00", nullptr, 0, 0},
+    {"PcCard(0x5)", "01 02 05 00 05", nullptr, 0, 0},
     {"MemoryMapped(0xB,0xFED80000,0xFED80FFF)",
-     "01 03 18 00 0B 00 00 00 00 00 D8 FE 00 00 00 00 FF 0F D8 FE 00 00 00 00", nullptr, 0, 0, HARDWARE_PARSERS,
-     HARDWARE_PRINTERS},
-    {"VenHw(E0C14753-F9BE-11D2-9A0C-0090273FC14D,01AB)", "01 04 16 00 " PC_ANSI_GUID " 01 AB", nullptr, 0, 0,
-     HARDWARE_PARSERS " " GENERIC_PARSERS, VENDOR_PRINTERS},
-    {"Ctrl(0x3)", "01 05 08 00 03 00 00 00", nullptr, 0, 0, HARDWARE_PARSERS, HARDWARE_PRINTERS},
-    {"BMC(0x1,0x3F8)", "01 06 0D 00 01 F8 03 00 00 00 00 00 00", nullptr, 0, 0, HARDWARE_PARSERS, HARDWARE_PRINTERS},
+     "01 03 18 00 0B 00 00 00 00 00 D8 FE 00 00 00 00 FF 0F D8 FE 00 00 00 00", nullptr, 0, 0},
+    {"VenHw(E0C14753-F9BE-11D2-9A0C-0090273FC14D,01AB)", "01 04 16 00 " PC_ANSI_GUID " 01 AB", nullptr, 0, 0},
+    {"Ctrl(0x3)", "01 05 08 00 03 00 00 00", nullptr, 0, 0},
+    {"BMC(0x1,0x3F8)", "01 06 0D 00 01 F8 03 00 00 00 00 00 00", nullptr, 0, 0},
     // ACPI.
-    {"PciRoot(0x0)", "02 01 0C 00 D0 41 03 0A 00 00 00 00", nullptr, 0, 0, ACPI_PARSERS, ACPI_PRINTERS},
-    {"Acpi(PNP0A03,1)", "02 01 0C 00 D0 41 03 0A 01 00 00 00", "PciRoot(0x1)", 0, 0, ACPI_PARSERS, ACPI_PRINTERS},
-    {"Keyboard(0x0)", "02 01 0C 00 D0 41 01 03 00 00 00 00", nullptr, 0, 0, ACPI_PARSERS, ACPI_PRINTERS},
-    {"Acpi(PNP0000,0x0)", "02 01 0C 00 D0 41 00 00 00 00 00 00", nullptr, 0, 0, ACPI_PARSERS, ACPI_PRINTERS},
+    {"PciRoot(0x0)", "02 01 0C 00 D0 41 03 0A 00 00 00 00", nullptr, 0, 0},
+    {"Acpi(PNP0A03,1)", "02 01 0C 00 D0 41 03 0A 01 00 00 00", "PciRoot(0x1)", 0, 0},
+    {"Keyboard(0x0)", "02 01 0C 00 D0 41 01 03 00 00 00 00", nullptr, 0, 0},
+    {"Acpi(PNP0000,0x0)", "02 01 0C 00 D0 41 00 00 00 00 00 00", nullptr, 0, 0},
     {"AcpiEx(PNP0A03,PNP0A08,0x2,ab,cd,ef)",
-     "02 02 19 00 D0 41 03 0A 02 00 00 00 D0 41 08 0A 61 62 00 65 66 00 63 64 00", nullptr, 0, 0, ACPI_PARSERS,
-     ACPI_PRINTERS},
-    {"AcpiExp(PNP0A03,0,ABC)", "02 02 16 00 D0 41 03 0A 00 00 00 00 00 00 00 00 00 41 42 43 00 00", nullptr, 0, 0,
-     ACPI_PARSERS, ACPI_PRINTERS},
-    {nullptr, "02 02 16 00 D0 41 03 0A 00 00 00 00 00 00 00 00 00 41 42 43 00 00", "PciRoot(ABC)", 1, 0, nullptr,
-     ACPI_PRINTERS},
-    {"AcpiAdr(0x1,0x2,0x3)", "02 03 10 00 01 00 00 00 02 00 00 00 03 00 00 00", nullptr, 0, 0, ACPI_PARSERS,
-     ACPI_PRINTERS},
-    {"AcpiPath(3,0100000002000000)", "02 03 0C 00 01 00 00 00 02 00 00 00", "AcpiAdr(0x1,0x2)", 0, 0,
-     GENERIC_PARSERS, ACPI_PRINTERS},
+     "02 02 19 00 D0 41 03 0A 02 00 00 00 D0 41 08 0A 61 62 00 65 66 00 63 64 00", nullptr, 0, 0},
+    {"AcpiExp(PNP0A03,0,ABC)", "02 02 16 00 D0 41 03 0A 00 00 00 00 00 00 00 00 00 41 42 43 00 00", nullptr, 0, 0},
+    {nullptr, "02 02 16 00 D0 41 03 0A 00 00 00 00 00 00 00 00 00 41 42 43 00 00", "PciRoot(ABC)", 1, 0},
+    {"AcpiAdr(0x1,0x2,0x3)", "02 03 10 00 01 00 00 00 02 00 00 00 03 00 00 00", nullptr, 0, 0},
+    {"AcpiPath(3,0100000002000000)", "02 03 0C 00 01 00 00 00 02 00 00 00", "AcpiAdr(0x1,0x2)", 0, 0},
     // Messaging: storage, bus, terminals.
-    {"Ata(Secondary,Master,0x0)", "03 01 08 00 01 00 00 00", nullptr, 0, 0, MESSAGING_PARSERS, MESSAGING_PRINTERS},
-    {nullptr, "03 01 08 00 01 00 00 00", "Ata(0x0)", 1, 0, nullptr, MESSAGING_PRINTERS},
-    {"Scsi(0x1,0x0)", "03 02 08 00 01 00 00 00", nullptr, 0, 0, MESSAGING_PARSERS, MESSAGING_PRINTERS},
-    {"USB(0x1,0x0)", "03 05 06 00 01 00", nullptr, 0, 0, MESSAGING_PARSERS, MESSAGING_PRINTERS},
-    {"NVMe(0x1,01-02-03-04-05-06-07-08)", "03 17 10 00 01 00 00 00 08 07 06 05 04 03 02 01", nullptr, 0, 0,
-     MESSAGING_PARSERS, MESSAGING_PRINTERS},
-    {"eMMC(0x0)", "03 1D 05 00 00", nullptr, 0, 0, MESSAGING_PARSERS, MESSAGING_PRINTERS},
+    {"Ata(Secondary,Master,0x0)", "03 01 08 00 01 00 00 00", nullptr, 0, 0},
+    {nullptr, "03 01 08 00 01 00 00 00", "Ata(0x0)", 1, 0},
+    {"Scsi(0x1,0x0)", "03 02 08 00 01 00 00 00", nullptr, 0, 0},
+    {"USB(0x1,0x0)", "03 05 06 00 01 00", nullptr, 0, 0},
+    {"NVMe(0x1,01-02-03-04-05-06-07-08)", "03 17 10 00 01 00 00 00 08 07 06 05 04 03 02 01", nullptr, 0, 0},
+    {"eMMC(0x0)", "03 1D 05 00 00", nullptr, 0, 0},
     {"MAC(525400123456,0x1)",
      "03 0B 25 00 52 54 00 12 34 56 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
      "01",
-     nullptr, 0, 0, MESSAGING_PARSERS, MESSAGING_PRINTERS},
-    {"VenPcAnsi()", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 1, MESSAGING_PARSERS, VENDOR_PRINTERS},
-    {"VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 0,
-     MESSAGING_PARSERS " " GENERIC_PARSERS, VENDOR_PRINTERS},
-    {"UartFlowCtrl(XonXoff)", "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00", nullptr, 0,
-     1, MESSAGING_PARSERS, VENDOR_PRINTERS},
+     nullptr, 0, 0},
+    {"VenPcAnsi()", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 1},
+    {"VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 0},
+    {"UartFlowCtrl(XonXoff)", "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00",
+     nullptr, 0, 1},
     // Messaging: serial, USB, storage, wireless.
-    {"Uart(115200,8,N,1)", "03 0E 13 00 00 00 00 00 00 C2 01 00 00 00 00 00 08 01 01", nullptr, 0, 0,
-     SERIAL_USB_PARSERS, MESSAGING_PRINTERS},
-    {"UsbMassStorage(0x1234,0x5678,0x6,0x50)", "03 0F 0B 00 34 12 78 56 08 06 50", nullptr, 0, 0,
-     SERIAL_USB_PARSERS, MESSAGING_PRINTERS},
-    {nullptr, "03 10 0E 00 00 00 34 12 78 56 41 00 42 00", "UsbWwid(0x1234,0x5678,0x0,\"AB\")", 0, 0, nullptr,
-     MESSAGING_PRINTERS},
-    {"Sata(0x0,0xFFFF,0x0)", "03 12 0A 00 00 00 FF FF 00 00", nullptr, 0, 0, SERIAL_USB_PARSERS, MESSAGING_PRINTERS},
-    {"Bluetooth(001122334455)", "03 1B 0A 00 00 11 22 33 44 55", nullptr, 0, 0, WIRELESS_PARSERS,
-     MESSAGING_PRINTERS},
+    {"Uart(115200,8,N,1)", "03 0E 13 00 00 00 00 00 00 C2 01 00 00 00 00 00 08 01 01", nullptr, 0, 0},
+    {"UsbMassStorage(0x1234,0x5678,0x6,0x50)", "03 0F 0B 00 34 12 78 56 08 06 50", nullptr, 0, 0},
+    {"UsbWwid(0x1234,0x5678,0x0,\"AB\")", "03 10 0E 00 00 00 34 12 78 56 41 00 42 00", nullptr, 0, 0},
+    {"Sata(0x0,0xFFFF,0x0)", "03 12 0A 00 00 00 FF FF 00 00", nullptr, 0, 0},
+    {"Bluetooth(001122334455)", "03 1B 0A 00 00 11 22 33 44 55", nullptr, 0, 0},
     // Network.
     {"IPv4(192.168.0.1,TCP,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)",
-     "03 0C 1B 00 00 00 00 00 C0 A8 00 01 00 00 00 00 06 00 00 00 00 00 00 00 00 00 00", nullptr, 0, 0,
-     NETWORK_PARSERS, NETWORK_PRINTERS},
-    {"Vlan(100)", "03 14 06 00 64 00", nullptr, 0, 0, NETWORK_PARSERS, NETWORK_PRINTERS},
+     "03 0C 1B 00 00 00 00 00 C0 A8 00 01 00 00 00 00 06 00 00 00 00 00 00 00 00 00 00", nullptr, 0, 0},
+    {"Vlan(100)", "03 14 06 00 64 00", nullptr, 0, 0},
     {"iSCSI(t,0x1,0x0000000000000010,CRC32C,CRC32C,CHAP_UNI,TCP)",
-     "03 13 14 00 00 00 0A 10 00 00 00 00 00 00 00 10 01 00 74 00", nullptr, 0, 0, NETWORK_PARSERS,
-     NETWORK_PRINTERS},
+     "03 13 14 00 00 00 0A 10 00 00 00 00 00 00 00 10 01 00 74 00", nullptr, 0, 0},
     {"Uri(http://192.168.0.1/boot.efi)",
-     "03 18 1F 00 68 74 74 70 3A 2F 2F 31 39 32 2E 31 36 38 2E 30 2E 31 2F 62 6F 6F 74 2E 65 66 69", nullptr, 0, 0,
-     NETWORK_PARSERS, NETWORK_PRINTERS},
+     "03 18 1F 00 68 74 74 70 3A 2F 2F 31 39 32 2E 31 36 38 2E 30 2E 31 2F 62 6F 6F 74 2E 65 66 69", nullptr, 0, 0},
     {"Dns(1.2.3.4,5.6.7.8)",
      "03 1F 25 00 00 01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00 05 06 07 08 00 00 00 00 00 00 00 00 00 00 00 "
      "00",
-     nullptr, 0, 0, NETWORK_PARSERS, NETWORK_PRINTERS},
+     nullptr, 0, 0},
     // Media and BIOS boot.
     {"HD(1,GPT,0FC63DAF-8483-4772-8E79-3D69D8477DE4,0x800,0x100000)",
      "04 01 2A 00 01 00 00 00 00 08 00 00 00 00 00 00 00 00 10 00 00 00 00 00 "
      "AF 3D C6 0F 83 84 72 47 8E 79 3D 69 D8 47 7D E4 02 02",
-     nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
+     nullptr, 0, 0},
     {"HD(1,MBR,0x00000001,0x800,0x200)",
      "04 01 2A 00 01 00 00 00 00 08 00 00 00 00 00 00 00 02 00 00 00 00 00 00 "
      "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01",
-     nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
-    {"CDROM(0x1,0x800,0x1000)", "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00", nullptr,
-     0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
-    {nullptr, "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00", "CDROM(0x1)", 1, 0,
-     nullptr, MEDIA_PRINTERS},
+     nullptr, 0, 0},
+    {"CDROM(0x1,0x800,0x1000)", "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00",
+     nullptr, 0, 0},
+    {nullptr, "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00", "CDROM(0x1)", 1, 0},
     {nullptr,
      "04 04 30 00 5C 00 45 00 46 00 49 00 5C 00 42 00 4F 00 4F 00 54 00 5C 00 42 00 4F 00 4F 00 54 00 58 00 "
      "36 00 34 00 2E 00 45 00 46 00 49 00 00 00",
-     "\\EFI\\BOOT\\BOOTX64.EFI", 0, 0, nullptr, MEDIA_PRINTERS},
+     "\\EFI\\BOOT\\BOOTX64.EFI", 0, 0},
     {"Fv(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", "04 07 14 00 C9 BD B8 7C EB F8 34 4F AA EA 3E E4 AF 65 16 A1",
-     nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
+     nullptr, 0, 0},
     {"FvFile(7C04A583-9E3E-4F1C-AD65-E05268D0B4D1)", "04 06 14 00 83 A5 04 7C 3E 9E 1C 4F AD 65 E0 52 68 D0 B4 D1",
-     nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
-    {"Offset(0x0,0x1FF)", "04 08 18 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 00 00 00 00 00 00", nullptr, 0, 0,
-     MEDIA_PARSERS, MEDIA_PRINTERS},
+     nullptr, 0, 0},
+    {"Offset(0x0,0x1FF)", "04 08 18 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 00 00 00 00 00 00", nullptr, 0, 0},
     {"VirtualDisk(0x100,0x1FF,0)",
      "04 09 26 00 00 01 00 00 00 00 00 00 FF 01 00 00 00 00 00 00 "
      "5A 53 AB 77 FC 45 4B 62 55 60 F7 B2 81 D1 F9 6E 00 00",
-     nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
-    {"BBS(HD,Disk,0x0)", "05 01 0D 00 02 00 00 00 44 69 73 6B 00", nullptr, 0, 0, MEDIA_PARSERS, MEDIA_PRINTERS},
-    {nullptr, "05 01 0D 00 02 00 00 00 44 69 73 6B 00", "BBS(HD,Disk)", 1, 0, nullptr, MEDIA_PRINTERS},
-    {nullptr, "7F 01 04 00", ",", 0, 0, nullptr, MEDIA_PRINTERS},
+     nullptr, 0, 0},
+    {"BBS(HD,Disk,0x0)", "05 01 0D 00 02 00 00 00 44 69 73 6B 00", nullptr, 0, 0},
+    {nullptr, "05 01 0D 00 02 00 00 00 44 69 73 6B 00", "BBS(HD,Disk)", 1, 0},
+    {nullptr, "7F 01 04 00", ",", 0, 0},
 };
 
 constexpr uint64_t WideFlags = PF_WIDE_FORMAT | PF_WIDE_OUTPUT;
@@ -199,55 +162,6 @@ const FormatCase FormatCases[] = {
      }, 10, "", 9},
 };
 
-bool SourcePending(const char* Path, uint32_t Length) {
-  for (const char* const* Pending = PendingLibrarySources; *Pending != nullptr; Pending++) {
-    uint32_t I = 0;
-    while (I < Length && (*Pending)[I] == Path[I]) {
-      I++;
-    }
-    if (I == Length && (*Pending)[I] == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The first placeholder among the blank-separated sources, or null when all are written.
-const char* FirstPending(const char* Sources, uint32_t* Length) {
-  const char* Start = Sources;
-  while (Start != nullptr && *Start != 0) {
-    uint32_t N = 0;
-    while (Start[N] != 0 && Start[N] != ' ') {
-      N++;
-    }
-    if (SourcePending(Start, N)) {
-      *Length = N;
-      return Start;
-    }
-    Start += N;
-    while (*Start == ' ') {
-      Start++;
-    }
-  }
-  return nullptr;
-}
-
-bool SkipIfPending(const char* What, const char* Case, const char* Sources) {
-  uint32_t Length = 0;
-  const char* Pending = FirstPending(Sources, &Length);
-  if (Pending == nullptr) {
-    return false;
-  }
-  Line Text{};
-  Text.Put(What).Put(" ").Put(Case).Put(": ");
-  for (uint32_t I = 0; I < Length; I++) {
-    Text.PutChar((uint8_t)Pending[I]);
-  }
-  Text.Put(" is still a placeholder");
-  ReportSkip(Text);
-  return true;
-}
-
 uint32_t HexValue(char C) {
   return C >= '0' && C <= '9' ? (uint32_t)(C - '0') : C >= 'A' && C <= 'F' ? (uint32_t)(C - 'A' + 10) : 0;
 }
@@ -301,9 +215,6 @@ uint64_t AsciiLength(const char* Ascii) {
 }
 
 void CheckParse(const NodeCase& Case) {
-  if (Case.Text == nullptr || SkipIfPending("parse", Case.Text, Case.ParserSources)) {
-    return;
-  }
   Line Text{};
   Text.Put("parse ").Put(Case.Text).Put(" gives ").Put(Case.Hex);
   uint64_t Open = 0;
@@ -365,10 +276,6 @@ void CheckParse(const NodeCase& Case) {
 
 void CheckPrint(const NodeCase& Case) {
   const char* Printed = Case.Printed != nullptr ? Case.Printed : Case.Text;
-  if (SkipIfPending("print", Printed, Case.PrinterSources) ||
-      SkipIfPending("print", Printed, "print/Format.cpp")) {
-    return;
-  }
   Line Text{};
   Text.Put("print ").Put(Case.Hex).Put(" gives ").Put(Printed);
   uint64_t Length = 0;
@@ -396,9 +303,6 @@ void CheckPrint(const NodeCase& Case) {
 }
 
 void CheckFormat(const FormatCase& Case) {
-  if (SkipIfPending("format", Case.What, "print/Format.cpp")) {
-    return;
-  }
   CHAR16 Output[64];
   for (CHAR16& C : Output) {
     C = u'#';
@@ -423,9 +327,6 @@ void CheckFormat(const FormatCase& Case) {
 
 // AppendFormatted grows the buffer in the firmware's pool and keeps the old text.
 void CheckAppend() {
-  if (SkipIfPending("append", "PcCard(0x5) three times", "print/Format.cpp")) {
-    return;
-  }
   TextBuffer Buffer = {nullptr, 0, 0};
   (void)AppendFormatted(&Buffer, u"PcCard(0x%x)", (uint32_t)5);
   bool First = Buffer.Count == 11 && Buffer.Capacity == 48 && SameText(Buffer.Text, "PcCard(0x5)");
@@ -447,7 +348,9 @@ void CheckAppend() {
 void RunLibraryChecks() {
   SetScenario("device paths");
   for (const NodeCase& Case : NodeCases) {
-    CheckParse(Case);
+    if (Case.Text != nullptr) {
+      CheckParse(Case);
+    }
     CheckPrint(Case);
   }
   SetScenario("print engine");

@@ -99,6 +99,8 @@ class Hardening : public PoolTest {};
 TEST_F(Hardening, CorpusCoversEveryKeyword) {
   std::vector<bool> Seen(NodeParserCount, false);
   for (const CorpusNode& N : Corpus()) {
+    EXPECT_NE(N.Parser, nullptr) << N.Text << ": no such keyword";
+    EXPECT_FALSE(N.Bytes.empty()) << N.Text << ": builds no node";
     for (int I = 0; I < NodeParserCount; I++) {
       if (NodeParserTable[I].Parser == N.Parser) {
         Seen[I] = true;
@@ -112,10 +114,8 @@ TEST_F(Hardening, CorpusCoversEveryKeyword) {
 
 TEST_F(Hardening, EveryParserSurvivesEachAllocationFailing) {
   for (const CorpusNode& N : Corpus()) {
-    if (N.Bytes.empty()) {
-      continue;
-    }
     SCOPED_TRACE(N.Text);
+    ASSERT_FALSE(N.Bytes.empty()) << "builds no node";
     SweepAllocationFailures([&] {
       Text16 Work(N.Params);
       EFI_DEVICE_PATH_PROTOCOL* Node = N.Parser(Work);
@@ -131,10 +131,8 @@ TEST_F(Hardening, EveryParserSurvivesEachAllocationFailing) {
 
 TEST_F(Hardening, EveryPrinterSurvivesEachAllocationFailing) {
   for (const CorpusNode& N : Corpus()) {
-    if (N.Bytes.empty()) {
-      continue;
-    }
     SCOPED_TRACE(N.Text);
+    ASSERT_FALSE(N.Bytes.empty()) << "builds no node";
     for (uint8_t Flags = 0; Flags < 4; Flags++) {
       std::string Reference = PrintIsolated(N.Bytes, N.Bytes.size(), Flags & 1, Flags >> 1);
       SweepAllocationFailures([&] {
@@ -163,9 +161,8 @@ std::vector<std::vector<uint8_t>> ExtraNodes() {
 TEST_F(Hardening, EveryPrinterStaysInsideShortAndUnterminatedNodes) {
   std::vector<std::vector<uint8_t>> Nodes = ExtraNodes();
   for (const CorpusNode& N : Corpus()) {
-    if (!N.Bytes.empty()) {
-      Nodes.push_back(N.Bytes);
-    }
+    ASSERT_FALSE(N.Bytes.empty()) << N.Text << ": builds no node";
+    Nodes.push_back(N.Bytes);
   }
   for (const std::vector<uint8_t>& Good : Nodes) {
     SCOPED_TRACE(HexText(Good.data(), Good.size()));

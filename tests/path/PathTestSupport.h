@@ -49,11 +49,3 @@ inline PrintedPath PrintBytes(const std::vector<uint8_t>& Bytes, uint8_t Display
 inline PrintedPath PrintHex(const std::string& Hex, uint8_t DisplayOnly = 0, uint8_t AllowShortcuts = 1) {
   return PrintBytes(HexBytes(Hex), DisplayOnly, AllowShortcuts);
 }
-
-// The generic form of each node of a path, joined as the whole-path printer joins.
-std::u16string GenericText(const std::vector<uint8_t>& Bytes);
-
-// Non-empty while a family of the node tables is still a placeholder: its parser
-// builds nothing, or its printer gives the generic form for a well-formed node.
-// Tests of well-formed texts skip with this reason until the family lands.
-std::string PlaceholderReason(const std::u16string& Text);

@@ -1,9 +1,12 @@
-// The round trip through the whole-path layer for every keyword of the table, and,
-// in one place, the forms that lose information on the way.
+// The round trip through the whole-path layer for every keyword of the table, and
+// the lossy table's forms, which lose information on the way.
+#include <cstring>
+#include <memory>
 #include <set>
 
 #include "devicepath/parsers/Parsers.h"
 #include "tests/path/PathTestSupport.h"
+#include "tests/support/LossyForms.h"
 
 namespace {
 
@@ -129,6 +132,21 @@ const KeywordCase KeywordCases[] = {
     {u"\\EFI\\BOOT\\BOOTX64.EFI", nullptr},
 };
 
+// Whether a node of the path, up to its end node, is of a listed form when printed in full.
+bool HoldsLossyNode(const std::vector<uint8_t>& Path) {
+  for (size_t Offset = 0; Offset + 4 <= Path.size();) {
+    uint16_t Length = (uint16_t)(Path[Offset + 2] | Path[Offset + 3] << 8);
+    if ((Path[Offset] == 0x7F && Path[Offset + 1] == 0xFF) || Length < 4 || Offset + Length > Path.size()) {
+      return false;
+    }
+    if (IsLossyNode(&Path[Offset], Length, 0)) {
+      return true;
+    }
+    Offset += Length;
+  }
+  return false;
+}
+
 class KeywordRoundTrip : public PoolTest, public ::testing::WithParamInterface<KeywordCase> {};
 
 // text -> binary -> text is the canonical text, and binary -> text -> binary gives the
@@ -139,10 +157,6 @@ TEST_P(KeywordRoundTrip, ThroughTheWholePathLayer) {
   // Placed between two other nodes, so that the joins are part of the trip.
   std::u16string Written = u"USB(0x0,0x0)/" + std::u16string(Case.Written) + u"/USB(0x1,0x0)";
   std::u16string Expected = u"USB(0x0,0x0)/" + Canonical + u"/USB(0x1,0x0)";
-  std::string Placeholder = PlaceholderReason(Written);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   ParsedText First = ParseText(Written);
   ASSERT_EQ(First.Status, EFI_SUCCESS) << "offset " << First.Report.Offset;
   PrintedPath Text = PrintBytes(First.Bytes);
@@ -151,6 +165,7 @@ TEST_P(KeywordRoundTrip, ThroughTheWholePathLayer) {
   ParsedText Second = ParseText(Text.Text);
   ASSERT_EQ(Second.Status, EFI_SUCCESS) << "offset " << Second.Report.Offset;
   EXPECT_EQ(Second.Hex, First.Hex);
+  EXPECT_FALSE(HoldsLossyNode(First.Bytes)) << "a lossy form matches a node that reads back whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKeyword, KeywordRoundTrip, ::testing::ValuesIn(KeywordCases));
@@ -166,92 +181,103 @@ TEST(KeywordRoundTripCases, EveryKeywordHasACase) {
   }
 }
 
-// The forms that lose information: the node's text, read back, gives other bytes
-// (or nothing). Everything not listed here comes back byte for byte.
-struct LossyCase {
-  const char* What;
-  const char* Hex;  // one node
-  uint8_t DisplayOnly;
-  const char16_t* Printed;
-  const char* ReadBack;  // the node the text gives; null when the text is refused
-};
+// The lossy table's forms through the whole-path layer.
+class LossyFormTrip : public PoolTest, public ::testing::WithParamInterface<LossyForm> {};
 
-const LossyCase LossyCases[] = {
-    {"display-only Ata keeps the logical unit alone", "03 01 08 00 01 01 03 00", 1, u"Ata(0x3)",
-     "03 01 08 00 03 00 00 00"},
-    {"display-only IPv4 keeps the remote address alone",
-     "03 0C 1B 00 C0 A8 00 01 C0 A8 00 02 00 00 00 00 06 00 01 C0 A8 00 FE FF FF FF 00", 1, u"IPv4(192.168.0.2)",
-     "03 0C 1B 00 00 00 00 00 C0 A8 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-    {"IPv4 ports are never printed",
-     "03 0C 1B 00 C0 A8 00 01 C0 A8 00 02 90 1F 50 00 06 00 00 00 00 00 00 00 00 00 00", 0,
-     u"IPv4(192.168.0.2,TCP,DHCP,192.168.0.1,0.0.0.0,0.0.0.0)",
-     "03 0C 1B 00 C0 A8 00 01 C0 A8 00 02 00 00 00 00 06 00 00 00 00 00 00 00 00 00 00"},
-    {"the short IPv4 layout reads back as the long one",
-     "03 0C 13 00 C0 A8 00 01 C0 A8 00 02 00 00 00 00 06 00 00", 0, u"IPv4(192.168.0.2,TCP,DHCP,192.168.0.1)",
-     "03 0C 1B 00 C0 A8 00 01 C0 A8 00 02 00 00 00 00 06 00 00 00 00 00 00 00 00 00 00"},
-    {"IPv6 ports are never printed, display-only keeps the remote address",
-     "03 0D 3C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 "
-     "22 00 33 00 06 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-     1, u"IPv6(0000:0000:0000:0000:0000:0000:0000:0001)",
-     "03 0D 3C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 "
-     "00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-    {"Uart DEFAULT reads back as 115200 baud and 8 data bits",
-     "03 0E 13 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 0, u"Uart(DEFAULT,DEFAULT,D,D)",
-     "03 0E 13 00 00 00 00 00 00 C2 01 00 00 00 00 00 08 00 00"},
-    {"Uart parity and stop bits without a letter print as x", "03 0E 13 00 00 00 00 00 00 4B 00 00 00 00 00 00 08 09 07",
-     0, u"Uart(19200,8,x,x)", "03 0E 13 00 00 00 00 00 00 4B 00 00 00 00 00 00 08 00 00"},
-    {"Acpi with a HID outside PNP reads its hex text as an EISA identifier",
-     "02 01 0C 00 03 0A 00 00 01 00 00 00", 0, u"Acpi(0x00000A03,0x1)", "02 01 0C 00 10 43 03 0A 01 00 00 00"},
-    {"display-only AcpiEx of a root bridge reads back as an Acpi node",
-     "02 02 13 00 D0 41 03 0A 02 00 00 00 00 00 00 00 00 00 00", 1, u"PciRoot(0x2)",
-     "02 01 0C 00 D0 41 03 0A 02 00 00 00"},
-    {"display-only CDROM keeps the boot entry alone",
-     "04 02 18 00 01 00 00 00 10 00 00 00 00 00 00 00 20 00 00 00 00 00 00 00", 1, u"CDROM(0x1)",
-     "04 02 18 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-    {"display-only BBS drops the status flag", "05 01 0D 00 02 00 10 00 44 69 73 6B 00", 1, u"BBS(HD,Disk)",
-     "05 01 0D 00 02 00 00 00 44 69 73 6B 00"},
-    {"terminal shortcuts print no vendor data",
-     "03 0A 16 00 53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D 01 02", 0, u"VenPcAnsi()",
-     "03 0A 14 00 53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D"},
-    {"a node longer than its layout loses the extra bytes", "01 01 08 00 02 1F AA BB", 0, u"Pci(0x1F,0x2)",
-     "01 01 06 00 02 1F"},
-    {"a MAC of interface type 1 prints six address bytes",
-     "03 0B 25 00 52 54 00 12 34 56 77 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01", 0,
-     u"MAC(525400123456,0x1)",
-     "03 0B 25 00 52 54 00 12 34 56 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"},
-    {"a file name holding '/' reads back as two file-path nodes", "04 04 0C 00 61 00 2F 00 62 00 00 00", 0, u"a/b",
-     "04 04 08 00 61 00 00 00 04 04 08 00 62 00 00 00"},
-    {"a file name holding ',' reads back as two instances", "04 04 0C 00 61 00 2C 00 62 00 00 00", 0, u"a,b",
-     "04 04 08 00 61 00 00 00 7F 01 04 00 04 04 08 00 62 00 00 00"},
-    {"a file name holding parentheses reads as a keyword and is refused", "04 04 0E 00 61 00 28 00 62 00 29 00 00 00", 0,
-     u"a(b)", nullptr},
-    {"a Dns node without addresses prints Dns(), which builds no node", "03 1F 05 00 00", 0, u"Dns()", nullptr},
-};
+std::vector<uint8_t> WithEnd(const char* Hex) { return HexBytes(std::string(Hex) + " 7F FF 04 00"); }
 
-class LossyForm : public PoolTest, public ::testing::WithParamInterface<LossyCase> {};
-
-TEST_P(LossyForm, LosesWhatItSays) {
-  const LossyCase& Case = GetParam();
-  std::vector<uint8_t> Bytes = HexBytes(std::string(Case.Hex) + " 7F FF 04 00");
-  ASSERT_EQ(Bytes.size() - 4, (size_t)(Bytes[2] | Bytes[3] << 8)) << Case.What << ": Length and bytes disagree";
-  PrintedPath Printed = PrintBytes(Bytes, Case.DisplayOnly, 1);
+TEST_P(LossyFormTrip, LosesWhatItSays) {
+  const LossyForm& Form = GetParam();
+  std::vector<uint8_t> Node = HexBytes(Form.Node);
+  ASSERT_GE(Node.size(), 4u);
+  ASSERT_EQ(Node.size(), (size_t)(Node[2] | Node[3] << 8)) << "Length and bytes disagree";
+  EXPECT_TRUE(Form.Matches(Node.data(), (uint16_t)Node.size(), Form.DisplayOnly)) << "its recogniser misses it";
+  std::vector<uint8_t> Bytes = WithEnd(Form.Node);
+  PrintedPath Printed = PrintBytes(Bytes, Form.DisplayOnly, 1);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
-  std::string Placeholder = PlaceholderReason(Case.Printed);
-  if (!Placeholder.empty() && Printed.Text != Case.Printed) {
-    GTEST_SKIP() << Placeholder;
-  }
-  EXPECT_EQ(Narrow(Printed.Text), Narrow(Case.Printed)) << Case.What;
-  ParsedText Back = ParseText(Printed.Text);
-  if (Case.ReadBack == nullptr) {
-    EXPECT_TRUE(EFI_ERROR(Back.Status)) << Case.What;
+  EXPECT_EQ(Narrow(Printed.Text), Form.Printed);
+  ParsedText Back = ParseText(Widen(Form.Printed));
+  if (Form.ReadBack == nullptr) {
+    EXPECT_TRUE(EFI_ERROR(Back.Status)) << "reads back as " << Back.Hex;
     return;
   }
-  ASSERT_EQ(Back.Status, EFI_SUCCESS) << Case.What;
-  std::vector<uint8_t> Expected = HexBytes(std::string(Case.ReadBack) + " 7F FF 04 00");
-  EXPECT_EQ(Back.Hex, HexText(Expected.data(), Expected.size())) << Case.What;
-  EXPECT_NE(Back.Bytes, Bytes) << Case.What << ": not lossy after all";
+  ASSERT_EQ(Back.Status, EFI_SUCCESS) << "offset " << Back.Report.Offset;
+  std::vector<uint8_t> Expected = WithEnd(Form.ReadBack);
+  EXPECT_EQ(Back.Hex, HexText(Expected.data(), Expected.size()));
+  EXPECT_NE(Back.Bytes, Bytes) << "not lossy after all";
 }
 
-INSTANTIATE_TEST_SUITE_P(Listed, LossyForm, ::testing::ValuesIn(LossyCases));
+std::string FormName(const ::testing::TestParamInfo<LossyForm>& Info) { return Info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, LossyFormTrip, ::testing::ValuesIn(LossyForms, LossyForms + LossyFormCount), FormName);
+
+std::vector<LossyForm> FormsWhere(bool (*Keep)(const LossyForm&)) {
+  std::vector<LossyForm> Forms;
+  for (size_t I = 0; I < LossyFormCount; I++) {
+    if (Keep(LossyForms[I])) {
+      Forms.push_back(LossyForms[I]);
+    }
+  }
+  return Forms;
+}
+
+// The recognisers read nothing past Length: every cut of every listed node, in a block
+// of exactly its size and followed by other bytes, gets the same answer.
+TEST(LossyTable, RecognisersReadNothingPastLength) {
+  for (size_t I = 0; I < LossyFormCount; I++) {
+    SCOPED_TRACE(LossyForms[I].Name);
+    std::vector<uint8_t> Node = HexBytes(LossyForms[I].Node);
+    for (uint16_t Length = 4; Length <= Node.size(); Length++) {
+      std::vector<uint8_t> Cut(Node.begin(), Node.begin() + Length);
+      Cut[2] = (uint8_t)Length;
+      Cut[3] = (uint8_t)(Length >> 8);
+      std::unique_ptr<uint8_t[]> Exact(new uint8_t[Length]);
+      std::memcpy(Exact.get(), Cut.data(), Length);
+      for (uint8_t Fill : {0x00, 0x29, 0xFF}) {
+        std::vector<uint8_t> Longer = Cut;
+        Longer.resize(Length + 64u, Fill);
+        for (uint8_t DisplayOnly : {0, 1}) {
+          EXPECT_EQ(IsLossyNode(Longer.data(), Length, DisplayOnly), IsLossyNode(Exact.get(), Length, DisplayOnly))
+              << "Length " << Length << ", fill " << (int)Fill << ", display only " << (int)DisplayOnly;
+        }
+      }
+    }
+  }
+}
+
+// What a lossy text reads back as prints and reads back whole from then on, unless
+// it is itself of a listed form: the path fuzzer's stability check rests on this.
+class LossyReadBack : public LossyFormTrip {};
+
+TEST_P(LossyReadBack, IsStableOrListed) {
+  std::vector<uint8_t> Back = WithEnd(GetParam().ReadBack);
+  PrintedPath Printed = PrintBytes(Back);
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  ParsedText Again = ParseText(Printed.Text);
+  EXPECT_TRUE((Again.Status == EFI_SUCCESS && Again.Bytes == Back) || HoldsLossyNode(Back))
+      << Narrow(Printed.Text) << " reads back as " << Again.Hex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LossyReadBack,
+                         ::testing::ValuesIn(FormsWhere([](const LossyForm& F) { return F.ReadBack != nullptr; })),
+                         FormName);
+
+// A display form loses for the display flag alone: the same node in full reads back whole.
+class DisplayForm : public LossyFormTrip {};
+
+TEST_P(DisplayForm, InFullReadsBackWhole) {
+  std::vector<uint8_t> Node = HexBytes(GetParam().Node);
+  EXPECT_FALSE(IsLossyNode(Node.data(), (uint16_t)Node.size(), 0));
+  std::vector<uint8_t> Bytes = WithEnd(GetParam().Node);
+  PrintedPath Printed = PrintBytes(Bytes, 0, 1);
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  ParsedText Back = ParseText(Printed.Text);
+  ASSERT_EQ(Back.Status, EFI_SUCCESS) << Narrow(Printed.Text);
+  EXPECT_EQ(Back.Hex, HexText(Bytes.data(), Bytes.size())) << Narrow(Printed.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DisplayForm,
+                         ::testing::ValuesIn(FormsWhere([](const LossyForm& F) { return F.DisplayOnly != 0; })),
+                         FormName);
 
 }  // namespace

@@ -65,14 +65,14 @@ TEST_F(PoolTest, FileNameLongerThanANodeIsRefused) {
 }
 
 TEST_F(PoolTest, ParametersTooLongForOneNode) {
-  // The parsers refuse these (or cut them); a refusal is reported at the node.
+  // The parsers refuse these; the refusal is reported at the node.
   for (const char16_t* Keyword : {u"HardwarePath(1,", u"BBS(HD,", u"iSCSI("}) {
+    SCOPED_TRACE(Narrow(Keyword));
     ParsedText Parsed = ParseText(u"Pci(0x0,0x0)/" + std::u16string(Keyword) + std::u16string(140000, u'A') + u")");
-    if (EFI_ERROR(Parsed.Status)) {
-      EXPECT_EQ(Parsed.Status, EFI_OUT_OF_RESOURCES);
-      EXPECT_EQ(Parsed.Report.Fault, PathFaultNodeNotBuilt);
-      EXPECT_EQ(Parsed.Report.Offset, 13u);
-    }
+    EXPECT_EQ(Parsed.Status, EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(Parsed.Report.Fault, PathFaultNodeNotBuilt);
+    EXPECT_EQ(Parsed.Report.Offset, 13u);
+    EXPECT_TRUE(Parsed.Bytes.empty());
   }
 }
 
@@ -207,17 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Structure, MalformedNode, ::testing::ValuesIn(Malformed
                          [](const ::testing::TestParamInfo<MalformedNodeCase>& Info) { return Info.param.Name; });
 
 TEST_F(PoolTest, FlowControlMapWithBothBitsLeavesNoEmptyNode) {
-  // The shortcut has no word for this map; whatever the printer then gives (the
-  // vendor form, or nothing, which the path layer replaces by the generic form), the
-  // node keeps a text of its own that reads back byte for byte.
+  // The shortcut has no word for this map: the node keeps its vendor form, which
+  // reads back byte for byte.
   const char* Node = "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 03 00 00 00";
   std::vector<uint8_t> Bytes = HexBytes(std::string("03 05 06 00 00 00 ") + Node + " 7F FF 04 00");
   PrintedPath Printed = PrintBytes(Bytes);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
-  std::string Text = Narrow(Printed.Text);
-  EXPECT_TRUE(Text == "USB(0x0,0x0)/Msg(10,9D9A49372F54894CA02635DA142094E403000000)" ||
-              Text == "USB(0x0,0x0)/VenMsg(37499A9D-542F-4C89-A026-35DA142094E4,03000000)")
-      << Text;
+  EXPECT_EQ(Narrow(Printed.Text), "USB(0x0,0x0)/VenMsg(37499A9D-542F-4C89-A026-35DA142094E4,03000000)");
   ParsedText Back = ParseText(Printed.Text);
   ASSERT_EQ(Back.Status, EFI_SUCCESS);
   EXPECT_EQ(Back.Bytes, Bytes);
@@ -227,10 +223,6 @@ TEST_F(PoolTest, ShortcutsAndDisplayOnlyReachThePrinters) {
   const char* PcAnsi = "03 0A 14 00 53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D 7F FF 04 00";
   PrintedPath Short = PrintHex(PcAnsi, 0, 1);
   PrintedPath Long = PrintHex(PcAnsi, 0, 0);
-  std::string Placeholder = PlaceholderReason(u"VenPcAnsi()");
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   EXPECT_EQ(Narrow(Short.Text), "VenPcAnsi()");
   EXPECT_EQ(Narrow(Long.Text), "VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)");
   EXPECT_EQ(Narrow(PrintHex("03 01 08 00 01 01 03 00 7F FF 04 00", 1).Text), "Ata(0x3)");
@@ -344,7 +336,9 @@ TEST(PathAllocationFailure, BinaryToTextFailsCleanly) {
       EXPECT_TRUE(HostPoolFailureHit());
       EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);
       EXPECT_EQ(Text, nullptr);
-    } else if (!HostPoolFailureHit()) {
+    } else {
+      // A refused copy of a node's string is printed from the node: the same text.
+      ASSERT_NE(Text, nullptr);
       EXPECT_EQ(std::u16string(Text), Expected.Text);
     }
     PoolFree(Text);

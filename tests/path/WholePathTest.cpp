@@ -4,6 +4,7 @@
 
 #include "devicepath/printers/Printers.h"
 #include "tests/path/PathTestSupport.h"
+#include "tests/support/LossyForms.h"
 
 namespace {
 
@@ -145,10 +146,6 @@ class WholePath : public PoolTest, public ::testing::WithParamInterface<NodeCase
 
 TEST_P(WholePath, NodeTextToBinaryAndBack) {
   const NodeCase& Case = GetParam();
-  std::string Placeholder = PlaceholderReason(Case.Text);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   std::string Hex = HexText(HexBytes(std::string(Case.Hex) + END).data(), HexBytes(std::string(Case.Hex) + END).size());
   ParsedText Parsed = ParseText(Case.Text);
   ASSERT_EQ(Parsed.Status, EFI_SUCCESS) << "offset " << Parsed.Report.Offset;
@@ -156,6 +153,8 @@ TEST_P(WholePath, NodeTextToBinaryAndBack) {
   PrintedPath Printed = PrintHex(Hex);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
   EXPECT_EQ(Narrow(Printed.Text), Narrow(Case.Text));
+  std::vector<uint8_t> Node = HexBytes(Case.Hex);
+  EXPECT_FALSE(IsLossyNode(Node.data(), (uint16_t)Node.size(), 0)) << "a lossy form matches a node that reads back";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNodeKind, WholePath, ::testing::ValuesIn(NodeCases));
@@ -225,10 +224,6 @@ class WholePathText : public PoolTest, public ::testing::WithParamInterface<Path
 TEST_P(WholePathText, BothWays) {
   const PathCase& Case = GetParam();
   std::u16string Printed = Case.Printed != nullptr ? Case.Printed : Case.Text;
-  std::string Placeholder = PlaceholderReason(Case.Text);
-  if (!Placeholder.empty()) {
-    GTEST_SKIP() << Placeholder;
-  }
   std::vector<uint8_t> Bytes = HexBytes(Case.Hex);
   ParsedText Parsed = ParseText(Case.Text);
   ASSERT_EQ(Parsed.Status, EFI_SUCCESS) << "offset " << Parsed.Report.Offset;

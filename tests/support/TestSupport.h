@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/HostBootServices.h"
+#include "tests/support/LossyForms.h"
 #include "uefi/Uefi.h"
 
 // A writable, NUL-terminated copy of a UTF-16 literal, as parsers expect.
@@ -45,3 +46,6 @@ class PoolTest : public ::testing::Test {
 // run's failure has happened yet. After each run the caller must have released what
 // it received: the live pool blocks must be back where they started.
 void SweepAllocationFailures(const std::function<void()>& Body);
+
+// A lossy form is shown by its name in test output.
+inline void PrintTo(const LossyForm& Form, std::ostream* Out) { *Out << Form.Name; }

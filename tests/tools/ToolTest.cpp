@@ -358,6 +358,8 @@ TEST(ToolRobustness, NoInputCrashesIt) {
       EXPECT_TRUE(Result.Exit == 0 || Result.Exit == 1) << Args[0] << " " << Args.back() << " gave " << Result.Exit;
       if (Result.Exit == 1) {
         EXPECT_EQ(Result.ErrLines().size(), 1u) << Args[0] << " " << Args.back();
+      } else {
+        EXPECT_TRUE(!Result.Out.empty() && Result.Out.back() == '\n') << Args[0] << " " << Args.back();
       }
     }
   }

@@ -137,9 +137,8 @@ TEST_F(AllKeywords, CutTheCallersTextOnlyAtCommas) {
       PoolFree(Row.Parser(Text.get()));
       std::u16string After = Text.Units();
       for (size_t K = 0; K < Before.size(); K++) {
-        if (After[K] != Before[K]) {
-          EXPECT_TRUE(Before[K] == u',' && After[K] == 0) << "unit " << K << " of " << Narrow(Before);
-        }
+        EXPECT_TRUE(After[K] == Before[K] || (Before[K] == u',' && After[K] == 0))
+            << "unit " << K << " of " << Narrow(Before);
       }
     }
   }

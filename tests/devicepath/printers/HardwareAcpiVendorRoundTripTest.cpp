@@ -1,14 +1,13 @@
 // Round trips of the hardware, ACPI and vendor node kinds: a canonical text parses
 // (through the keyword table) to a node that prints (through the printer table) back
 // to the same text, and that text parses back to the same bytes. The forms that lose
-// information are tested by name below.
+// information come from the lossy table.
 #include "devicepath/Node.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
+#include "tests/devicepath/printers/OneNodeLossyForms.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
 namespace {
-
-using printtest::MakeNode;
 
 NodePrinter PrinterOf(const std::vector<uint8_t>& Node) {
   const NodePrinterRow* Row = FindNodePrinter(Node[0], Node[1]);
@@ -154,73 +153,13 @@ TEST_F(RoundTrip, ShortNodesThroughTheGenericForm) {
   Check(Cases, sizeof(Cases) / sizeof(Cases[0]));
 }
 
-// ---- Forms that lose information: each prints, but its text does not give back the node.
+// The hardware, ACPI and vendor forms of the lossy table that one node shows.
+class HardwareAcpiVendorLossyForm : public PoolTest, public ::testing::WithParamInterface<LossyForm> {};
 
-// Acpi(0x...) prints a non-PNP HID as a number, which the Acpi keyword reads as EISA text.
-TEST_F(RoundTrip, AcpiWithNonPnpHidIsLossy) {
-  std::vector<uint8_t> Node = MakeNode(2, 1, "03 0A 00 00  01 00 00 00");
-  EXPECT_EQ(PrintNode(Node, 0, 0), "Acpi(0x00000A03,0x1)");
-  EXPECT_NE(HexText(ParseText("Acpi(0x00000A03,0x1)").data(), 12), HexText(Node.data(), 12));
-}
+TEST_P(HardwareAcpiVendorLossyForm, LosesWhatItSays) { onenode::CheckOneNodeForm(GetParam()); }
 
-// The EISA text has no place for bit 15 of an identifier.
-TEST_F(RoundTrip, EisaTextDropsBit15) {
-  std::vector<uint8_t> Node = ParseText("AcpiEx(PNP0A03,PNP0A08,0x2,ab,cd,ef)");
-  Node[5] |= 0x80;  // HID 0x0A03C1D0
-  EXPECT_EQ(PrintNode(Node, 0, 0), "AcpiEx(PNP0A03,PNP0A08,0x2,ab,cd,ef)");
-  EXPECT_EQ(ParseText("AcpiEx(PNP0A03,PNP0A08,0x2,ab,cd,ef)")[5], 0x41);
-}
-
-// AcpiExp has no numeric UID.
-TEST_F(RoundTrip, AcpiExpDropsNumericUid) {
-  std::vector<uint8_t> Node = ParseText("AcpiExp(PNP0604,0,u)");
-  Node[8] = 9;
-  EXPECT_EQ(PrintNode(Node, 0, 0), "AcpiExp(PNP0604,0,u)");
-  EXPECT_EQ(ParseText("AcpiExp(PNP0604,0,u)")[8], 0);
-}
-
-// Display-only forms: the root forms name another node kind, and the short AcpiEx
-// form leaves out whichever of number and string is not shown.
-TEST_F(RoundTrip, AcpiExDisplayFormsAreDisplayOnly) {
-  std::vector<uint8_t> Node = ParseText("AcpiEx(PNP0A08,@@@0000,0x3,,,)");
-  EXPECT_EQ(PrintNode(Node, 1, 0), "PcieRoot(0x3)");
-  EXPECT_EQ(ParseText("PcieRoot(0x3)")[1], 1) << "parses to an Acpi node, not AcpiEx";
-  Node = ParseText("AcpiEx(PNP0604,PNP0301,0x7,h,c,u)");
-  EXPECT_EQ(PrintNode(Node, 1, 0), "AcpiEx(PNP0604,PNP0301,0x7)");
-  EXPECT_NE(ParseText("AcpiEx(PNP0604,PNP0301,0x7)"), Node);
-}
-
-// A comma inside an AcpiEx string splits the parameter when read back.
-TEST_F(RoundTrip, AcpiExStringWithCommaIsLossy) {
-  std::vector<uint8_t> Node = ParseText("AcpiEx(PNP0604,PNP0301,0x0,a,b,c)");
-  Node[16] = ',';
-  std::string Text = PrintNode(Node, 0, 0);
-  EXPECT_EQ(Text, "AcpiEx(PNP0604,PNP0301,0x0,,,b,c)");
-  EXPECT_NE(ParseText(Text), Node);
-}
-
-// Bytes past the last whole ADR are not printed.
-TEST_F(RoundTrip, AcpiAdrDropsPartialTrailingAdr) {
-  std::vector<uint8_t> Node = MakeNode(2, 3, "01 00 00 00  02 00 00 00  EE EE");
-  EXPECT_EQ(PrintNode(Node, 0, 0), "AcpiAdr(0x1,0x2)");
-  EXPECT_EQ(ParseText("AcpiAdr(0x1,0x2)").size(), 12u);
-}
-
-// The terminal and debug-port keywords show no vendor data.
-TEST_F(RoundTrip, TerminalShortcutDropsVendorData) {
-  std::vector<uint8_t> Node = printtest::Concat(ParseText("VenVt100()"), HexBytes("01 02"));
-  Node[2] = (uint8_t)Node.size();
-  EXPECT_EQ(PrintNode(Node, 0, 1), "VenVt100()");
-  EXPECT_EQ(ParseText("VenVt100()").size(), 20u);
-}
-
-// The SAS form shows only the topology bits it has words for.
-TEST_F(RoundTrip, SasTopologyKeepsOnlyPrintedBits) {
-  std::vector<uint8_t> Node = ParseText("SAS(0x10,0x0,0x1,NoTopology,0,0,0,0x0)");
-  Node[40] = 0x70;  // location, connection and SATA bits without a bay count
-  EXPECT_EQ(PrintNode(Node, 0, 1), "SAS(0x10,0x0,0x1,NoTopology,0,0,0,0x0)");
-  EXPECT_EQ(ParseText("SAS(0x10,0x0,0x1,NoTopology,0,0,0,0x0)")[40], 0);
-}
+INSTANTIATE_TEST_SUITE_P(LossyTable, HardwareAcpiVendorLossyForm, ::testing::ValuesIn(onenode::OneNodeForms(true)),
+                         onenode::FormName);
 
 // A generic text of a known kind parses to that kind, which prints under its own keyword.
 TEST_F(RoundTrip, GenericTextOfKnownKindPrintsUnderItsKeyword) {

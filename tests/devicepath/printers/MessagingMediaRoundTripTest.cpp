@@ -1,10 +1,11 @@
 // Round trips of the messaging, network, media and BIOS-boot node kinds: text to
 // node to text gives the text back and node to text to node the node back; the
-// forms that lose information are listed here, each with what comes back.
+// forms that lose information come from the lossy table.
 #include <string>
 
 #include "tests/devicepath/parsers/KeywordParse.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
+#include "tests/devicepath/printers/OneNodeLossyForms.h"
 
 namespace {
 
@@ -184,87 +185,13 @@ TEST_F(MessagingMediaRoundTrip, NodesWithEveryFieldSetComeBackWhole) {
   }
 }
 
-// The forms that lose information: what the node prints as and what the printed
-// text parses back to.
-struct LossyForm {
-  const char* Name;
-  std::vector<uint8_t> Bytes;
-  uint8_t DisplayOnly;
-  std::string Printed;
-  std::vector<uint8_t> Reparsed;
-};
+// The messaging, media and BIOS-boot forms of the lossy table that one node shows.
+class MessagingMediaLossyForm : public PoolTest, public ::testing::WithParamInterface<LossyForm> {};
 
-const std::string Zero16 = std::string(32, '0');
-const std::string Fe80Hex = "FE800000000000000000000000000001";
-const std::string DocHex = "20010DB8000000000000000000000001";
-const std::string HdHead = "01000000 0008000000000000 0002000000000000";
+TEST_P(MessagingMediaLossyForm, LosesWhatItSays) { onenode::CheckOneNodeForm(GetParam()); }
 
-const LossyForm LossyForms[] = {
-    {"Ipv4PortsAreNotPrinted", Node(3, 12, "C0A80001 C0A80002 D204 2E16 1100 01 C0A800FE FFFFFF00"), 0,
-     "IPv4(192.168.0.2,UDP,Static,192.168.0.1,192.168.0.254,255.255.255.0)",
-     Node(3, 12, "C0A80001 C0A80002 0000 0000 1100 01 C0A800FE FFFFFF00")},
-    {"Ipv4ShortLayoutComesBackFull", Node(3, 12, "00000000 01020304 0000 0000 0600 00"), 0,
-     "IPv4(1.2.3.4,TCP,DHCP,0.0.0.0)", Node(3, 12, "00000000 01020304 0000 0000 0600 00 00000000 00000000")},
-    {"Ipv4LongerThanLayoutPrintsShort", Node(3, 12, "00000000 01020304 0000 0000 0600 00 0A000001 FFFFFF00 00"), 0,
-     "IPv4(1.2.3.4,TCP,DHCP,0.0.0.0)", Node(3, 12, "00000000 01020304 0000 0000 0600 00 00000000 00000000")},
-    {"Ipv4AnyNonzeroStaticByteIsStatic", Node(3, 12, "00000000 01020304 0000 0000 0600 02 00000000 00000000"), 0,
-     "IPv4(1.2.3.4,TCP,Static,0.0.0.0,0.0.0.0,0.0.0.0)",
-     Node(3, 12, "00000000 01020304 0000 0000 0600 01 00000000 00000000")},
-    {"Ipv4DisplayOnlyKeepsRemoteAddress", Node(3, 12, "C0A80001 C0A80002 D204 2E16 1100 01 C0A800FE FFFFFF00"), 1,
-     "IPv4(192.168.0.2)", Node(3, 12, "00000000 C0A80002 0000 0000 0000 00 00000000 00000000")},
-    {"Ipv6PortsAndShortLayout", Node(3, 13, DocHex + Fe80Hex + "1234 5678 0600 00"), 0,
-     "IPv6(" + Fe80 + ",TCP,Static," + Doc + ")", Node(3, 13, DocHex + Fe80Hex + "0000 0000 0600 00 00" + Zero16)},
-    {"Ipv6OtherOriginIsStateful", Node(3, 13, DocHex + Fe80Hex + "0000 0000 0600 09 40" + Fe80Hex), 0,
-     "IPv6(" + Fe80 + ",TCP,StatefulAutoConfigure," + Doc + ",0x40," + Fe80 + ")",
-     Node(3, 13, DocHex + Fe80Hex + "0000 0000 0600 02 40" + Fe80Hex)},
-    {"Ipv6DisplayOnlyKeepsRemoteAddress", Node(3, 13, DocHex + Fe80Hex + "0000 0000 0600 00 40" + Fe80Hex), 1,
-     "IPv6(" + Fe80 + ")", Node(3, 13, Zero16 + Fe80Hex + "0000 0000 0000 02 00" + Zero16)},
-    {"UartDefaultComesBackAs115200And8", Node(3, 14, "00000000 0000000000000000 00 00 00"), 0,
-     "Uart(DEFAULT,DEFAULT,D,D)", Node(3, 14, "00000000 00C2010000000000 08 00 00")},
-    {"UartUnknownParityAndStopBitsComeBackZero", Node(3, 14, "00000000 00C2010000000000 08 09 07"), 0,
-     "Uart(115200,8,x,x)", Node(3, 14, "00000000 00C2010000000000 08 00 00")},
-    {"AtaOtherChannelAndDriveArePrimaryMaster", Node(3, 1, "02 02 05 00"), 0, "Ata(Primary,Master,0x5)",
-     Node(3, 1, "00 00 05 00")},
-    {"AtaDisplayOnlyReadsAsChannel", Node(3, 1, "01 01 05 00"), 1, "Ata(0x5)", Node(3, 1, "05 00 00 00")},
-    {"CdromDisplayOnlyKeepsBootEntry", Node(4, 2, "01000000 1000000000000000 2000000000000000"), 1, "CDROM(0x1)",
-     Node(4, 2, "01000000 0000000000000000 0000000000000000")},
-    {"BbsDisplayOnlyDropsStatus", Node(5, 1, "0200 1000 4469736B00"), 1, "BBS(HD,Disk)",
-     Node(5, 1, "0200 0000 4469736B00")},
-    {"BbsDescriptionEndsAtNul", Node(5, 1, "0200 0000 41 00 42 00"), 0, "BBS(HD,A,0x0)", Node(5, 1, "0200 0000 4100")},
-    {"MacShortTypeDropsTheOtherBytes", Node(3, 11, "AABBCCDDEEFF 11" + std::string(50, '0') + "01"), 0,
-     "MAC(AABBCCDDEEFF,0x1)", Node(3, 11, "AABBCCDDEEFF" + std::string(52, '0') + "01")},
-    {"IscsiOtherLoginBitsDropped", Node(3, 19, "0000 0118 0000000000000000 0000 7400"), 0,
-     "iSCSI(t,0x0,0x0000000000000000,None,None,None,TCP)", Node(3, 19, "0000 0008 0000000000000000 0000 7400")},
-    {"IscsiAnyOtherProtocolIsReserved", Node(3, 19, "0200 0000 0000000000000000 0000 7400"), 0,
-     "iSCSI(t,0x0,0x0000000000000000,None,None,CHAP_BI,reserved)",
-     Node(3, 19, "0100 0000 0000000000000000 0000 7400")},
-    {"IscsiNameEndsAtNul", Node(3, 19, "0000 0000 0000000000000000 0000 74007500"), 0,
-     "iSCSI(t,0x0,0x0000000000000000,None,None,CHAP_BI,TCP)", Node(3, 19, "0000 0000 0000000000000000 0000 7400")},
-    {"DnsIpv4SlotTailAndPartialSlotDropped", Node(3, 31, "00 01020304" + std::string(24, 'F') + "0506"), 0,
-     "Dns(1.2.3.4)", Node(3, 31, "00 01020304" + std::string(24, '0'))},
-    {"UriEndsAtNul", Node(3, 24, "61 62 00 63"), 0, "Uri(ab)", Node(3, 24, "61 62")},
-    {"WifiSsidEndsAtNul", Node(3, 28, "616263 00 7A" + std::string(54, '0')), 0, "Wi-Fi(abc)",
-     Node(3, 28, "616263" + std::string(58, '0'))},
-    {"UsbWwidSerialEndsAtNul", Node(3, 16, "0100 0200 0300 4100 0000 4200"), 0, "UsbWwid(0x2,0x3,0x1,\"A\")",
-     Node(3, 16, "0100 0200 0300 4100")},
-    {"SasExOneBayDropsBayNumber", Node(3, 22, "0000000000000001 0000000000000002 0101 0000"), 0,
-     "SasEx(0x0000000000000001,0x0000000000000002,0x0,SAS,Internal,Direct,0)",
-     Node(3, 22, "0000000000000001 0000000000000002 0100 0000")},
-    {"HardDriveFormatByteAndMbrTailDropped", Node(4, 1, HdHead + "01000000" + std::string(24, 'F') + "07 01"), 0,
-     "HD(1,MBR,0x00000001,0x800,0x200)", Node(4, 1, HdHead + "01000000" + std::string(24, '0') + "01 01")},
-    {"HardDriveOtherSignatureTypeDropsSignature", Node(4, 1, HdHead + GuidHex(SomeGuid) + "02 05"), 0,
-     "HD(1,5,0,0x800,0x200)", Node(4, 1, HdHead + Zero16 + "00 05")},
-};
-
-TEST_F(MessagingMediaRoundTrip, LossyFormsLoseWhatTheySay) {
-  for (const LossyForm& Form : LossyForms) {
-    SCOPED_TRACE(Form.Name);
-    std::string Printed = PrintNode(Form.Bytes, Form.DisplayOnly);
-    EXPECT_EQ(Printed, Form.Printed);
-    EXPECT_EQ(ParseNodeText(Printed), Hex(Form.Reparsed));
-    EXPECT_NE(Hex(Form.Reparsed), Hex(Form.Bytes)) << "not lossy";
-  }
-}
+INSTANTIATE_TEST_SUITE_P(LossyTable, MessagingMediaLossyForm, ::testing::ValuesIn(onenode::OneNodeForms(false)),
+                         onenode::FormName);
 
 // The file path and end-of-instance texts have no keyword: no parser reads them
 // back, and a file path node is built through the generic media form.

@@ -1,49 +1,58 @@
-// The printer table's rows and order, and the type-name table's shared keywords.
+// The printer table against the node-kind list it is generated from: every row in the
+// list's order, each pair once, the terminator; and the type-name table's shared keywords.
 #include <set>
 #include <utility>
 
+#include "devicepath/Node.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
 namespace {
 
-struct ExpectedRow {
+struct ListedKind {
   uint8_t Type;
   uint8_t SubType;
   NodePrinter Printer;
 };
 
-const ExpectedRow ExpectedRows[] = {
-    {1, 1, PrintPci},           {1, 2, PrintPcCard},        {1, 3, PrintMemoryMapped},
-    {1, 4, PrintVendor},        {1, 5, PrintCtrl},          {1, 6, PrintBmc},
-    {2, 1, PrintAcpi},          {2, 2, PrintAcpiEx},        {2, 3, PrintAcpiAdr},
-    {3, 1, PrintAta},           {3, 2, PrintScsi},          {3, 3, PrintFibre},
-    {3, 21, PrintFibreEx},      {3, 22, PrintSasEx},        {3, 23, PrintNvme},
-    {3, 25, PrintUfs},          {3, 26, PrintSd},           {3, 29, PrintEmmc},
-    {3, 4, PrintI1394},         {3, 5, PrintUsb},           {3, 16, PrintUsbWwid},
-    {3, 17, PrintUnit},         {3, 15, PrintUsbClass},     {3, 18, PrintSata},
-    {3, 6, PrintI2o},           {3, 11, PrintMac},          {3, 12, PrintIpv4},
-    {3, 13, PrintIpv6},         {3, 9, PrintInfiniband},    {3, 14, PrintUart},
-    {3, 10, PrintVendor},       {3, 19, PrintIscsi},        {3, 20, PrintVlan},
-    {3, 31, PrintDns},          {3, 24, PrintUri},          {3, 27, PrintBluetooth},
-    {3, 28, PrintWifi},         {3, 30, PrintBluetoothLe},  {4, 1, PrintHardDrive},
-    {4, 2, PrintCdrom},         {4, 3, PrintVendor},        {4, 5, PrintMediaProtocol},
-    {4, 4, PrintFilePath},      {4, 7, PrintFv},            {4, 6, PrintFvFile},
-    {4, 8, PrintOffset},        {4, 9, PrintRamDisk},       {5, 1, PrintBbs},
-    {0x7F, 1, PrintEndInstance},
+const ListedKind KindList[] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
+  {Type, SubType, Printer},
+#include "devicepath/NodeKinds.def"
 };
-static_assert(sizeof(ExpectedRows) / sizeof(ExpectedRows[0]) == NodePrinterCount, "49 rows");
+static_assert(sizeof(KindList) / sizeof(KindList[0]) == NodePrinterCount, "a row per printable kind");
 
-TEST(PrinterTable, HoldsTheFortyNineRowsInOrderThenTheTerminator) {
+TEST(PrinterTable, RowsAreTheKindListInOrderThenTheTerminator) {
   for (int I = 0; I < NodePrinterCount; I++) {
     SCOPED_TRACE(I + 1);
-    EXPECT_EQ(NodePrinterTable[I].Type, ExpectedRows[I].Type);
-    EXPECT_EQ(NodePrinterTable[I].SubType, ExpectedRows[I].SubType);
-    EXPECT_EQ(NodePrinterTable[I].Printer, ExpectedRows[I].Printer);
+    EXPECT_EQ(NodePrinterTable[I].Type, KindList[I].Type);
+    EXPECT_EQ(NodePrinterTable[I].SubType, KindList[I].SubType);
+    EXPECT_EQ(NodePrinterTable[I].Printer, KindList[I].Printer);
+    EXPECT_NE(NodePrinterTable[I].Printer, nullptr);
   }
   EXPECT_EQ(NodePrinterTable[NodePrinterCount].Type, 0);
   EXPECT_EQ(NodePrinterTable[NodePrinterCount].SubType, 0);
   EXPECT_EQ(NodePrinterTable[NodePrinterCount].Printer, nullptr);
+}
+
+// Rows whose place is easy to get wrong: the messaging rows are not in subtype order.
+TEST(PrinterTable, KindsWhoseRowIsKnown) {
+  const struct {
+    int Row;
+    uint8_t Type;
+    uint8_t SubType;
+    NodePrinter Printer;
+  } Known[] = {
+      {1, 1, 1, PrintPci},         {4, 1, 4, PrintVendor},       {13, 3, 21, PrintFibreEx}, {19, 3, 4, PrintI1394},
+      {31, 3, 10, PrintVendor},    {38, 3, 30, PrintBluetoothLe}, {41, 4, 3, PrintVendor},  {43, 4, 4, PrintFilePath},
+      {44, 4, 7, PrintFv},         {48, 5, 1, PrintBbs},         {49, 0x7F, 1, PrintEndInstance},
+  };
+  for (const auto& K : Known) {
+    SCOPED_TRACE(K.Row);
+    EXPECT_EQ(NodePrinterTable[K.Row - 1].Type, K.Type);
+    EXPECT_EQ(NodePrinterTable[K.Row - 1].SubType, K.SubType);
+    EXPECT_EQ(NodePrinterTable[K.Row - 1].Printer, K.Printer);
+  }
 }
 
 TEST(PrinterTable, EachPairOnceAndNoPrinterForEndOfEntirePath) {
@@ -52,27 +61,22 @@ TEST(PrinterTable, EachPairOnceAndNoPrinterForEndOfEntirePath) {
     EXPECT_TRUE(Seen.insert({Row->Type, Row->SubType}).second) << (int)Row->Type << "," << (int)Row->SubType;
   }
   EXPECT_EQ(Seen.size(), (size_t)NodePrinterCount);
-  EXPECT_EQ(Seen.count({0x7F, 0xFF}), 0u);
+  EXPECT_EQ(Seen.count({EndDevicePathType, EndEntireSubType}), 0u);
 }
 
 TEST(PrinterTable, TypeNamesAreTheKeywordTablesOwnStrings) {
   const struct {
     uint8_t Type;
-    const char* Name;
-  } Expected[] = {{1, "HardwarePath"}, {2, "AcpiPath"}, {3, "Msg"}, {4, "MediaPath"}, {5, "BbsPath"}};
+    const char16_t* Name;
+  } Expected[] = {{1, u"HardwarePath"}, {2, u"AcpiPath"}, {3, u"Msg"}, {4, u"MediaPath"}, {5, u"BbsPath"}};
   for (int I = 0; I < 5; I++) {
-    SCOPED_TRACE(Expected[I].Name);
+    SCOPED_TRACE(Narrow(Expected[I].Name));
     const NodeTypeNameRow& Row = NodeTypeNameTable[I];
     EXPECT_EQ(Row.Type, Expected[I].Type);
-    ASSERT_NE(Row.Name, nullptr);
-    EXPECT_EQ(Narrow(Row.Name), Expected[I].Name);
-    const CHAR16* Keyword = nullptr;
-    for (int K = 0; K < NodeParserCount; K++) {
-      if (std::u16string(NodeParserTable[K].Keyword) == Row.Name) {
-        Keyword = NodeParserTable[K].Keyword;
-      }
-    }
-    EXPECT_EQ(Keyword, Row.Name) << "not the same string as the keyword table's";
+    std::u16string Name = Expected[I].Name;
+    const NodeParserRow* Keyword = FindNodeParser(Name.data(), Name.size());
+    ASSERT_NE(Keyword, nullptr);
+    EXPECT_EQ(Row.Name, Keyword->Keyword) << "not the same string as the keyword table's";
   }
   EXPECT_EQ(NodeTypeNameTable[5].Type, 0);
   EXPECT_EQ(NodeTypeNameTable[5].Name, nullptr);
