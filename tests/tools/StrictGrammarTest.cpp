@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
+#include "tests/support/LossyForms.h"
 #include "tests/support/TestSupport.h"
+#include "tools/PathPrint.h"
 #include "tools/PathText.h"
 #include "tools/StrictGrammar.h"
 #include "tools/ToolText.h"
@@ -294,6 +296,22 @@ TEST_F(StrictCorpus, EveryKeywordsTextReadsAsTheLibraryReadsIt) {
     std::string Printed = Utf16ToUtf8(CanonicalNodeText(Lenient.data(), (uint16_t)Lenient.size()));
     std::vector<uint8_t> Again = NodeBytesOf(Printed, false, &Error);
     EXPECT_FALSE(Again.empty()) << Text << " printed as " << Printed << ": " << Error;
+  }
+}
+
+// The tool's read-back check finds every form of the lossy-forms table by itself: each
+// such node, printed as a path of its own, gets its note.
+TEST_F(StrictCorpus, EveryLossyFormIsNoted) {
+  for (size_t I = 0; I < LossyFormCount; I++) {
+    const LossyForm& Form = LossyForms[I];
+    PrintOptions Options;
+    Options.DisplayOnly = Form.DisplayOnly != 0;
+    std::string Text;
+    std::vector<uint8_t> Path = HexBytes(std::string(Form.Node) + " 7F FF 04 00");
+    PrintResult Printed = PrintPath(Path, Options, [&](const std::string& Piece) { Text += Piece; });
+    ASSERT_TRUE(Printed.Ok) << Form.Name << ": " << Printed.Error;
+    EXPECT_EQ(Text, Form.Printed) << Form.Name;
+    EXPECT_EQ(Printed.Notes.size(), 1u) << Form.Name << " printed as " << Text;
   }
 }
 
