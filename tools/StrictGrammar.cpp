@@ -18,28 +18,28 @@ struct GrammarSource {
   uint8_t Form;
   const uint8_t* Recipe;
   const UsbClassTemplate* Usb;
-  ParamSpec Listed[MaxListedParams];
+  ParamSlot Listed[MaxListedParams];
   uint8_t ListedCount;
 };
 
-template <typename... Specs>
-constexpr GrammarSource Listed(Specs... Given) {
+template <typename... Slots>
+constexpr GrammarSource Listed(Slots... Given) {
   static_assert(sizeof...(Given) <= MaxListedParams, "PARAMS lists at most four parameters");
   return GrammarSource{FormParams, nullptr, nullptr, {Given...}, (uint8_t)sizeof...(Given)};
 }
 
 namespace Column {
-constexpr ParamSpec Number(uint8_t Width) { return {Param::Number, Width}; }
-constexpr ParamSpec NumberList(uint8_t Width) { return {Param::NumberList, Width}; }
-constexpr ParamSpec Guid = {Param::Guid, 16};
-constexpr ParamSpec HexData = {Param::HexData, 0};
-constexpr ParamSpec EvenHexData = {Param::EvenHexData, 0};
-constexpr ParamSpec EisaId = {Param::EisaId, 4};
-constexpr ParamSpec EisaIdOrZero = {Param::EisaIdOrZero, 4};
-constexpr ParamSpec NarrowText = {Param::NarrowText, 0};
-constexpr ParamSpec UriText = {Param::UriText, 0};
-constexpr ParamSpec SsidText = {Param::SsidText, 0};
-constexpr ParamSpec AddressList = {Param::AddressList, 0};
+constexpr ParamSlot Number(uint8_t Width) { return {Param::Number, Width}; }
+constexpr ParamSlot NumberList(uint8_t Width) { return {Param::NumberList, Width}; }
+constexpr ParamSlot Guid = {Param::Guid, 16};
+constexpr ParamSlot HexData = {Param::HexData, 0};
+constexpr ParamSlot EvenHexData = {Param::EvenHexData, 0};
+constexpr ParamSlot EisaId = {Param::EisaId, 4};
+constexpr ParamSlot EisaIdOrZero = {Param::EisaIdOrZero, 4};
+constexpr ParamSlot NarrowText = {Param::NarrowText, 0};
+constexpr ParamSlot UriText = {Param::UriText, 0};
+constexpr ParamSlot SsidText = {Param::SsidText, 0};
+constexpr ParamSlot AddressList = {Param::AddressList, 0};
 
 #define RECIPE(Name) \
   GrammarSource { FormRecipe, Name, nullptr, {}, 0 }
@@ -59,7 +59,7 @@ const GrammarSource GrammarSources[NodeParserCount] = {
 }  // namespace Column
 
 // A recipe entry's reader, as a parameter kind.
-ParamSpec FromRecipeEntry(uint8_t Read) {
+ParamSlot FromRecipeEntry(uint8_t Read) {
   uint8_t Width = (uint8_t)(1u << (Read >> 5));
   switch (Read & 31) {
     case ReadSkip:
@@ -506,9 +506,9 @@ bool CheckTopology(Checker& C, size_t Index) {
 
 }  // namespace
 
-std::vector<ParamSpec> KeywordGrammar(const NodeParserRow* Row) {
+std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
   const GrammarSource& Source = Column::GrammarSources[Row - NodeParserTable];
-  std::vector<ParamSpec> Grammar;
+  std::vector<ParamSlot> Grammar;
   switch (Source.Form) {
     case FormRecipe:
     case FormFields: {
@@ -572,15 +572,15 @@ bool MacInterfaceType(const std::u16string& T, uint64_t* Type) {
   return Accumulate(T, Hex ? 2 : 0, Hex ? 16 : 10, Type) && *Type <= 0xFF;
 }
 
-bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<ParamSpec>& Grammar,
+bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<ParamSlot>& Grammar,
               const NumberRules& Rules) {
   uint64_t Value = 0;
   const std::u16string& T = C.Text(I);
-  switch (Spec.Kind) {
+  switch (Slot.Kind) {
     case Param::Number:
-      return C.Number(I, Spec.Width, Rules, &Value);
+      return C.Number(I, Slot.Width, Rules, &Value);
     case Param::NumberOrAllOnes:
-      return T.empty() || C.Number(I, Spec.Width, Rules, &Value);
+      return T.empty() || C.Number(I, Slot.Width, Rules, &Value);
     case Param::Hex: {
       size_t From = HasHexPrefix(T) ? 2 : 0;
       if (T.empty()) {
@@ -592,7 +592,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       if (!AllHex(T, From) || !Accumulate(T, From, 16, &Value)) {
         return C.Fail(I, AllHex(T, From) ? FieldLimit(8) : "is not a hex number");
       }
-      return Spec.Width >= 8 || Value >> (8 * Spec.Width) == 0 || C.Fail(I, FieldLimit(Spec.Width));
+      return Slot.Width >= 8 || Value >> (8 * Slot.Width) == 0 || C.Fail(I, FieldLimit(Slot.Width));
     }
     case Param::EisaId:
       return IsEisaIdText(T) || C.Fail(I, T.empty() ? ""
@@ -609,18 +609,18 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       return (T.size() == 12 && AllHex(T)) ||
              C.Fail(I, T.empty() ? "" : "is not a Bluetooth address: twelve hex digits, no separators");
     case Param::Channel:
-      return C.WordOrNumber(I, "Primary|Secondary", Spec.Width, "Primary, Secondary");
+      return C.WordOrNumber(I, "Primary|Secondary", Slot.Width, "Primary, Secondary");
     case Param::Drive:
-      return C.WordOrNumber(I, "Master|Slave", Spec.Width, "Master, Slave");
+      return C.WordOrNumber(I, "Master|Slave", Slot.Width, "Master, Slave");
     case Param::FlowControl:
       return C.WordOnly(I, "XonXoff|Hardware|None", "XonXoff, Hardware or None");
     case Param::BaudRate:
     case Param::DataBits:
-      return C.WordOrNumber(I, "DEFAULT", Spec.Width, "DEFAULT");
+      return C.WordOrNumber(I, "DEFAULT", Slot.Width, "DEFAULT");
     case Param::Parity:
-      return C.WordOrNumber(I, "D|N|E|O|M|S|Default|None|Even|Odd|Mark|Space", Spec.Width, "D, N, E, O, M, S");
+      return C.WordOrNumber(I, "D|N|E|O|M|S|Default|None|Even|Odd|Mark|Space", Slot.Width, "D, N, E, O, M, S");
     case Param::StopBits:
-      return C.WordOrNumber(I, "D|1|1.5|2", Spec.Width, "D, 1, 1.5, 2");
+      return C.WordOrNumber(I, "D|1|1.5|2", Slot.Width, "D, 1, 1.5, 2");
     case Param::Topology:
       return CheckTopology(C, I);
     case Param::Ipv4:
@@ -636,7 +636,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
                                                                 "length"
                                                               : "is not an IPv6 address");
     case Param::Protocol:
-      return C.WordOrNumber(I, "TCP|UDP", Spec.Width, "TCP, UDP");
+      return C.WordOrNumber(I, "TCP|UDP", Slot.Width, "TCP, UDP");
     case Param::StaticAddress:
       return C.WordOnly(I, "Static|DHCP", "Static or DHCP");
     case Param::Ipv6Origin:
@@ -644,7 +644,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
                         "Static, StatelessAutoConfigure or StatefulAutoConfigure");
     case Param::Ipv4Gateway:
     case Param::Ipv6Gateway: {
-      bool Ipv4 = Spec.Kind == Param::Ipv4Gateway;
+      bool Ipv4 = Slot.Kind == Param::Ipv4Gateway;
       if (!C.Given(I) && !C.Given(I + 1)) {
         return true;
       }
@@ -663,7 +663,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
       return C.Number(I, 1, Rules, &Value) && (IsIpv6Text(C.Text(I + 1)) || C.Fail(I + 1, "is not an IPv6 address"));
     }
     case Param::BbsDeviceType:
-      return C.WordOrNumber(I, "Floppy|HD|CDROM|PCMCIA|USB|Network", Spec.Width,
+      return C.WordOrNumber(I, "Floppy|HD|CDROM|PCMCIA|USB|Network", Slot.Width,
                             "Floppy, HD, CDROM, PCMCIA, USB, Network");
     case Param::Eui64:
       return IsEui64Text(T) || C.Fail(I, T.empty() ? "" : "is not an EUI-64: eight hex bytes joined by \"-\"");
@@ -687,7 +687,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
     case Param::WideText:
     case Param::UriText:
     case Param::SsidText:
-      return CheckText(C, I, Spec.Kind);
+      return CheckText(C, I, Slot.Kind);
     case Param::IscsiDigest:
       return C.WordOnly(I, "None|CRC32C", "None or CRC32C");
     case Param::IscsiLogin:
@@ -713,7 +713,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSpec& Spec, const std::vector<Par
 
 ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Written, bool Efibootmgr) {
   ParamCheck Result;
-  std::vector<ParamSpec> Grammar = KeywordGrammar(Row);
+  std::vector<ParamSlot> Grammar = KeywordGrammar(Row);
   bool Repeats = Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
 
   std::vector<Piece> Pieces;

@@ -51,13 +51,13 @@ enum class Param : uint8_t {
   AddressList,       // one or more IPv4 addresses, or IPv6 ones, the kind's whole text
 };
 
-struct ParamSpec {
+struct ParamSlot {
   Param Kind;
   uint8_t Width;  // bytes of the field, for numbers
 };
 
 // The parameters of the keyword of this row, in order.
-std::vector<ParamSpec> KeywordGrammar(const NodeParserRow* Row);
+std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row);
 
 struct ParamCheck {
   bool Ok = true;

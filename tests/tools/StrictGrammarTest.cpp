@@ -229,7 +229,7 @@ TEST(StrictTable, RefusesSomethingOfEveryKind) {
     std::u16string Keyword(Node.begin(), Node.begin() + (long)Open);
     const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
     ASSERT_NE(Row, nullptr) << Node;
-    std::vector<ParamSpec> Grammar = KeywordGrammar(Row);
+    std::vector<ParamSlot> Grammar = KeywordGrammar(Row);
     size_t At = std::string(Case.Error).find("parameter ");
     ASSERT_NE(At, std::string::npos) << Case.Error;
     size_t Index = (size_t)std::stoul(std::string(Case.Error).substr(At + 10)) - 1;
