@@ -20,9 +20,6 @@ namespace {
 // Notes beyond these are counted, not kept: a path of a million nodes needs no million.
 constexpr size_t MaxNotes = 100;
 
-const uint8_t EndInstanceBytes[] = {EndDevicePathType, EndInstanceSubType, 4, 0};
-const uint8_t EndEntireBytes[] = {EndDevicePathType, EndEntireSubType, 4, 0};
-
 bool StartsWith(const std::u16string& Text, const char16_t* Prefix, size_t At = 0) {
   size_t N = std::char_traits<char16_t>::length(Prefix);
   return Text.size() >= At + N && Text.compare(At, N, Prefix) == 0;
@@ -177,8 +174,8 @@ class Reader {
   // Builds the node of one element written at Offset and appends it; false with the
   // error set.
   bool AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Length);
-  void AddEndInstance() { Append(EndInstanceBytes, sizeof(EndInstanceBytes)); }
-  void AddEndEntire() { Append(EndEntireBytes, sizeof(EndEntireBytes)); }
+  void AddEndInstance() { Append(NodeBytes(&EndInstanceNode), sizeof(EndInstanceNode)); }
+  void AddEndEntire() { Append(NodeBytes(&EndEntireNode), sizeof(EndEntireNode)); }
   void Note(const std::string& What);
   // Checks the node before, now that it is known whether it was the last.
   void CheckPending(bool Last);

@@ -3,6 +3,7 @@
 #include "tools/StrictGrammar.h"
 
 #include "devicepath/Scanners.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Recipes.h"
 #include "tools/ToolText.h"
@@ -201,6 +202,39 @@ std::string TooLongForAReader() {
 std::string FieldLimit(uint8_t Width) {
   uint64_t Max = Width >= 8 ? ~(uint64_t)0 : ((uint64_t)1 << (8 * Width)) - 1;
   return Format("does not fit the %u-bit field (at most 0x%llX)", 8u * Width, (unsigned long long)Max);
+}
+
+// The words of one of the library's packed lists, which its parsers and printers read:
+// "Primary|Secondary" for the checks, and "Primary, Secondary" (Last " or " puts "or"
+// before the last) for the messages.
+std::vector<std::string> WordsOf(const CHAR16* Words) {
+  std::vector<std::string> Out;
+  for (const CHAR16* W = Words; *W != 0;) {
+    std::u16string Word(W);
+    Out.push_back(Utf16ToUtf8(Word));
+    W += Word.size() + 2;
+  }
+  return Out;
+}
+
+std::string Joined(const std::vector<std::string>& Words, const char* Between, const char* Last) {
+  std::string Out;
+  for (size_t I = 0; I < Words.size(); I++) {
+    Out += (I == 0 ? "" : I + 1 == Words.size() ? Last : Between) + Words[I];
+  }
+  return Out;
+}
+
+std::string Bars(const CHAR16* Words) { return Joined(WordsOf(Words), "|", "|"); }
+std::string Listed(const CHAR16* Words, const char* Last = ", ") { return Joined(WordsOf(Words), ", ", Last); }
+
+// The parity letters, each a word of its own.
+std::vector<std::string> ParityLetters() {
+  std::vector<std::string> Out;
+  for (const CHAR16* L = UartParityLetters; *L != 0; L++) {
+    Out.push_back(std::string(1, (char)*L));
+  }
+  return Out;
 }
 
 // How a number parameter is spelled where it is read.
@@ -609,18 +643,19 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
       return (T.size() == 12 && AllHex(T)) ||
              C.Fail(I, T.empty() ? "" : "is not a Bluetooth address: twelve hex digits, no separators");
     case Param::Channel:
-      return C.WordOrNumber(I, "Primary|Secondary", Slot.Width, "Primary, Secondary");
+      return C.WordOrNumber(I, Bars(AtaChannelWords).c_str(), Slot.Width, Listed(AtaChannelWords).c_str());
     case Param::Drive:
-      return C.WordOrNumber(I, "Master|Slave", Slot.Width, "Master, Slave");
+      return C.WordOrNumber(I, Bars(AtaDriveWords).c_str(), Slot.Width, Listed(AtaDriveWords).c_str());
     case Param::FlowControl:
-      return C.WordOnly(I, "XonXoff|Hardware|None", "XonXoff, Hardware or None");
+      return C.WordOnly(I, Bars(FlowControlWords).c_str(), Listed(FlowControlWords, " or ").c_str());
     case Param::BaudRate:
     case Param::DataBits:
       return C.WordOrNumber(I, "DEFAULT", Slot.Width, "DEFAULT");
     case Param::Parity:
-      return C.WordOrNumber(I, "D|N|E|O|M|S|Default|None|Even|Odd|Mark|Space", Slot.Width, "D, N, E, O, M, S");
+      return C.WordOrNumber(I, Joined(ParityLetters(), "|", "|").c_str(), Slot.Width,
+                            Joined(ParityLetters(), ", ", ", ").c_str());
     case Param::StopBits:
-      return C.WordOrNumber(I, "D|1|1.5|2", Slot.Width, "D, 1, 1.5, 2");
+      return C.WordOrNumber(I, Bars(UartStopBitsWords).c_str(), Slot.Width, Listed(UartStopBitsWords).c_str());
     case Param::Topology:
       return CheckTopology(C, I);
     case Param::Ipv4:
@@ -636,12 +671,11 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
                                                                 "length"
                                                               : "is not an IPv6 address");
     case Param::Protocol:
-      return C.WordOrNumber(I, "TCP|UDP", Slot.Width, "TCP, UDP");
+      return C.WordOrNumber(I, Bars(IpProtocolWords).c_str(), Slot.Width, Listed(IpProtocolWords).c_str());
     case Param::StaticAddress:
       return C.WordOnly(I, "Static|DHCP", "Static or DHCP");
     case Param::Ipv6Origin:
-      return C.WordOnly(I, "Static|StatelessAutoConfigure|StatefulAutoConfigure",
-                        "Static, StatelessAutoConfigure or StatefulAutoConfigure");
+      return C.WordOnly(I, Bars(Ipv6OriginWords).c_str(), Listed(Ipv6OriginWords, " or ").c_str());
     case Param::Ipv4Gateway:
     case Param::Ipv6Gateway: {
       bool Ipv4 = Slot.Kind == Param::Ipv4Gateway;
@@ -663,8 +697,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
       return C.Number(I, 1, Rules, &Value) && (IsIpv6Text(C.Text(I + 1)) || C.Fail(I + 1, "is not an IPv6 address"));
     }
     case Param::BbsDeviceType:
-      return C.WordOrNumber(I, "Floppy|HD|CDROM|PCMCIA|USB|Network", Slot.Width,
-                            "Floppy, HD, CDROM, PCMCIA, USB, Network");
+      return C.WordOrNumber(I, Bars(BbsDeviceTypeWords).c_str(), Slot.Width, Listed(BbsDeviceTypeWords).c_str());
     case Param::Eui64:
       return IsEui64Text(T) || C.Fail(I, T.empty() ? "" : "is not an EUI-64: eight hex bytes joined by \"-\"");
     case Param::MacAddress: {

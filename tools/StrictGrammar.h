@@ -23,7 +23,7 @@ enum class Param : uint8_t {
   FlowControl,       // XonXoff, Hardware or None
   BaudRate,          // DEFAULT or a number
   DataBits,          // DEFAULT or a number
-  Parity,            // D N E O M S (or the words), or a number
+  Parity,            // one of the letters D N E O M S, or a number
   StopBits,          // D 1 1.5 2, or a number
   Topology,          // SAS device type with location, connection and drive bay after it
   Ipv4,              // a.b.c.d
