@@ -182,6 +182,11 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
     const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
     (void)NextPathNode(Path, Size, &Offset, &Node, &Report);  // checked whole above
     if (!Options.NodeOnly && IsEndEntire(Node)) {
+      // The text's end node is 4 bytes; the bytes of a longer one are not in the text.
+      if (Options.Check && NodeLength(Node) != sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+        Kept.Add(Format("offset %llu: the end node's Length is %u, and the text reads back with one of 4",
+                        (unsigned long long)At, (unsigned)NodeLength(Node)));
+      }
       break;
     }
     bool Ok = false;

@@ -280,6 +280,21 @@ const DefectCase DefectCases[] = {
      1,
      "",
      "devpath: offset 8400: empty node\n"},
+    // 11: an end node longer than 4 bytes passed --exact, though its bytes are not in the text.
+    {"11 an end node with bytes of its own",
+     {"print", "--exact", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
+    {"11 the same without exact",
+     {"print", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     0,
+     "Pci(0x1F,0x2)\n",
+     "devpath: note: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
 };
 
 class Defects : public ::testing::TestWithParam<DefectCase> {};
