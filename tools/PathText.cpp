@@ -458,6 +458,18 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
                       (Error.empty() ? "not a dp: or data: line" : "dp: " + Error);
       return;
     }
+    // The bytes stand for the path, so they must be one.
+    uint64_t Size = 0;
+    PathReport Report = {};
+    bool Path = !EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &Size, &Report));
+    if (!Path || Size != Bytes.size()) {
+      Result->Ok = false;
+      Result->Error = Format("line %zu of the efibootmgr entry: dp: ", Number) +
+                      (Path ? Format("offset %llu: %llu bytes after the end node", (unsigned long long)Size,
+                                     (unsigned long long)(Bytes.size() - Size))
+                            : DescribeBinaryFault(Report, Bytes.data(), Bytes.size()));
+      return;
+    }
     if (Bytes != Result->Bytes) {
       size_t At = 0;
       while (At < Bytes.size() && At < Result->Bytes.size() && Bytes[At] == Result->Bytes[At]) {

@@ -149,6 +149,20 @@ const Dialect DialectCases[] = {
      "devpath: note: efibootmgr line: Boot0001, active, label \"Shell\"\n"
      "devpath: note: byte 16: the path text reads as other bytes than the entry's dp: line; the dp: line's bytes "
      "are the variable's and are the ones read\n"},
+    {"efibootmgr 18 entry whose dp line is no path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 02 1f / 7f ff 04 00\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 12: node Length 1279 runs past the end (5 bytes left)\n"},
+    {"efibootmgr 18 entry whose dp line has a byte after the path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00 01\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 22: 1 bytes after the end node\n"},
     {"efibootmgr -v line copied with blanks for the tab",
      {"parse", "Boot0001  Fedora Linux " HD_TEXT "/File(\\x)"},
      "",
