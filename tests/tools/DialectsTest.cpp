@@ -198,6 +198,14 @@ const Dialect DialectCases[] = {
      1,
      "",
      "devpath: hex input: line 2: the offset 0x20 does not follow the 16 bytes before it: the dump is not whole\n"},
+    {"hexdump -C dump whose repeated line would run to gigabytes",
+     {"print", "-"},
+     "00000000  01 04 54 00 8e 6c bb c6  5f 1a 63 4e 9f 5a 8e 1c  |..T..l.._.cN.Z..|\n"
+     "*\n"
+     "c0000000  00 00 00 00 7f ff 04 00                           |........|\n",
+     1,
+     "",
+     "devpath: hex input: line 3: the offset 0xC0000000 after '*' repeats the line past 16 MiB\n"},
     {"efibootmgr pre-UEFI dialect",
      {"parse", "ACPI(a0341d0,0)PCI(1f,2)IDE(0,0)"},
      "",
