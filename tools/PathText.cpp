@@ -294,6 +294,9 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
     return Bad(Parts.size() < 3 ? Parts.size() : 3, Format("it has 3 parameters, not %zu", Parts.size()));
   }
   size_t Arrow = Parts[0].find(u"<->");
+  if (Arrow == std::u16string::npos) {
+    return Bad(0, "\"" + Utf16ToUtf8(Parts[0]) + "\" has no \"<->\" between the local and the remote side");
+  }
   uint8_t Addresses[2][16] = {};
   uint16_t Ports[2] = {};
   std::u16string Sides[2] = {Parts[0].substr(0, Arrow), Parts[0].substr(Arrow + 3)};

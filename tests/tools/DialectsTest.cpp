@@ -115,6 +115,13 @@ const Dialect DialectCases[] = {
      "",
      "devpath: offset 0: IPv4: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: the local "
      "port \"70000\" is not a port number\n"},
+    {"efibootmgr IPv6 with its arrow past the first comma",
+     {"parse", "IPv6([,[fe80::2]:69<->x,1)"},
+     "",
+     1,
+     "",
+     "devpath: offset 0: IPv6: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: \"[\" has "
+     "no \"<->\" between the local and the remote side\n"},
     {"efibootmgr -v line",
      {"canon", "-"},
      "Boot0003* ubuntu\t" HD_TEXT "/File(\\EFI\\ubuntu\\shimx64.efi)\n",
