@@ -86,6 +86,9 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text
     if (C != 0) {
       return "the text holds an unbalanced parenthesis";
     }
+    if (First && EntryLineNameEnd(Text) != 0) {
+      return "the text begins as an efibootmgr line (Boot#### and '*' or a blank), which the path is then read as";
+    }
     if (!Text.empty() && ((First && IsTrimmed(Text.front())) || (Last && IsTrimmed(Text.back())))) {
       return std::string("the text ") + (First && IsTrimmed(Text.front()) ? "begins" : "ends") +
              " with a blank, which a reader of the path trims";

@@ -489,6 +489,8 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
 
 }  // namespace
 
+size_t EntryLineNameEnd(const std::u16string& Text) { return EntryNameEnd(Text); }
+
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   TextReading Result;
   size_t Nul = Text.find(u'\0');
