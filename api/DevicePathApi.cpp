@@ -1,5 +1,6 @@
-// The C API of libdevicepath: UTF-8 text and errno codes over the path layer, on a
-// malloc pool that needs no set-up and keeps no state.
+// The C API of libdevicepath: UTF-8 text and errno codes over the path layer. Every
+// block, the caller's results too, comes from the pool, which in the library is
+// malloc and needs no set-up; a test's accounting pool sees every allocation.
 #include "include/devicepath/devicepath.h"
 
 #include <errno.h>
@@ -103,8 +104,8 @@ struct Utf16Text {
   size_t* ByteOffsets = nullptr;  // Count + 1 entries
   size_t Count = 0;
   ~Utf16Text() {
-    free(Units);
-    free(ByteOffsets);
+    PoolFree(Units);
+    PoolFree(ByteOffsets);
   }
   size_t ByteOffset(uint64_t Unit) const { return ByteOffsets[Unit < Count ? Unit : Count]; }
 };
@@ -114,8 +115,8 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
   if (Length >= SIZE_MAX / sizeof(size_t)) {
     return Fail(Error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the text is longer than memory can hold");
   }
-  Out->Units = (CHAR16*)malloc((Length + 1) * sizeof(CHAR16));
-  Out->ByteOffsets = (size_t*)malloc((Length + 1) * sizeof(size_t));
+  Out->Units = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+  Out->ByteOffsets = (size_t*)PoolAlloc((Length + 1) * sizeof(size_t));
   if (Out->Units == nullptr || Out->ByteOffsets == nullptr) {
     return NoMemory(Error, 0);
   }
@@ -172,7 +173,7 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
   return 0;
 }
 
-// Encodes Count units (or up to the NUL when Count is SIZE_MAX) as a malloc'd UTF-8
+// Encodes Count units (or up to the NUL when Count is SIZE_MAX) as a pool block of UTF-8
 // text; an unpaired surrogate fails unless Replace, where it becomes U+FFFD.
 int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_error* Error) {
   if (Count == SIZE_MAX) {
@@ -192,7 +193,7 @@ int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_erro
         I++;
       } else if (Code >= 0xD800 && Code <= 0xDFFF) {
         if (!Replace) {
-          free(Out);
+          PoolFree(Out);
           return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF16, 0, Used,
                       "an unpaired surrogate in the UTF-16 text (DP_LENIENT shows it as U+FFFD)");
         }
@@ -221,7 +222,7 @@ int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_erro
       Out[Used] = 0;
       break;
     }
-    Out = (char*)malloc(Used + 1);
+    Out = (char*)PoolAlloc(Used + 1);
     if (Out == nullptr) {
       return NoMemory(Error, 0);
     }
@@ -247,17 +248,8 @@ int CheckFromText(const char* Text, size_t* Length, unsigned Flags, uint8_t** Ou
   return 0;
 }
 
-// Copies a pool block of Size bytes into a malloc block and releases it.
 int TakeBytes(EFI_DEVICE_PATH_PROTOCOL* Block, size_t Size, uint8_t** Out, size_t* OutSize, dp_error* Error) {
-  uint8_t* Copy = (uint8_t*)malloc(Size);
-  if (Copy != nullptr) {
-    memcpy(Copy, Block, Size);
-  }
-  PoolFree(Block);
-  if (Copy == nullptr) {
-    return NoMemory(Error, 0);
-  }
-  *Out = Copy;
+  *Out = (uint8_t*)Block;
   *OutSize = Size;
   return Succeed(Error);
 }
@@ -406,7 +398,7 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
     return Code;
   }
   size_t Units = (End - 6) / 2;
-  CHAR16* Description = (CHAR16*)malloc((Units + 1) * sizeof(CHAR16));
+  CHAR16* Description = (CHAR16*)PoolAlloc((Units + 1) * sizeof(CHAR16));
   if (Description == nullptr) {
     return NoMemory(error, 6);
   }
@@ -415,7 +407,7 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
   }
   char* Text = nullptr;
   Code = ToUtf8(Description, Units, (flags & DP_LENIENT) != 0, &Text, error);
-  free(Description);
+  PoolFree(Description);
   if (Code != 0) {
     if (error != nullptr && error->fault == DP_FAULT_INVALID_UTF16) {
       error->offset = 6;
@@ -425,9 +417,9 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
   size_t TextSize = strlen(Text) + 1;
   size_t OptionalSize = size - ListStart - ListSize;
   size_t Head = (sizeof(dp_load_option) + 15) & ~(size_t)15;
-  uint8_t* Block = (uint8_t*)malloc(Head + ListSize + OptionalSize + TextSize);
+  uint8_t* Block = (uint8_t*)PoolAlloc(Head + ListSize + OptionalSize + TextSize);
   if (Block == nullptr) {
-    free(Text);
+    PoolFree(Text);
     return NoMemory(error, 0);
   }
   dp_load_option* Option = (dp_load_option*)Block;
@@ -443,7 +435,7 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
   Option->optional_data_size = OptionalSize;
   Option->description = (char*)(Block + Head + ListSize + OptionalSize);
   memcpy(Option->description, Text, TextSize);
-  free(Text);
+  PoolFree(Text);
   *option = Option;
   return Succeed(error);
 }
@@ -473,7 +465,7 @@ int dp_load_option_build(uint32_t attributes, const char* description, const uin
   if (optional_data_size > SIZE_MAX - Fixed) {
     return Fail(error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the load option would not fit in memory");
   }
-  uint8_t* Out = (uint8_t*)malloc(Fixed + optional_data_size);
+  uint8_t* Out = (uint8_t*)PoolAlloc(Fixed + optional_data_size);
   if (Out == nullptr) {
     return NoMemory(error, 0);
   }
@@ -497,7 +489,7 @@ int dp_load_option_build(uint32_t attributes, const char* description, const uin
   return Succeed(error);
 }
 
-void dp_free(void* block) { free(block); }
+void dp_free(void* block) { PoolFree(block); }
 
 const char* dp_version(void) { return DEVICEPATH_VERSION; }
 
