@@ -86,6 +86,9 @@ const FromTextCase FromTextCases[] = {
     {"OneFileNode", "\\x", 0, true, "04 04 0A 00 5C 00 78 00 00 00"},
 };
 
+// Cases show by their names, not by their bytes.
+void PrintTo(const FromTextCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class FromText : public PoolTest, public ::testing::WithParamInterface<FromTextCase> {};
 
 TEST_P(FromText, GivesTheBytes) {
@@ -152,6 +155,8 @@ const ErrorCase TextErrorCases[] = {
     {"PastTheLastCode", "\xF4\x90\x80\x80", ToNul, 0, false, -EILSEQ, DP_FAULT_INVALID_UTF8, 0},
     {"NodeInvalidUtf8", "\xC3", ToNul, 0, true, -EILSEQ, DP_FAULT_INVALID_UTF8, 0},
 };
+
+void PrintTo(const ErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class TextError : public PoolTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -223,6 +228,8 @@ const ToTextCase ToTextCases[] = {
     {"OneNodeDisplayOnly", "03 01 08 00 00 00 00 00", DP_DISPLAY_ONLY, true, "Ata(0x0)"},
 };
 
+void PrintTo(const ToTextCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class ToText : public PoolTest, public ::testing::WithParamInterface<ToTextCase> {};
 
 TEST_P(ToText, GivesTheText) {
@@ -260,6 +267,8 @@ const BytesErrorCase BytesErrorCases[] = {
     {"NodeLengthBelowFour", "01 01 02 00", 0, true, -EBADMSG, DP_FAULT_LENGTH_BELOW_FOUR, 0},
     {"NodeLoneSurrogate", "04 04 08 00 00 DC 00 00", 0, true, -EILSEQ, DP_FAULT_INVALID_UTF16, 0},
 };
+
+void PrintTo(const BytesErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class BytesError : public PoolTest, public ::testing::WithParamInterface<BytesErrorCase> {};
 
@@ -380,6 +389,8 @@ const OptionErrorCase OptionErrorCases[] = {
      DP_FAULT_LENGTH_PAST_END, 16},
 };
 
+void PrintTo(const OptionErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class OptionError : public PoolTest, public ::testing::WithParamInterface<OptionErrorCase> {};
 
 TEST_P(OptionError, NamesFaultAndOffset) {
@@ -461,6 +472,8 @@ const BuildErrorCase BuildErrorCases[] = {
     {"DescriptionNotUtf8", "ok\xC3(", HexBytes("7F FF 04 00"), false, false, false, -EILSEQ, DP_FAULT_INVALID_UTF8,
      2},
 };
+
+void PrintTo(const BuildErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class BuildError : public PoolTest, public ::testing::WithParamInterface<BuildErrorCase> {};
 
