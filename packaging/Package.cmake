@@ -1,6 +1,9 @@
 # Install rules (cmake --install build --prefix P) and the Debian package (cpack -G DEB).
 # Paths are the plain lib/ and include/ under the prefix, so that the pkg-config file
 # and the CMake package find the rest relative to themselves.
+if(FUZZ)
+  return()
+endif()
 include(CMakePackageConfigHelpers)
 
 install(TARGETS devicepath devicepath_static EXPORT DevicePathTargets

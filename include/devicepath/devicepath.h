@@ -44,7 +44,6 @@ enum dp_fault {
   DP_FAULT_DESCRIPTION_UNTERMINATED,
   DP_FAULT_PATH_LIST_PAST_END,  /* FilePathListLength beyond the bytes after the description */
   DP_FAULT_PATH_LIST_EMPTY,     /* FilePathListLength 0 */
-  DP_FAULT_PATH_LIST_MALFORMED, /* the list is not whole device paths back to back */
   DP_FAULT_TOO_LARGE,           /* a field that does not fit its size */
   DP_FAULT_UNSUPPORTED,         /* a reading this build does not offer */
   DP_FAULT_OUT_OF_MEMORY
