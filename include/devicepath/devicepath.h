@@ -16,7 +16,8 @@
 extern "C" {
 #endif
 
-/* Flags; 0 is the strict reading and the full, shortcut-using text. */
+/* Flags; 0 gives the full text with shortcut keywords. This version reads every text
+ * the lenient way, and refuses DP_EFIBOOTMGR with -ENOTSUP. */
 #define DP_DISPLAY_ONLY 0x1u /* to text: the shorter display form, which may lose information */
 #define DP_NO_SHORTCUTS 0x2u /* to text: generic forms rather than the shortcut keywords */
 #define DP_LENIENT 0x4u      /* from text: the firmware's tolerant reading of parameters */
