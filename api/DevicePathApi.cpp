@@ -407,11 +407,18 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
   }
   char* Text = nullptr;
   Code = ToUtf8(Description, Units, (flags & DP_LENIENT) != 0, &Text, error);
+  if (Code != 0 && error != nullptr && error->fault == DP_FAULT_INVALID_UTF16) {
+    // The offset of the unpaired surrogate in the option's bytes.
+    size_t I = 0;
+    while (I < Units && !(Description[I] >= 0xD800 && Description[I] <= 0xDFFF &&
+                          !(Description[I] <= 0xDBFF && I + 1 < Units && Description[I + 1] >= 0xDC00 &&
+                            Description[I + 1] <= 0xDFFF))) {
+      I += Description[I] >= 0xD800 && Description[I] <= 0xDBFF ? 2 : 1;
+    }
+    error->offset = 6 + 2 * I;
+  }
   PoolFree(Description);
   if (Code != 0) {
-    if (error != nullptr && error->fault == DP_FAULT_INVALID_UTF16) {
-      error->offset = 6;
-    }
     return Code;
   }
   size_t TextSize = strlen(Text) + 1;

@@ -353,16 +353,20 @@ TEST_F(PoolTest, LoadOptionWithoutOptionalData) {
 }
 
 TEST_F(PoolTest, LoadOptionDescriptionWithLoneSurrogate) {
-  std::vector<uint8_t> Data = LoadOption(1, u"a\xD800", "7F FF 04 00", 4, "");
+  // A pair before it is whole; the lone high surrogate is the fourth unit, at byte 12.
+  std::vector<uint8_t> Data = LoadOption(1, u"a\xD83D\xDE00\xD800", "7F FF 04 00", 4, "");
   dp_load_option* Option = nullptr;
   dp_error Error;
   EXPECT_EQ(dp_load_option_parse(Data.data(), Data.size(), 0, &Option, &Error), -EILSEQ);
   EXPECT_EQ(Error.fault, DP_FAULT_INVALID_UTF16);
-  EXPECT_EQ(Error.offset, 6u);
+  EXPECT_EQ(Error.offset, 12u);
   EXPECT_EQ(Option, nullptr);
   ASSERT_EQ(dp_load_option_parse(Data.data(), Data.size(), DP_LENIENT, &Option, &Error), 0);
-  EXPECT_STREQ(Option->description, "a\xEF\xBF\xBD");
+  EXPECT_STREQ(Option->description, "a\xF0\x9F\x98\x80\xEF\xBF\xBD");
   dp_free(Option);
+  Data = LoadOption(1, u"\xDC00x", "7F FF 04 00", 4, "");
+  EXPECT_EQ(dp_load_option_parse(Data.data(), Data.size(), 0, &Option, &Error), -EILSEQ);
+  EXPECT_EQ(Error.offset, 6u);
 }
 
 struct OptionErrorCase {
