@@ -49,6 +49,10 @@ const ScanCase ScanCases[] = {
      0},
 };
 
+// Names a case; the default printer would dump the struct's bytes, padding included,
+// which valgrind rightly reports as uninitialised.
+void PrintTo(const ScanCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class Scan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, StopsAndFaultsWhereExpected) {
