@@ -40,9 +40,6 @@ install(FILES ${PACKAGING_DIR}/changelog.gz DESTINATION share/doc/devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.bash-completion DESTINATION share/bash-completion/completions
         RENAME devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/devpath)
-if(TARGET devpath)
-  install(TARGETS devpath RUNTIME DESTINATION bin)
-endif()
 # Last of the install rules: a manual page another folder installs as it stands
 # (devpath(1), from tools/) is compressed in place.
 install(CODE [[
