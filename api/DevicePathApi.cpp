@@ -275,7 +275,9 @@ int CheckToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, d
   return 0;
 }
 
-uint32_t ReadLe32(const uint8_t* P) { return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24; }
+uint32_t ReadLe32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
 uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
 
 // Checks that List holds whole device paths back to back; their count, or the failure
@@ -289,8 +291,8 @@ int CheckPathList(const uint8_t* List, size_t Size, size_t Base, size_t* Count, 
   while (Offset < Size) {
     uint64_t PathSize = 0;
     PathReport Report = {};
-    if (EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)(List + Offset), Size - Offset, &PathSize,
-                                 &Report))) {
+    if (EFI_ERROR(
+            DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)(List + Offset), Size - Offset, &PathSize, &Report))) {
       return PathFailure(Error, Report, Base + Offset + Report.Offset);
     }
     Offset += PathSize;
@@ -353,8 +355,7 @@ int dp_from_text(const char* text, size_t length, unsigned flags, uint8_t** path
   return FromText(text, length, flags, path, size, error, false);
 }
 
-int dp_node_from_text(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size,
-                      dp_error* error) {
+int dp_node_from_text(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size, dp_error* error) {
   return FromText(text, length, flags, node, size, error, true);
 }
 
@@ -366,8 +367,7 @@ int dp_node_to_text(const uint8_t* node, size_t size, unsigned flags, char** tex
   return ToText(node, size, flags, text, error, true);
 }
 
-int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_load_option** option,
-                         dp_error* error) {
+int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_load_option** option, dp_error* error) {
   if ((data == nullptr && size != 0) || option == nullptr) {
     return BadArgument(error, "a null data or result pointer");
   }

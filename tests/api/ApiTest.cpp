@@ -128,22 +128,24 @@ const ErrorCase TextErrorCases[] = {
     {"UnknownKeyword", "Foo(1)", ToNul, 0, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 0},
     // The offset counts the bytes of UTF-8 before the node: two for U+00FC and the '/'.
     {"OffsetInBytesOfUtf8", "\xC3\xBC/Foo(1)", ToNul, 0, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 3},
-    {"OffsetPastFourByteCharacter", "\xF0\x9F\x98\x80/Foo(1)", ToNul, 0, false, -EBADMSG,
-     DP_FAULT_UNKNOWN_KEYWORD, 5},
+    {"OffsetPastFourByteCharacter", "\xF0\x9F\x98\x80/Foo(1)", ToNul, 0, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 5},
     {"UnbalancedParenthesis", "Pci(0x0,0x0", ToNul, 0, false, -EBADMSG, DP_FAULT_UNBALANCED_PARENTHESIS, 3},
     {"EmptyNode", "PciRoot(0x0)//Pci(0x1,0x0)", ToNul, 0, false, -EBADMSG, DP_FAULT_EMPTY_NODE, 13},
     {"TrailingSlash", "PciRoot(0x0)/", ToNul, 0, false, -EBADMSG, DP_FAULT_EMPTY_NODE, 13},
     {"TextAfterNode", "Pci(0x0,0x0)x", ToNul, 0, false, -EBADMSG, DP_FAULT_TEXT_AFTER_NODE, 12},
     {"RefusedParameters", "PciRoot(0x0)/Dns()", ToNul, 0, false, -EBADMSG, DP_FAULT_BAD_PARAMETERS, 13},
     {"EndNodeInText", "Pci(0x0,0x0)/Path(127,255)", ToNul, 0, false, -EBADMSG, DP_FAULT_END_NODE_IN_TEXT, 13},
-    {"FileNameTooLong", "Pci(0x0,0x0)/" + std::string(32765, 'a'), ToNul, 0, false, -EBADMSG,
-     DP_FAULT_NODE_TOO_LONG, 13},
+    {"FileNameTooLong", "Pci(0x0,0x0)/" + std::string(32765, 'a'), ToNul, 0, false, -EBADMSG, DP_FAULT_NODE_TOO_LONG,
+     13},
     {"ParametersTooLong", "Pci(0x0,0x0)/iSCSI(" + std::string(140000, 'A') + ")", ToNul, 0, false, -EBADMSG,
      DP_FAULT_BAD_PARAMETERS, 13},
     {"NulInsideTheLength", std::string("Pci(0x0,0x0)\0x", 14), 14, 0, false, -EINVAL, DP_FAULT_NUL_IN_TEXT, 12},
     {"EmptyText", "", ToNul, 0, true, -EBADMSG, DP_FAULT_EMPTY_NODE, 0},
     {"NodeWithSeparator", "Pci(0x0,0x0)/Pci(0x1,0x0)", ToNul, 0, true, -EBADMSG, DP_FAULT_TEXT_AFTER_NODE, 12},
-    {"NodeUnknownKeyword", "\xC3\xBC" "Foo(1)", ToNul, 0, true, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 0},
+    {"NodeUnknownKeyword",
+     "\xC3\xBC"
+     "Foo(1)",
+     ToNul, 0, true, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 0},
     {"LoneContinuationByte", "Pci(0x0,0x0)/\x80", ToNul, 0, false, -EILSEQ, DP_FAULT_INVALID_UTF8, 13},
     {"ByteStartingNothing", "\xFF", ToNul, 0, false, -EILSEQ, DP_FAULT_INVALID_UTF8, 0},
     {"CutOffByTheEnd", "ab\xC3", ToNul, 0, false, -EILSEQ, DP_FAULT_INVALID_UTF8, 2},
@@ -381,8 +383,7 @@ const OptionErrorCase OptionErrorCases[] = {
     {"Empty", {}, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0},
     {"ShorterThanFixedFields", HexBytes("01 00 00 00 04"), -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 5},
     {"NoDescription", HexBytes("01 00 00 00 04 00"), -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 6},
-    {"DescriptionUnterminated", HexBytes("01 00 00 00 04 00 41 00 42"), -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED,
-     6},
+    {"DescriptionUnterminated", HexBytes("01 00 00 00 04 00 41 00 42"), -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 6},
     {"ListPastEnd", LoadOption(1, u"x", "7F FF 04 00", 5, ""), -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 4},
     {"ListEmpty", LoadOption(1, u"x", "", 0, "41"), -EBADMSG, DP_FAULT_PATH_LIST_EMPTY, 10},
     // The list's second node says Length 2; its offset counts from the option's start.
@@ -471,10 +472,8 @@ const BuildErrorCase BuildErrorCases[] = {
     {"ListTooLong", "x", std::vector<uint8_t>(0x10000, 0), false, false, false, -E2BIG, DP_FAULT_TOO_LARGE, 0},
     {"ListLengthBelowFour", "x", HexBytes("01 01 06 00 02 1F 7F FF 00 00"), false, false, false, -EBADMSG,
      DP_FAULT_LENGTH_BELOW_FOUR, 6},
-    {"ListWithoutEndNode", "x", HexBytes("01 01 06 00 02 1F"), false, false, false, -EBADMSG, DP_FAULT_NO_END_NODE,
-     6},
-    {"DescriptionNotUtf8", "ok\xC3(", HexBytes("7F FF 04 00"), false, false, false, -EILSEQ, DP_FAULT_INVALID_UTF8,
-     2},
+    {"ListWithoutEndNode", "x", HexBytes("01 01 06 00 02 1F"), false, false, false, -EBADMSG, DP_FAULT_NO_END_NODE, 6},
+    {"DescriptionNotUtf8", "ok\xC3(", HexBytes("7F FF 04 00"), false, false, false, -EILSEQ, DP_FAULT_INVALID_UTF8, 2},
 };
 
 void PrintTo(const BuildErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -575,8 +574,8 @@ TEST_F(PoolTest, ThreadsConvertSideBySide) {
         uint8_t* Bytes = nullptr;
         size_t Size = 0;
         char* Back = nullptr;
-        if (dp_from_text(Text, ToNul, 0, &Bytes, &Size, nullptr) != 0 || dp_to_text(Bytes, Size, 0, &Back, nullptr) != 0 ||
-            std::string(Back) != Text) {
+        if (dp_from_text(Text, ToNul, 0, &Bytes, &Size, nullptr) != 0 ||
+            dp_to_text(Bytes, Size, 0, &Back, nullptr) != 0 || std::string(Back) != Text) {
           Wrong[T]++;
         }
         dp_free(Back);
