@@ -23,9 +23,9 @@ namespace {
 std::string* Directory;
 
 const char* const Names[] = {
-    "Boot0000", "Boot0001",  "BootFFFF",  "Boot000a",    "Driver0000",  "SysPrep0001",  "PlatformRecovery0000",
+    "Boot0000",  "Boot0001",    "BootFFFF", "Boot000a",  "Driver0000",  "SysPrep0001",  "PlatformRecovery0000",
     "BootOrder", "BootCurrent", "BootNext", "Timeout",   "DriverOrder", "SysPrepOrder", "ConIn",
-    "ConOut",   "ErrOut",    "ConInDev",  "ConOutDev",   "ErrOutDev",   "Boot00G0",     "Other",
+    "ConOut",    "ErrOut",      "ConInDev", "ConOutDev", "ErrOutDev",   "Boot00G0",     "Other",
 };
 constexpr size_t NameCount = sizeof(Names) / sizeof(Names[0]);
 const VariableKind Kinds[] = {VariableKind::FromName, VariableKind::LoadOption, VariableKind::DevicePath,

@@ -38,8 +38,22 @@ struct Region {
 };
 
 const uint64_t EdgeValues[16] = {
-    0, 1, 0x7F, 0x80, 0xFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000, 0x7FFFFFFFFFFFFFFF,
-    0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 999, 1000, 1000000, 0xFFFFFFFF80000000,
+    0,
+    1,
+    0x7F,
+    0x80,
+    0xFF,
+    0x7FFFFFFF,
+    0x80000000,
+    0xFFFFFFFF,
+    0x100000000,
+    0x7FFFFFFFFFFFFFFF,
+    0x8000000000000000,
+    0xFFFFFFFFFFFFFFFF,
+    999,
+    1000,
+    1000000,
+    0xFFFFFFFF80000000,
 };
 
 class Arguments {
@@ -57,10 +71,18 @@ class Arguments {
     uint8_t D = In.Next();
     uint64_t V;
     switch (D >> 6) {
-      case 0: V = D & 63; break;
-      case 1: V = (uint64_t)(-(int64_t)(D & 63) - 1); break;
-      case 2: V = EdgeValues[D & 15]; break;
-      default: V = In.NextU64(); break;
+      case 0:
+        V = D & 63;
+        break;
+      case 1:
+        V = (uint64_t)(-(int64_t)(D & 63) - 1);
+        break;
+      case 2:
+        V = EdgeValues[D & 15];
+        break;
+      default:
+        V = In.NextU64();
+        break;
     }
     Push(V);
     return V;
@@ -185,11 +207,10 @@ void DrawArguments(const std::vector<uint8_t>& Fmt, bool Wide, Arguments* Args) 
   }
 }
 
-#define SLOTS(A)                                                                                                \
-  A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14], A[15], A[16],  \
-      A[17], A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28], A[29], A[30], A[31], \
-      A[32], A[33], A[34], A[35], A[36], A[37], A[38], A[39], A[40], A[41], A[42], A[43], A[44], A[45], A[46], \
-      A[47]
+#define SLOTS(A)                                                                                                      \
+  A[0], A[1], A[2], A[3], A[4], A[5], A[6], A[7], A[8], A[9], A[10], A[11], A[12], A[13], A[14], A[15], A[16], A[17], \
+      A[18], A[19], A[20], A[21], A[22], A[23], A[24], A[25], A[26], A[27], A[28], A[29], A[30], A[31], A[32], A[33], \
+      A[34], A[35], A[36], A[37], A[38], A[39], A[40], A[41], A[42], A[43], A[44], A[45], A[46], A[47]
 static_assert(MaxSlots == 48, "SLOTS passes every slot");
 
 uint64_t Format(void* Out, uint64_t Size, uint64_t Flags, const void* Fmt, const uint64_t* A) {

@@ -120,7 +120,10 @@ class JsonChecker {
     *Unit = 0;
     for (int I = 0; I < 4; I++, At++) {
       int C = Peek();
-      int V = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+      int V = C >= '0' && C <= '9'   ? C - '0'
+              : C >= 'a' && C <= 'f' ? C - 'a' + 10
+              : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                     : -1;
       if (V < 0) {
         return Fail("bad \\u escape");
       }
@@ -160,8 +163,7 @@ class JsonChecker {
               return Fail("high surrogate without a low one");
             }
           }
-        } else if (E != '"' && E != '\\' && E != '/' && E != 'b' && E != 'f' && E != 'n' && E != 'r' &&
-                   E != 't') {
+        } else if (E != '"' && E != '\\' && E != '/' && E != 'b' && E != 'f' && E != 'n' && E != 'r' && E != 't') {
           return Fail("bad escape");
         }
         continue;

@@ -84,7 +84,8 @@ void HexReader(const std::string& Utf8) {
     FUZZ_CHECK(!Error.empty());
     return;
   }
-  for (const std::string& Hex : {BytesToHex(Bytes.data(), Bytes.size()), BytesToSpacedHex(Bytes.data(), Bytes.size())}) {
+  for (const std::string& Hex :
+       {BytesToHex(Bytes.data(), Bytes.size()), BytesToSpacedHex(Bytes.data(), Bytes.size())}) {
     std::vector<uint8_t> Again;
     FUZZ_CHECK(HexToBytes(Hex, &Again, &Error) && Again == Bytes);
   }
@@ -146,10 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // One node has no end node, unless a line's dp: bytes, the entry's own, were read instead.
   uint64_t Offset = 0;
   const EFI_DEVICE_PATH_PROTOCOL* Node;
-  bool NodeOnly = Options.NodeOnly && (!Armed.Line.Present ||
-                                       (NextPathNode((const EFI_DEVICE_PATH_PROTOCOL*)Armed.Bytes.data(),
-                                                     Armed.Bytes.size(), &Offset, &Node, nullptr) == EFI_SUCCESS &&
-                                        Offset == Armed.Bytes.size()));
+  bool NodeOnly = Options.NodeOnly &&
+                  (!Armed.Line.Present || (NextPathNode((const EFI_DEVICE_PATH_PROTOCOL*)Armed.Bytes.data(),
+                                                        Armed.Bytes.size(), &Offset, &Node, nullptr) == EFI_SUCCESS &&
+                                           Offset == Armed.Bytes.size()));
   CheckWellFormed(Armed.Bytes, NodeOnly);
   if (Options.Notes && !Options.Lenient && Armed.ReadBackProblems.empty()) {
     bool Noted = false;

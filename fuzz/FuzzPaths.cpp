@@ -43,9 +43,7 @@ struct Bin {
     Other->Path = nullptr;
     Other->Size = 0;
   }
-  bool Equals(const Bin& Other) const {
-    return Size == Other.Size && std::memcmp(Path, Other.Path, Size) == 0;
-  }
+  bool Equals(const Bin& Other) const { return Size == Other.Size && std::memcmp(Path, Other.Path, Size) == 0; }
 };
 
 struct Text {
@@ -98,9 +96,8 @@ EFI_STATUS Parse(const CHAR16* Chars, Bin* Out) {
 
 EFI_STATUS Print(const void* Bytes, uint64_t Size, Options O, Text* Out) {
   PathReport Report;
-  EFI_STATUS Status =
-      DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes, Size, O.DisplayOnly, O.AllowShortcuts, &Out->Chars,
-                       &Report);
+  EFI_STATUS Status = DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes, Size, O.DisplayOnly, O.AllowShortcuts,
+                                       &Out->Chars, &Report);
   FUZZ_CHECK(Report.Status == Status);
   FUZZ_CHECK(EFI_ERROR(Status) == (Out->Chars == nullptr));
   FUZZ_CHECK(Out->Chars == nullptr || HostPoolOwns(Out->Chars));

@@ -31,8 +31,8 @@ class PoolLeakGuard {
   PoolLeakGuard() : Start(HostPoolLiveBlocks()) {}
   ~PoolLeakGuard() {
     if (HostPoolLiveBlocks() != Start) {
-      std::fprintf(stderr, "pool leak: %llu blocks live, %llu at start\n",
-                   (unsigned long long)HostPoolLiveBlocks(), (unsigned long long)Start);
+      std::fprintf(stderr, "pool leak: %llu blocks live, %llu at start\n", (unsigned long long)HostPoolLiveBlocks(),
+                   (unsigned long long)Start);
       std::abort();
     }
   }
@@ -67,10 +67,10 @@ class PoolFailure {
   }
 };
 
-#define FUZZ_CHECK(Cond)                                                   \
-  do {                                                                     \
-    if (!(Cond)) {                                                         \
+#define FUZZ_CHECK(Cond)                                                            \
+  do {                                                                              \
+    if (!(Cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #Cond); \
-      std::abort();                                                        \
-    }                                                                      \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)

@@ -63,9 +63,23 @@ int main(int argc, char** argv) {
     Refused.insert(Refused.end(), Text.begin(), Text.end());
     WriteFile(Dir + "/parsers" + Name + "-refused", Refused);
   }
-  const char* Formats[] = {"Pci(0x%x,0x%x)", "%d", "%5d|%-5d|%05d|%5.3d", "%+d % d %u %x %lx", "%,d %,09d",
-                           "%ld", "%08X %p %016p", "%.0d %c %5c", "%a %.3a %.5a %s", "%% %5% %q", "a\nb\r\nc\rd",
-                           "%g %-40g %.8g", "%t", "%r", "%3", "%*d %.*a", "HD(%d,%s,%g,0x%lx,0x%lx)"};
+  const char* Formats[] = {"Pci(0x%x,0x%x)",
+                           "%d",
+                           "%5d|%-5d|%05d|%5.3d",
+                           "%+d % d %u %x %lx",
+                           "%,d %,09d",
+                           "%ld",
+                           "%08X %p %016p",
+                           "%.0d %c %5c",
+                           "%a %.3a %.5a %s",
+                           "%% %5% %q",
+                           "a\nb\r\nc\rd",
+                           "%g %-40g %.8g",
+                           "%t",
+                           "%r",
+                           "%3",
+                           "%*d %.*a",
+                           "HD(%d,%s,%g,0x%lx,0x%lx)"};
   int F = 0;
   for (const char* Format : Formats) {
     F++;

@@ -465,8 +465,8 @@ constexpr bool SameName(const char* A, const char* B) {
 // The kinds whose text shows bytes past their layout (vendor data, strings, lists,
 // slots) or that have entries of their own for a Length other than the layout's.
 constexpr bool ShowsMoreThanItsLayout(const char* Kind) {
-  const char* const Kinds[] = {"VenHw", "VenMsg",   "VenMedia", "AcpiEx", "AcpiAdr", "UsbWwid",    "Iscsi",
-                               "Dns",   "Uri",      "FilePath", "Bbs",    "Ipv4",    "Ipv6", "EndInstance"};
+  const char* const Kinds[] = {"VenHw", "VenMsg", "VenMedia", "AcpiEx", "AcpiAdr", "UsbWwid", "Iscsi",
+                               "Dns",   "Uri",    "FilePath", "Bbs",    "Ipv4",    "Ipv6",    "EndInstance"};
   for (const char* K : Kinds) {
     if (SameName(K, Kind)) {
       return true;
@@ -673,9 +673,8 @@ const LossyForm LossyForms[] = {
      IscsiNameBreaksText},
     // IPv6 flag, then 16-byte address slots.
     {"DnsFlagAboveOne", "03 1F 15 00  02  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00", 0,
-     "Dns(0102:0304:0000:0000:0000:0000:0000:0000)",
-     "03 1F 15 00  01  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00", "any nonzero flag prints IPv6 addresses",
-     DnsFlagAboveOne},
+     "Dns(0102:0304:0000:0000:0000:0000:0000:0000)", "03 1F 15 00  01  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00",
+     "any nonzero flag prints IPv6 addresses", DnsFlagAboveOne},
     {"DnsWithoutAWholeSlot", "03 1F 05 00  00", 0, "Dns()", nullptr, "no whole slot prints Dns(), which builds no node",
      DnsWithoutWholeSlot},
     {"DnsIpv4SlotTailAndPartialSlot", "03 1F 17 00  00  01 02 03 04 FF FF FF FF FF FF FF FF FF FF FF FF  05 06", 0,

@@ -200,9 +200,8 @@ TEST_F(NetworkPrinters, DnsGrowsTheBufferAsAnAppendPerSlotWould) {
       for (const std::u16string& Before : {std::u16string(), std::u16string(u"x"), std::u16string(41, u'y')}) {
         SCOPED_TRACE(testing::Message() << "IPv6 " << (int)Ipv6 << ", " << Slots << " slots, " << Before.size()
                                         << " characters before");
-        BufferAfter Chunked = AfterFilling(Before, [&](TextBuffer* Buffer) {
-          PrintDns(Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), 0, 0);
-        });
+        BufferAfter Chunked = AfterFilling(
+            Before, [&](TextBuffer* Buffer) { PrintDns(Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), 0, 0); });
         BufferAfter PerSlot = AfterFilling(Before, [&](TextBuffer* Buffer) {
           for (uint32_t I = 0; I < Slots; I++) {
             std::u16string Piece = Widen((I == 0 ? "Dns(" : ",") + Texts[I] + (I + 1 == Slots ? ")" : ""));
