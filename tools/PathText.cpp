@@ -253,6 +253,11 @@ void Reader::FinishNotes() {
 
 bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Written, uint64_t Offset,
                       const std::string& Loss) {
+  // The node goes back to the pool however this returns, a thrown std::bad_alloc too.
+  struct Release {
+    EFI_DEVICE_PATH_PROTOCOL* Node;
+    ~Release() { PoolFree(Node); }
+  } Guard{Node};
   uint16_t Length = NodeLength(Node);
   Append(NodeBytes(Node), Length);
   if (Options.Notes) {
@@ -272,7 +277,6 @@ bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Writ
            ShownText(Canonical));
     }
   }
-  PoolFree(Node);
   return true;
 }
 

@@ -1,6 +1,9 @@
 // The C API: UTF-8 text both ways, the error record of every failure, load options,
 // allocation failures and calls from several threads.
 #include <errno.h>
+#include <stdlib.h>
+
+#include <new>
 
 #include <string>
 #include <thread>
@@ -8,6 +11,32 @@
 
 #include "include/devicepath/devicepath.h"
 #include "tests/support/TestSupport.h"
+
+namespace {
+
+// The global operator new fails its Nth call on this thread when the count is set.
+thread_local long NewCountdown = -1;
+thread_local bool NewFailureHit = false;
+
+}  // namespace
+
+// Kept out of line, so that the compiler pairs new with delete rather than malloc with free.
+__attribute__((noinline)) void* operator new(size_t Size) {
+  if (NewCountdown >= 0 && NewCountdown-- == 0) {
+    NewFailureHit = true;
+    throw std::bad_alloc();
+  }
+  void* Block = malloc(Size == 0 ? 1 : Size);
+  if (Block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return Block;
+}
+__attribute__((noinline)) void* operator new[](size_t Size) { return operator new(Size); }
+__attribute__((noinline)) void operator delete(void* Block) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete[](void* Block) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete(void* Block, size_t) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete[](void* Block, size_t) noexcept { free(Block); }
 
 namespace {
 
@@ -532,6 +561,34 @@ INSTANTIATE_TEST_SUITE_P(Api, BuildError, ::testing::ValuesIn(BuildErrorCases),
 
 // Every call with each of its allocations failing in turn: -ENOMEM, nothing out,
 // nothing held; a parser that cannot build its node says so as a parameter fault.
+// The strict reader's C++ allocations throw std::bad_alloc; the API answers -ENOMEM.
+TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
+  const char* Texts[] = {"PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
+                         "Pci(0x100,0x0)"};
+  for (const char* Text : Texts) {
+    SCOPED_TRACE(Text);
+    long After = 0;
+    for (;; After++) {
+      uint8_t* Bytes = nullptr;
+      size_t Size = 0;
+      dp_error Error = {};
+      NewFailureHit = false;
+      NewCountdown = After;
+      int Code = dp_from_text(Text, ToNul, 0, &Bytes, &Size, &Error);
+      NewCountdown = -1;
+      if (!NewFailureHit) {
+        EXPECT_TRUE(Code == 0 || Error.fault == DP_FAULT_INVALID_PARAMETER) << Error.message;
+        dp_free(Bytes);
+        break;
+      }
+      EXPECT_EQ(Code, -ENOMEM);
+      EXPECT_EQ(Error.fault, DP_FAULT_OUT_OF_MEMORY);
+      EXPECT_EQ(Bytes, nullptr);
+    }
+    EXPECT_GT(After, 0);
+  }
+}
+
 TEST(ApiAllocation, EveryFailureIsOutOfMemory) {
   std::vector<uint8_t> Option = LoadOption(1, u"Linux \u00FC", TwoPaths, 24, "41");
   std::vector<uint8_t> Path = HexBytes(PciPath);
