@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "devicepath/BootServices.h"
 #include "include/devicepath/devicepath.h"
 #include "tests/support/TestSupport.h"
 
@@ -561,8 +562,35 @@ INSTANTIATE_TEST_SUITE_P(Api, BuildError, ::testing::ValuesIn(BuildErrorCases),
 
 // Every call with each of its allocations failing in turn: -ENOMEM, nothing out,
 // nothing held; a parser that cannot build its node says so as a parameter fault.
+EFI_STATUS EFIAPI MallocPool(EFI_MEMORY_TYPE, UINTN Size, void** Buffer) {
+  *Buffer = malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI MallocFree(void* Buffer) {
+  free(Buffer);
+  return EFI_SUCCESS;
+}
+
 // The strict reader's C++ allocations throw std::bad_alloc; the API answers -ENOMEM.
+// The pool is plain malloc here: the tests' accounting pool allocates with new itself.
 TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
+  EFI_BOOT_SERVICES Services = {};
+  Services.AllocatePool = MallocPool;
+  Services.FreePool = MallocFree;
+  EFI_BOOT_SERVICES* Before = DriverBootServices;
+  DriverBootServices = &Services;
+  // Valgrind puts its own operator new in place of this file's: then no call fails.
+  static void* volatile Probe;
+  NewFailureHit = false;
+  NewCountdown = 0;
+  try {
+    Probe = operator new(16);
+    operator delete(Probe);
+  } catch (const std::bad_alloc&) {
+  }
+  NewCountdown = -1;
+  const bool Replaced = NewFailureHit;
   const char* Texts[] = {"PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
                          "Pci(0x100,0x0)"};
   for (const char* Text : Texts) {
@@ -585,8 +613,9 @@ TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
       EXPECT_EQ(Error.fault, DP_FAULT_OUT_OF_MEMORY);
       EXPECT_EQ(Bytes, nullptr);
     }
-    EXPECT_GT(After, 0);
+    EXPECT_EQ(After > 0, Replaced);
   }
+  DriverBootServices = Before;
 }
 
 TEST(ApiAllocation, EveryFailureIsOutOfMemory) {
