@@ -307,6 +307,9 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
     return Bad(Parts.size() < 3 ? Parts.size() : 3, Format("it has 3 parameters, not %zu", Parts.size()));
   }
   size_t Arrow = Parts[0].find(u"<->");
+  if (Arrow == std::u16string::npos) {
+    return Bad(0, "\"" + Utf16ToUtf8(Parts[0]) + "\" has no \"<->\" between the local and the remote side");
+  }
   uint8_t Addresses[2][16] = {};
   uint16_t Ports[2] = {};
   std::u16string Sides[2] = {Parts[0].substr(0, Arrow), Parts[0].substr(Arrow + 3)};
@@ -476,6 +479,18 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
       SetFault(Result, TextFault::EntryLine, 0);
       return;
     }
+    // The bytes stand for the path, so they must be one.
+    uint64_t Size = 0;
+    PathReport Report = {};
+    bool Path = !EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &Size, &Report));
+    if (!Path || Size != Bytes.size()) {
+      Result->Ok = false;
+      Result->Error = Format("line %zu of the efibootmgr entry: dp: ", Number) +
+                      (Path ? Format("offset %llu: %llu bytes after the end node", (unsigned long long)Size,
+                                     (unsigned long long)(Bytes.size() - Size))
+                            : DescribeBinaryFault(Report, Bytes.data(), Bytes.size()));
+      return;
+    }
     if (Bytes != Result->Bytes) {
       size_t At = 0;
       while (At < Bytes.size() && At < Result->Bytes.size() && Bytes[At] == Result->Bytes[At]) {
@@ -491,6 +506,8 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
 }
 
 }  // namespace
+
+size_t EntryLineNameEnd(const std::u16string& Text) { return EntryNameEnd(Text); }
 
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   TextReading Result;

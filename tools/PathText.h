@@ -53,6 +53,10 @@ struct TextReading {
   std::vector<std::string> ReadBackProblems;
 };
 
+// Where the name of an `efibootmgr -v` line ends ("Boot0003" before its '*' or blank),
+// or 0: a path text that begins so is read as such a line.
+size_t EntryLineNameEnd(const std::u16string& Text);
+
 // Text is the whole input; it is released as soon as it has been read.
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options);
 

@@ -12,6 +12,9 @@ struct TextBuffer {
 // Appends formatted UTF-16 text; returns Text, which is null once a growth has failed.
 CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...);
 
+// The characters an append can add without growing the block; none without a block.
+uint64_t TextRoom(const TextBuffer* Buffer);
+
 typedef void (*NodePrinter)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                             uint8_t AllowShortcuts);
 

@@ -71,6 +71,13 @@ CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
   return Buffer->Text;
 }
 
+uint64_t TextRoom(const TextBuffer* Buffer) {
+  if (Buffer->Text == nullptr || Buffer->Capacity < 2 * Buffer->Count + 2) {
+    return 0;
+  }
+  return (Buffer->Capacity - 2 * Buffer->Count - 2) / 2;
+}
+
 const CHAR16* HexDataText::Next() {
   CHAR16* Out = Piece;
   if (Comma) {

@@ -115,6 +115,13 @@ const Dialect DialectCases[] = {
      "",
      "devpath: offset 0: IPv4: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: the local "
      "port \"70000\" is not a port number\n"},
+    {"efibootmgr IPv6 with its arrow past the first comma",
+     {"parse", "IPv6([,[fe80::2]:69<->x,1)"},
+     "",
+     1,
+     "",
+     "devpath: offset 0: IPv6: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: \"[\" has "
+     "no \"<->\" between the local and the remote side\n"},
     {"efibootmgr -v line",
      {"canon", "-"},
      "Boot0003* ubuntu\t" HD_TEXT "/File(\\EFI\\ubuntu\\shimx64.efi)\n",
@@ -149,6 +156,20 @@ const Dialect DialectCases[] = {
      "devpath: note: efibootmgr line: Boot0001, active, label \"Shell\"\n"
      "devpath: note: byte 16: the path text reads as other bytes than the entry's dp: line; the dp: line's bytes "
      "are the variable's and are the ones read\n"},
+    {"efibootmgr 18 entry whose dp line is no path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 02 1f / 7f ff 04 00\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 12: node Length 1279 runs past the end (5 bytes left)\n"},
+    {"efibootmgr 18 entry whose dp line has a byte after the path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00 01\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 22: 1 bytes after the end node\n"},
     {"efibootmgr -v line copied with blanks for the tab",
      {"parse", "Boot0001  Fedora Linux " HD_TEXT "/File(\\x)"},
      "",
@@ -184,6 +205,14 @@ const Dialect DialectCases[] = {
      1,
      "",
      "devpath: hex input: line 2: the offset 0x20 does not follow the 16 bytes before it: the dump is not whole\n"},
+    {"hexdump -C dump whose repeated line would run to gigabytes",
+     {"print", "-"},
+     "00000000  01 04 54 00 8e 6c bb c6  5f 1a 63 4e 9f 5a 8e 1c  |..T..l.._.cN.Z..|\n"
+     "*\n"
+     "c0000000  00 00 00 00 7f ff 04 00                           |........|\n",
+     1,
+     "",
+     "devpath: hex input: line 3: the offset 0xC0000000 after '*' repeats the line past 16 MiB\n"},
     {"efibootmgr pre-UEFI dialect",
      {"parse", "ACPI(a0341d0,0)PCI(1f,2)IDE(0,0)"},
      "",
