@@ -88,8 +88,13 @@ struct DirectiveFlagRow {
 };
 
 constexpr DirectiveFlagRow DirectiveFlagTable[] = {
-    {'-', PF_LEFT_ALIGN}, {'+', PF_PLUS_SIGN}, {' ', PF_BLANK_SIGN}, {',', PF_GROUP_DIGITS},
-    {'l', PF_ARG_64},     {'L', PF_ARG_64},    {0, 0},
+    {'-', PF_LEFT_ALIGN},
+    {'+', PF_PLUS_SIGN},
+    {' ', PF_BLANK_SIGN},
+    {',', PF_GROUP_DIGITS},
+    {'l', PF_ARG_64},
+    {'L', PF_ARG_64},
+    {0, 0},
 };
 
 constexpr uint8_t FlagBit(uint16_t Flag) {
@@ -615,8 +620,8 @@ ITEM_GLUE const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, Form
 // Reads the directive after a '%' and converts its argument into the sink; returns
 // the format position after the item (at the format's NUL when it ended inside it).
 template <typename FormatWidth, typename OutWidth>
-ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format,
-                                       const uint8_t* F, uint64_t Mode, va_list* Args) {
+ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format, const uint8_t* F,
+                                       uint64_t Mode, va_list* Args) {
   const uint64_t Step = Format.Span(1);
   Directive D = {Mode, 0, 1};
   uint32_t C;
@@ -714,7 +719,8 @@ ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, 
 
 // A run of plain characters: each is an item of one character, without padding.
 template <typename FormatWidth, typename OutWidth>
-ITEM_GLUE uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
+ITEM_GLUE uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format,
+                                const uint8_t** Position) {
   const uint8_t* F = *Position;
   uint32_t C = Format.Load(F);
   do {
@@ -735,7 +741,7 @@ enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
 // when it writes.
 template <typename FormatWidth, typename OutWidth, EngineMode Known>
 __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const void* Format,
-                                            va_list Arguments) {
+                                             va_list Arguments) {
   const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
   const FormatWidth In{(Mode & PF_WIDE_FORMAT) != 0 ? 1u : 0u};
   // The format is measured before anything is written: one that is too long is refused.

@@ -16,9 +16,8 @@ struct UsbClassRow {
   CHAR16 Name[12];
 };
 alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
-    {1, u"Audio"},        {2, u"CDCControl"}, {3, u"HID"},      {6, u"Image"},      {7, u"Printer"},
-    {8, u"MassStorage"},  {9, u"Hub"},        {10, u"CDCData"}, {11, u"SmartCard"}, {14, u"Video"},
-    {220, u"Diagnostic"}, {224, u"Wireless"},
+    {1, u"Audio"}, {2, u"CDCControl"}, {3, u"HID"},        {6, u"Image"},  {7, u"Printer"},      {8, u"MassStorage"},
+    {9, u"Hub"},   {10, u"CDCData"},   {11, u"SmartCard"}, {14, u"Video"}, {220, u"Diagnostic"}, {224, u"Wireless"},
 };
 // The class keywords of the application-specific class 254 by subclass (see Words.h).
 alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
@@ -130,7 +129,8 @@ void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordI1394, FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
+  PrintFixedForm(Buffer, Node, KeywordI1394,
+                 FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
 }
 
 void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -61,8 +61,7 @@ CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
   // Sized to the text alone: a large reserve could pass the engine's size limit and
   // be refused, which would leave Count ahead of the text.
   va_start(Args, Format);
-  uint64_t Written =
-      FormatToBuffer(Buffer->Text + Buffer->Count, N + 1, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
+  uint64_t Written = FormatToBuffer(Buffer->Text + Buffer->Count, N + 1, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
   va_end(Args);
   if (Written != N) {
     return LoseText(Buffer, Buffer->Capacity);

@@ -45,8 +45,7 @@ const ScanCase ScanCases[] = {
     {"NulInsideParentheses", std::u16string(u"a(b\0c)", 6), Whole, 1, EFI_INVALID_PARAMETER,
      PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
     {"TextAfterCloseBeforeSlash", u"a(b)c/d", Whole, 1, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 4, 0, 0, 0},
-    {"StrayCloseBeforeComma", u"a)b,c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 1, 0, 0,
-     0},
+    {"StrayCloseBeforeComma", u"a)b,c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
 };
 
 // Names a case; the default printer would dump the struct's bytes, padding included,

@@ -36,8 +36,8 @@ TEST(ParserTable, KeywordsWhoseRowIsKnown) {
     int Row;
     const char16_t* Keyword;
   } Known[] = {
-      {1, u"Path"}, {2, u"HardwarePath"}, {19, u"AcpiAdr"}, {20, u"Msg"},        {42, u"MAC"},
-      {43, u"IPv4"}, {45, u"Uart"},       {70, u"BluetoothLE"}, {71, u"MediaPath"}, {85, u"BBS"}, {86, u"Sata"},
+      {1, u"Path"},  {2, u"HardwarePath"}, {19, u"AcpiAdr"},   {20, u"Msg"}, {42, u"MAC"},  {43, u"IPv4"},
+      {45, u"Uart"}, {70, u"BluetoothLE"}, {71, u"MediaPath"}, {85, u"BBS"}, {86, u"Sata"},
   };
   for (const auto& K : Known) {
     EXPECT_EQ(std::u16string(NodeParserTable[K.Row - 1].Keyword), K.Keyword) << "row " << K.Row;

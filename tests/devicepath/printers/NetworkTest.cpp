@@ -117,7 +117,7 @@ struct LayoutSize {
 // Uri below 4 and iSCSI below 18 would otherwise wrap their counts.
 TEST_F(NetworkPrinters, NetworkNodesShorterThanTheirLayoutPrintGeneric) {
   const LayoutSize Sizes[] = {
-      {"IPv4", PrintIpv4, 12, Ipv4ShortLength}, {"IPv6", PrintIpv6, 13, Ipv6ShortLength},
+      {"IPv4", PrintIpv4, 12, Ipv4ShortLength},     {"IPv6", PrintIpv6, 13, Ipv6ShortLength},
       {"iSCSI", PrintIscsi, 19, sizeof(IscsiNode)}, {"Vlan", PrintVlan, 20, sizeof(VlanNode)},
       {"Dns", PrintDns, 31, sizeof(DnsNode)},       {"Uri", PrintUri, 24, sizeof(UriNode)},
   };

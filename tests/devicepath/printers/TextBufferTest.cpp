@@ -170,10 +170,10 @@ TEST_F(TextBufferTest, GenericNodeForms) {
       {HexBytes("01 05 02 00"), "HardwarePath(5)"},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(PrintBytes([](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) {
-                PrintGenericNode(B, N);
-              }, C.Node),
-              C.Expected);
+    EXPECT_EQ(
+        PrintBytes([](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) { PrintGenericNode(B, N); },
+                   C.Node),
+        C.Expected);
   }
 }
 
