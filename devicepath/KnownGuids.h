@@ -1,4 +1,4 @@
-// GUIDs that both the parsers and the printers of vendor and RAM-disk nodes use.
+// GUIDs that both the parsers and the printers of vendor nodes use.
 #pragma once
 
 #include "uefi/Uefi.h"
@@ -14,12 +14,5 @@ inline constexpr EFI_GUID SasDeviceGuid = {
     0xD487DDB4, 0x008B, 0x11D9, {0xAF, 0xDC, 0x00, 0x10, 0x83, 0xFF, 0xCA, 0x4D}};
 inline constexpr EFI_GUID DebugPortGuid = {
     0xEBA4E8D2, 0x3858, 0x41EC, {0xA2, 0x81, 0x26, 0x47, 0xBA, 0x96, 0x60, 0xD0}};
-
-// RAM-disk types, in the order the printer compares them.
-struct RamDiskTypeRow {
-  const CHAR16* Keyword;
-  EFI_GUID DiskType;
-};
-extern const RamDiskTypeRow RamDiskTypeTable[4];
 
 bool GuidEquals(const void* A, const void* B);

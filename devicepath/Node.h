@@ -16,6 +16,13 @@ enum : uint8_t {
 #include "devicepath/NodeKinds.def"
 };
 
+// The end nodes as they are stored: the header alone.
+inline constexpr EFI_DEVICE_PATH_PROTOCOL EndInstanceNode = {EndDevicePathType, EndInstanceSubType, {4, 0}};
+inline constexpr EFI_DEVICE_PATH_PROTOCOL EndEntireNode = {EndDevicePathType, EndEntireSubType, {4, 0}};
+
+// The largest Length the 16-bit field holds.
+constexpr uint64_t MaxNodeLength = 0xFFFF;
+
 inline uint16_t NodeLength(const EFI_DEVICE_PATH_PROTOCOL* Node) { return ReadU16(Node->Length); }
 inline void SetNodeLength(EFI_DEVICE_PATH_PROTOCOL* Node, uint16_t Length) { WriteU16(Node->Length, Length); }
 inline uint8_t* NodeBytes(EFI_DEVICE_PATH_PROTOCOL* Node) { return (uint8_t*)Node; }

@@ -63,6 +63,18 @@ NODE_LAYOUT(BmcNode, 13);
 NODE_FIELD(BmcNode, BaseAddress, 5);
 
 // ---- ACPI.
+// The compressed EISA vendor code of the letters PNP, and the PNP products whose nodes
+// have keywords of their own.
+constexpr uint16_t PnpVendor = 0x41D0;
+enum : uint16_t {
+  PnpKeyboardProduct = 0x0301,
+  PnpParallelPortProduct = 0x0401,
+  PnpSerialProduct = 0x0501,
+  PnpFloppyProduct = 0x0604,
+  PnpPciRootProduct = 0x0A03,
+  PnpPcieRootProduct = 0x0A08,
+};
+
 struct AcpiHidNode {
   EFI_DEVICE_PATH_PROTOCOL Header;
   uint8_t Hid[4];

@@ -76,6 +76,19 @@ bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShort
 // The same for a node whose printer row the caller has already found.
 bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts);
 
+// How one node text's parentheses stand: its first '(' and the ')' that closes it.
+struct NodeTextShape {
+  uint64_t End;    // characters scanned
+  uint64_t Open;   // the '(' that opens the parameters, End when there is none
+  uint64_t Close;  // its ')', End when there is none
+};
+
+// Scans Length characters of a node text or, when StopAtSeparator is set, up to a NUL
+// or a '/' or ',' outside parentheses. Refuses a ')' without its '(', a '(' never
+// closed and anything after the closing ')', with the offset into Text.
+[[nodiscard]] EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSeparator,
+                                      NodeTextShape* Shape, PathReport* Report);
+
 // Walks a path text element by element: each node text, and each ',' that ends an
 // instance. Start with a zeroed cursor whose Text is set.
 struct PathTextCursor {

@@ -1,6 +1,5 @@
 // How long each printable node kind must be before its printer may read it: the
 // printers read their whole layout, and some read strings up to a NUL.
-#include "devicepath/KnownGuids.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/printers/Printers.h"
 #include "path/DevicePath.h"
@@ -48,19 +47,13 @@ bool BbsDescriptionFits(const uint8_t* Bytes, uint16_t Length, uint8_t) {
   return HasNulByte(Bytes, sizeof(BbsNode), Length);
 }
 
-// Two shortcut forms read fields beyond the GUID.
+// A shortcut form may read fields beyond the GUID; its row says how far.
 bool MessagingVendorFits(const uint8_t* Bytes, uint16_t Length, uint8_t AllowShortcuts) {
   if (!AllowShortcuts) {
     return true;
   }
-  const uint8_t* Guid = Bytes + offsetof(VendorNode, Guid);
-  if (GuidEquals(Guid, &UartFlowControlGuid)) {
-    return Length >= sizeof(UartFlowControlNode);
-  }
-  if (GuidEquals(Guid, &SasDeviceGuid)) {
-    return Length >= sizeof(SasNode);
-  }
-  return true;
+  const VendorShortcutRow* Shortcut = FindVendorShortcut(Bytes + offsetof(VendorNode, Guid));
+  return Shortcut == nullptr || Length >= Shortcut->MinLength;
 }
 
 bool EndInstanceFits(const uint8_t*, uint16_t Length, uint8_t) { return Length == sizeof(EndNode); }

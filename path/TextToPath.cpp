@@ -9,7 +9,7 @@
 namespace {
 
 // The longest name whose node, NUL included, still fits the 16-bit Length.
-constexpr uint64_t MaxFilePathCharacters = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
+constexpr uint64_t MaxFilePathCharacters = (MaxNodeLength - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
 
 struct ByteSink {
   uint8_t* Bytes;
@@ -58,48 +58,19 @@ CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
   return Space->Text;
 }
 
-// Finds the '(' that opens the parameters (Length when there is none) and its ')',
-// and refuses unbalanced parentheses and anything after the closing one.
-EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint64_t* Open, uint64_t* Close, PathReport* Report) {
-  *Open = Length;
-  *Close = Length;
-  uint64_t Depth = 0;
-  for (uint64_t I = 0; I < Length; I++) {
-    if (Text[I] == u')' && Depth == 0) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
-    }
-    if (*Close != Length) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
-    }
-    if (Text[I] == u'(') {
-      if (Depth == 0) {
-        *Open = I;
-      }
-      Depth++;
-    } else if (Text[I] == u')') {
-      if (--Depth == 0) {
-        *Close = I;
-      }
-    }
-  }
-  if (Depth != 0) {
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, *Open);
-  }
-  return PathSucceed(Report);
-}
-
 EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DEVICE_PATH_PROTOCOL** Node,
                      PathReport* Report) {
   *Node = nullptr;
   if (Length == 0) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, 0);
   }
-  uint64_t Open;
-  uint64_t Close;
-  EFI_STATUS Status = ScanNodeText(Text, Length, &Open, &Close, Report);
+  NodeTextShape Shape;
+  EFI_STATUS Status = ScanNodeText(Text, Length, 0, &Shape, Report);
   if (EFI_ERROR(Status)) {
     return Status;
   }
+  uint64_t Open = Shape.Open;
+  uint64_t Close = Shape.Close;
   if (Open == Length) {
     return FilePathNodeFromText(Text, Length, Node, Report);
   }
@@ -131,6 +102,44 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DE
 }
 
 }  // namespace
+
+EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSeparator, NodeTextShape* Shape,
+                        PathReport* Report) {
+  if (Text == nullptr || Shape == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  uint64_t Depth = 0;
+  uint64_t Open = 0;
+  uint64_t Close = 0;
+  bool Closed = false;
+  uint64_t I = 0;
+  for (; I < Length; I++) {
+    CHAR16 C = Text[I];
+    if (StopAtSeparator && (C == 0 || (Depth == 0 && (C == u'/' || C == u',')))) {
+      break;
+    }
+    if (C == u')' && Depth == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+    }
+    if (Closed) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
+    }
+    if (C == u'(') {
+      if (Depth == 0) {
+        Open = I;
+      }
+      Depth++;
+    } else if (C == u')' && --Depth == 0) {
+      Close = I;
+      Closed = true;
+    }
+  }
+  if (Depth != 0) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+  }
+  *Shape = {I, Closed ? Open : I, Closed ? Close : I};
+  return PathSucceed(Report);
+}
 
 EFI_STATUS FilePathNodeFromText(const CHAR16* Name, uint64_t Length, EFI_DEVICE_PATH_PROTOCOL** Node,
                                 PathReport* Report) {
@@ -197,37 +206,17 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
     return PathSucceed(Report);
   }
 
-  uint64_t Depth = 0;
-  uint64_t Open = 0;
-  uint8_t Closed = 0;
-  uint64_t End = Start;
-  for (;; End++) {
-    CHAR16 C = Text[End];
-    if (C == 0 || (Depth == 0 && (C == u'/' || C == u','))) {
-      break;
-    }
-    if (C == u')' && Depth == 0) {
-      Cursor->Done = 1;
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, End);
-    }
-    if (Closed) {
-      Cursor->Done = 1;
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, End);
-    }
-    if (C == u'(') {
-      if (Depth == 0) {
-        Open = End;
-      }
-      Depth++;
-    } else if (C == u')') {
-      Closed = --Depth == 0;
-    }
-  }
-  if (Depth != 0) {
+  NodeTextShape Shape;
+  EFI_STATUS Status = ScanNodeText(Text + Start, ~(uint64_t)0, 1, &Shape, Report);
+  if (EFI_ERROR(Status)) {
     Cursor->Done = 1;
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+    if (Report != nullptr) {
+      Report->Offset += Start;
+    }
+    return Status;
   }
-  *Element = {Start, End - Start, 0};
+  uint64_t End = Start + Shape.End;
+  *Element = {Start, Shape.End, 0};
   Cursor->NeedNode = Text[End] == u'/';
   Cursor->Position = Cursor->NeedNode ? End + 1 : End;
   return PathSucceed(Report);
@@ -243,9 +232,6 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   if (Text == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
-  static const uint8_t EndInstance[4] = {EndDevicePathType, EndInstanceSubType, 4, 0};
-  static const uint8_t EndEntire[4] = {EndDevicePathType, EndEntireSubType, 4, 0};
-
   ByteSink Out = {nullptr, 0, 0};
   Scratch Space = {nullptr, 0};
   PathTextCursor Cursor = {Text, 0, 0, 0, 0};
@@ -261,7 +247,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       break;
     }
     if (Element.EndsInstance) {
-      if (!AppendBytes(&Out, EndInstance, sizeof(EndInstance))) {
+      if (!AppendBytes(&Out, &EndInstanceNode, sizeof(EndInstanceNode))) {
         Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
         break;
       }
@@ -283,7 +269,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
     }
   }
   PoolFree(Space.Text);
-  if (!EFI_ERROR(Status) && !AppendBytes(&Out, EndEntire, sizeof(EndEntire))) {
+  if (!EFI_ERROR(Status) && !AppendBytes(&Out, &EndEntireNode, sizeof(EndEntireNode))) {
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Cursor.Position);
   }
   if (EFI_ERROR(Status)) {

@@ -53,13 +53,6 @@ constexpr uint64_t StatusErrorBit = (uint64_t)1 << 63;
 constexpr uint64_t NamedWarnings = 5;
 constexpr uint64_t NamedErrors = 33;
 static_assert(1 + NamedWarnings + NamedErrors == StatusNameCount, "one name per success, warning and error code");
-
-// The GUID's bytes in the order its text shows them: Data1, Data2 and Data3 are
-// little-endian numbers, Data4 is eight bytes as they stand.
-constexpr uint8_t GuidDash = 0xFF;
-constexpr uint8_t GuidTextOrder[] = {3, 2, 1, 0, GuidDash, 5, 4, GuidDash, 7, 6, GuidDash, 8, 9, GuidDash,
-                                     10, 11, 12, 13, 14, 15};
-
 }  // namespace
 
 // The text that "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" gives for the

@@ -2,12 +2,10 @@
 // 8-bit text into a small buffer that the engine's item owns.
 #pragma once
 
+#include "print/HexText.h"
 #include "uefi/Uefi.h"
 
 constexpr uint64_t RenderBufferSize = 38;
-
-// Hexadecimal output is upper case everywhere.
-inline constexpr char DigitChars[] = "0123456789ABCDEF";
 
 // Each returns the text to emit: a marker, a status name, or Buffer itself.
 const char* RenderGuid(const void* Guid, char* Buffer);

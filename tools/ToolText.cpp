@@ -28,16 +28,10 @@ bool StartsWith(const std::u16string& Text, const std::u16string& Prefix) {
   return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
 }
 
-// True when the '(' at Open is closed by the text's last character.
-bool ClosedAtEnd(const std::u16string& Text, size_t Open) {
-  int Depth = 0;
-  for (size_t I = Open; I < Text.size(); I++) {
-    Depth += Text[I] == u'(' ? 1 : Text[I] == u')' ? -1 : 0;
-    if (Depth == 0) {
-      return I + 1 == Text.size();
-    }
-  }
-  return false;
+// True when the text's first '(' is closed by its last character.
+bool ClosedAtEnd(const std::u16string& Text) {
+  NodeTextShape Shape;
+  return ScanNodeText(Text.data(), Text.size(), 0, &Shape, nullptr) == EFI_SUCCESS && Shape.Close + 1 == Text.size();
 }
 
 // Keywords whose parameters hold free text, which must reach the parser as written.
@@ -75,7 +69,7 @@ struct TranslatedNode {
 };
 
 TranslatedNode Translate(const std::u16string& Written) {
-  if (StartsWith(Written, u"File(") && ClosedAtEnd(Written, 4)) {
+  if (StartsWith(Written, u"File(") && ClosedAtEnd(Written)) {
     return {{Written.substr(5, Written.size() - 6), true}, 5};
   }
   TranslatedNode Out = {{Written, false}, 0};
@@ -418,7 +412,8 @@ TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCano
       return Result;
     }
     if (Element.EndsInstance) {
-      Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0x01, 0x04, 0x00});
+      const uint8_t* EndInstance = NodeBytes(&EndInstanceNode);
+      Result.Bytes.insert(Result.Bytes.end(), EndInstance, EndInstance + sizeof(EndInstanceNode));
       Result.Nodes.push_back({Element.Offset, u",", u",", true});
       continue;
     }
@@ -426,7 +421,8 @@ TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCano
       return Result;
     }
   }
-  Result.Bytes.insert(Result.Bytes.end(), {0x7F, 0xFF, 0x04, 0x00});
+  const uint8_t* EndEntire = NodeBytes(&EndEntireNode);
+  Result.Bytes.insert(Result.Bytes.end(), EndEntire, EndEntire + sizeof(EndEntireNode));
   Result.Ok = true;
   return Result;
 }

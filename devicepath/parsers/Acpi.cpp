@@ -5,11 +5,9 @@
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
-// "PNP" in compressed EISA form.
-static const uint32_t PnpVendorId = 0x41D0;
 // More string characters or ADR values than these would not fit the 16-bit Length.
-static const uint64_t MaxAcpiExText = 0xFFFF - AcpiExMinLength;
-static const uint64_t MaxAdrValues = (0xFFFF - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(uint32_t);
+static const uint64_t MaxAcpiExText = MaxNodeLength - AcpiExMinLength;
+static const uint64_t MaxAdrValues = (MaxNodeLength - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(uint32_t);
 
 uint32_t EisaIdFromText(const CHAR16* Text) {
   uint32_t Id = 0;
@@ -38,24 +36,24 @@ static const uint8_t AcpiHidRecipe[] = {
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
   EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, AcpiHidRecipe);
   if (Node != nullptr) {
-    WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendorId);
+    WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendor);
   }
   return Node;
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) { return ParseFixedNode(Text, AcpiRecipe); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A03); }
+EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPciRootProduct); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0A08); }
+EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPcieRootProduct); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0604); }
+EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpFloppyProduct); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0301); }
+EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpKeyboardProduct); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0501); }
+EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpSerialProduct); }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, 0x0401); }
+EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpParallelPortProduct); }
 
 // The three strings are copied after the fields.
 static const uint8_t AcpiExFields[] = {

@@ -1,37 +1,11 @@
-// The recipe builder of fixed-length nodes, its parameter readers, and the word lookup.
+// The recipe builder of fixed-length nodes and its parameter readers.
 #include "devicepath/parsers/FixedNodes.h"
 
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
-
-bool FindParamWord(const CHAR16* Words, const CHAR16* Text, uint16_t* Value) {
-  // Each pass leaves W on the word's value unit; the loop steps over it.
-  for (const CHAR16* W = Words; *W != 0; W++) {
-    const CHAR16* T = Text;
-    while (*T != 0 && *T == *W) {
-      T++;
-      W++;
-    }
-    bool Match = *T == *W;
-    while (*W != 0) {
-      W++;
-    }
-    W++;
-    if (Match) {
-      *Value = *W;
-      return true;
-    }
-  }
-  return false;
-}
-
-uint64_t WordOrNumber(const CHAR16* Words, const CHAR16* Text) {
-  uint16_t Value = 0;
-  return FindParamWord(Words, Text, &Value) ? Value : NumberFromText(Text);
-}
 
 void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
   // Through a local GUID, since node fields are unaligned.
@@ -50,7 +24,7 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
                                  const CHAR16* DriveBay) {
   enum : uint16_t { TopologyNone, TopologySas, TopologySata };
   uint16_t Topology = 0;
-  if (!FindParamWord(u"NoTopology\0\0" u"SAS\0\1" u"SATA\0\2", DeviceType, &Topology)) {
+  if (!FindParamWord(u"NoTopology\0\x00" u"SAS\0\x01" u"SATA\0\x02", DeviceType, &Topology)) {
     return (uint16_t)NumberFromText(DeviceType);
   }
   if (Topology == TopologyNone) {
@@ -61,8 +35,8 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
   if (Topology == TopologySata) {
     Info |= 1u << 4;
   }
-  Info |= (uint32_t)(WordOrNumber(u"External\0\1" u"Internal\0\0", Location) & 1) << 5;
-  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\1" u"Direct\0\0", Connection) & 3) << 6;
+  Info |= (uint32_t)(WordOrNumber(u"External\0\x01" u"Internal\0\x00", Location) & 1) << 5;
+  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\x01" u"Direct\0\x00", Connection) & 3) << 6;
   if (Bay != 0) {
     Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
   }
@@ -128,7 +102,7 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
     case ReadSignature: {
       // "MBR" and "GPT" give both the partition format and the signature type.
       HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
-      if (!FindParamWord(u"MBR\0\1" u"GPT\0\2", Text, &Word)) {
+      if (!FindParamWord(u"MBR\0\x01" u"GPT\0\x02", Text, &Word)) {
         Hd->SignatureType = (uint8_t)NumberFromText(Text);
       } else {
         Hd->PartitionFormat = (uint8_t)Word;
@@ -154,32 +128,32 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       Value = Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
       break;
     case ReadChannel:
-      Value = WordOrNumber(u"Primary\0\0" u"Secondary\0\1", Text);
+      Value = WordOrNumber(AtaChannelWords, Text);
       break;
     case ReadDrive:
-      Value = WordOrNumber(u"Master\0\0" u"Slave\0\1", Text);
+      Value = WordOrNumber(AtaDriveWords, Text);
       break;
     case ReadFlowControl:
-      // Only the two words count: any other text, a number included, is no flow control.
-      (void)FindParamWord(u"XonXoff\0\2" u"Hardware\0\1", Text, &Word);
+      // Only the words count: any other text, a number included, is no flow control.
+      (void)FindParamWord(FlowControlWords, Text, &Word);
       Value = Word;
       break;
     case ReadBaudRate:
       Value = TextEquals(Text, u"DEFAULT") ? 115200 : NumberFromText(Text);
       break;
     case ReadDataBits:
-      Value = WordOrNumber(u"DEFAULT\0\10", Text);
+      Value = WordOrNumber(u"DEFAULT\0\x08", Text);
       break;
     case ReadParity:
       Value = NumberFromText(Text);
-      for (unsigned I = 0; I < 6; I++) {
-        if (Text[0] == u"DNEOMS"[I]) {
+      for (unsigned I = 0; I < UartParityCount; I++) {
+        if (Text[0] == UartParityLetters[I]) {
           Value = I;
         }
       }
       break;
     case ReadStopBits:
-      Value = WordOrNumber(u"D\0\0" u"1\0\1" u"1.5\0\2" u"2\0\3", Text);
+      Value = WordOrNumber(UartStopBitsWords, Text);
       break;
     case ReadTopology:
       Value = TopologyFromText(Text, Param[1], Param[2], Param[3]);
@@ -188,16 +162,16 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       Value = ProtocolFromText(Text);
       break;
     case ReadStaticAddress:
-      (void)FindParamWord(u"Static\0\1", Text, &Word);
+      (void)FindParamWord(u"Static\0\x01", Text, &Word);
       Value = Word;
       break;
     case ReadIpv6Origin:
       Word = 2;
-      (void)FindParamWord(u"Static\0\0" u"StatelessAutoConfigure\0\1", Text, &Word);
+      (void)FindParamWord(Ipv6OriginWords, Text, &Word);
       Value = Word;
       break;
     case ReadBbsDeviceType:
-      Value = WordOrNumber(u"Floppy\0\1" u"HD\0\2" u"CDROM\0\3" u"PCMCIA\0\4" u"USB\0\5" u"Network\0\6", Text);
+      Value = WordOrNumber(BbsDeviceTypeWords, Text);
       break;
     default:
       Value = NumberFromText(Text);

@@ -4,8 +4,8 @@
 #include "devicepath/parsers/Parsers.h"
 
 // More data than this would not fit the 16-bit Length.
-static const uint64_t MaxGenericData = 0xFFFF - sizeof(GenericNode);
-static const uint64_t MaxVendorData = 0xFFFF - sizeof(VendorNode);
+static const uint64_t MaxGenericData = MaxNodeLength - sizeof(GenericNode);
+static const uint64_t MaxVendorData = MaxNodeLength - sizeof(VendorNode);
 
 EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text) {
   CHAR16* Position = Text;

@@ -6,9 +6,7 @@
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
-static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
 // The signature is read with its type.
@@ -99,18 +97,25 @@ static EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskWithType(CHAR16* Text, const EFI_GU
 
 EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskNode(CHAR16* Text) { return ParseRamDiskWithType(Text, nullptr); }
 
-// RamDiskTypeTable rows: VirtualDisk, VirtualCD, PersistentVirtualDisk, PersistentVirtualCD.
+// In the order of the RamDisk... constants.
+const RamDiskTypeRow RamDiskTypeTable[RamDiskTypeCount] = {
+    {KeywordVirtualDisk, {0x77AB535A, 0x45FC, 0x624B, {0x55, 0x60, 0xF7, 0xB2, 0x81, 0xD1, 0xF9, 0x6E}}},
+    {KeywordVirtualCd, {0x3D5ABD30, 0x4175, 0x87CE, {0x6D, 0x64, 0xD2, 0xAD, 0xE5, 0x23, 0xC4, 0xBB}}},
+    {KeywordPersistentVirtualDisk, {0x5CEA02C9, 0x4D07, 0x69D3, {0x26, 0x9F, 0x44, 0x96, 0xFB, 0xE0, 0x96, 0xF9}}},
+    {KeywordPersistentVirtualCd, {0x08018188, 0x42CD, 0xBB48, {0x10, 0x0F, 0x53, 0x87, 0xD5, 0x3D, 0xED, 0x3D}}},
+};
+
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualDiskNode(CHAR16* Text) {
-  return ParseRamDiskWithType(Text, &RamDiskTypeTable[0].DiskType);
+  return ParseRamDiskWithType(Text, &RamDiskTypeTable[RamDiskVirtualDisk].DiskType);
 }
 EFI_DEVICE_PATH_PROTOCOL* ParseVirtualCdNode(CHAR16* Text) {
-  return ParseRamDiskWithType(Text, &RamDiskTypeTable[1].DiskType);
+  return ParseRamDiskWithType(Text, &RamDiskTypeTable[RamDiskVirtualCd].DiskType);
 }
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualDiskNode(CHAR16* Text) {
-  return ParseRamDiskWithType(Text, &RamDiskTypeTable[2].DiskType);
+  return ParseRamDiskWithType(Text, &RamDiskTypeTable[RamDiskPersistentVirtualDisk].DiskType);
 }
 EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCdNode(CHAR16* Text) {
-  return ParseRamDiskWithType(Text, &RamDiskTypeTable[3].DiskType);
+  return ParseRamDiskWithType(Text, &RamDiskTypeTable[RamDiskPersistentVirtualCd].DiskType);
 }
 
 static const uint8_t BbsFields[] = {

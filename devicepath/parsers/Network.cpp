@@ -4,16 +4,15 @@
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
-static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxIscsiTargetName = MaxNodeLength - sizeof(IscsiNode) - 1;
 static constexpr uint64_t MaxUri = MaxNodeLength - sizeof(UriNode);
 static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / DnsSlotSize;
 
-uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(u"UDP\0\x11" u"TCP\0\6", Text); }
+uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(IpProtocolWords, Text); }
 
 // The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
 static const uint8_t Ipv4Recipe[] = {
@@ -90,7 +89,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   static_assert(IscsiDataDigestCrc32c == IscsiHeaderDigestCrc32c << 2, "digest bits");
   static_assert(IscsiHeaderDigestCrc32c == 0x2, "header digest bit");
   static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
-  const CHAR16* DigestWords = u"CRC32C\0\x2";
+  const CHAR16* DigestWords = u"CRC32C\0\x02";
   uint16_t Options = (uint16_t)(IscsiOptionBit(DigestWords, Params[3]) | IscsiOptionBit(DigestWords, Params[4]) << 2 |
                                 IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
   WriteU16(Node->LoginOptions, Options);

@@ -23,6 +23,21 @@ const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length);
   EFI_DEVICE_PATH_PROTOCOL* Parser(CHAR16* ParameterText);
 #include "devicepath/parsers/Keywords.def"
 
+// The RAM-disk types that have keywords of their own, shared with the printer, which
+// compares them in this order.
+struct RamDiskTypeRow {
+  const CHAR16* Keyword;
+  EFI_GUID DiskType;
+};
+enum : uint8_t {
+  RamDiskVirtualDisk,
+  RamDiskVirtualCd,
+  RamDiskPersistentVirtualDisk,
+  RamDiskPersistentVirtualCd,
+  RamDiskTypeCount,
+};
+extern const RamDiskTypeRow RamDiskTypeTable[RamDiskTypeCount];
+
 // Shared builders.
 EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text);
 EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t SubType);

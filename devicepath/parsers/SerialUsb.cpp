@@ -4,9 +4,7 @@
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
-#include "devicepath/parsers/WordTables.h"
 
-static constexpr uint64_t MaxNodeLength = 0xFFFF;
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
 

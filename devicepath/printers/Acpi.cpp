@@ -1,24 +1,31 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
 
 namespace {
 
-// The compressed EISA vendor code of the letters PNP.
-constexpr uint32_t PnpVendor = 0x41D0;
-constexpr uint16_t PciRootProduct = 0x0A03;
-constexpr uint16_t PcieRootProduct = 0x0A08;
+// The keywords of the PNP products that have one.
+struct AcpiNameRow {
+  const CHAR16* Keyword;
+  uint16_t Product;
+};
+alignas(AcpiNameRow) const AcpiNameRow AcpiNames[] = {
+    {KeywordKeyboard, PnpKeyboardProduct}, {KeywordParallelPort, PnpParallelPortProduct},
+    {KeywordSerial, PnpSerialProduct},     {KeywordFloppy, PnpFloppyProduct},
+    {KeywordPciRoot, PnpPciRootProduct},   {KeywordPcieRoot, PnpPcieRootProduct},
+};
 
-// Each name after its product number (see KeyedWord).
-alignas(CHAR16) const CHAR16 AcpiNames[] =
-    u"\u0301Keyboard\0"
-    u"\u0401ParallelPort\0"
-    u"\u0501Serial\0"
-    u"\u0604Floppy\0"
-    u"\u0A03PciRoot\0"
-    u"\u0A08PcieRoot\0";
+const CHAR16* AcpiName(uint32_t Product) {
+  for (const AcpiNameRow& Row : AcpiNames) {
+    if (Row.Product == Product) {
+      return Row.Keyword;
+    }
+  }
+  return nullptr;
+}
 
 // Seven characters and a NUL, in a buffer of eleven as the engine is given it.
 struct EisaText {
@@ -92,7 +99,7 @@ void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
     return;
   }
   uint32_t Product = Hid >> 16;
-  const CHAR16* Name = KeyedWord(AcpiNames, Product);
+  const CHAR16* Name = AcpiName(Product);
   if (Name != nullptr) {
     AppendFormatted(Buffer, u"%s(0x%x)", Name, Uid);
     return;
@@ -123,13 +130,13 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
     uint32_t H = Hid >> 16;
     uint32_t C = Cid >> 16;
     uint32_t RootProduct = 0;
-    if (H == PciRootProduct || (C == PciRootProduct && H != PcieRootProduct)) {
-      RootProduct = PciRootProduct;
-    } else if (H == PcieRootProduct || C == PcieRootProduct) {
-      RootProduct = PcieRootProduct;
+    if (H == PnpPciRootProduct || (C == PnpPciRootProduct && H != PnpPcieRootProduct)) {
+      RootProduct = PnpPciRootProduct;
+    } else if (H == PnpPcieRootProduct || C == PnpPcieRootProduct) {
+      RootProduct = PnpPcieRootProduct;
     }
     if (RootProduct != 0) {
-      const CHAR16* Root = KeyedWord(AcpiNames, RootProduct);
+      const CHAR16* Root = AcpiName(RootProduct);
       if (Uid != 0) {
         AppendFormatted(Buffer, u"%s(0x%x)", Root, Uid);
       } else {
@@ -147,27 +154,13 @@ void PrintAcpiEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   }
 
   if (DisplayOnly != 0) {
-    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a).
+    // Each of HID, CID and UID as its text (%s) when nonzero, else as its string (%a):
+    // of each pair of directives, one is given an empty text.
     CHAR16 UidText[11];
     PutHexValue(UidText, Uid);
-    CHAR16 Format[20];
-    PutText(Format, u"AcpiEx(%s,%s,%s)");
-    const void* HidArg = HidText.Text;
-    const void* CidArg = CidText.Text;
-    const void* UidArg = UidText;
-    if (Hid == 0) {
-      Format[8] = u'a';
-      HidArg = HidString;
-    }
-    if (Cid == 0) {
-      Format[11] = u'a';
-      CidArg = CidString;
-    }
-    if (Uid == 0) {
-      Format[14] = u'a';
-      UidArg = UidString;
-    }
-    AppendFormatted(Buffer, Format, HidArg, CidArg, UidArg);
+    AppendFormatted(Buffer, u"AcpiEx(%s%a,%s%a,%s%a)", Hid != 0 ? HidText.Text : u"", Hid != 0 ? "" : HidString,
+                    Cid != 0 ? CidText.Text : u"", Cid != 0 ? "" : CidString, Uid != 0 ? UidText : u"",
+                    Uid != 0 ? "" : UidString);
     return;
   }
   AppendFormatted(Buffer, u"AcpiEx(%s,%s,0x%x,%a,%a,%a)", HidText.Text, CidText.Text, Uid, HidString, CidString,

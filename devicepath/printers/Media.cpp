@@ -3,6 +3,7 @@
 #include "devicepath/KnownGuids.h"
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
@@ -10,15 +11,6 @@ namespace {
 
 constexpr uint8_t MbrSignatureType = 1;
 constexpr uint8_t GuidSignatureType = 2;
-
-// Each word after its device type (see KeyedWord).
-alignas(CHAR16) const CHAR16 BbsDeviceTypeWords[] =
-    u"\001Floppy\0"
-    u"\002HD\0"
-    u"\003CDROM\0"
-    u"\004PCMCIA\0"
-    u"\005USB\0"
-    u"\006Network\0";
 
 void PrintGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format) {
   const GuidNode* Holder = NodeOrGeneric<GuidNode>(Buffer, Node);
@@ -151,7 +143,7 @@ void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
   }
   uint16_t DeviceType = ReadU16(Bbs->DeviceType);
   CHAR16 Number[8];
-  const CHAR16* Word = KeyedWord(BbsDeviceTypeWords, DeviceType);
+  const CHAR16* Word = WordOfValue(BbsDeviceTypeWords, DeviceType);
   if (Word == nullptr) {
     PutHexValue(Number, DeviceType);
     Word = Number;

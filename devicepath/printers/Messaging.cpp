@@ -3,6 +3,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
@@ -19,22 +20,12 @@ alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
     {8, u"MassStorage"},  {9, u"Hub"},        {10, u"CDCData"}, {11, u"SmartCard"}, {14, u"Video"},
     {220, u"Diagnostic"}, {224, u"Wireless"},
 };
-// Subclasses of the application-specific class 254, each name after its subclass (see KeyedWord).
+// The class keywords of the application-specific class 254 by subclass (see Words.h).
 alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
-    u"\001DeviceFirmwareUpdate\0"
-    u"\002IrdaBridge\0"
-    u"\003TestAndMeasurement\0";
+    u"DeviceFirmwareUpdate\0\x01"
+    u"IrdaBridge\0\x02"
+    u"TestAndMeasurement\0\x03";
 constexpr uint8_t UsbApplicationClass = 254;
-
-const CHAR16 UartParityLetters[] = u"DNEOMS";
-constexpr uint8_t UartParityCount = sizeof(UartParityLetters) / sizeof(CHAR16) - 1;
-// Keyed by the stop-bits value plus 1, every value above 3 by 5.
-alignas(CHAR16) const CHAR16 UartStopBitsTexts[] =
-    u"\001D\0"
-    u"\0021\0"
-    u"\0031.5\0"
-    u"\0042\0"
-    u"\005x\0";
 
 }  // namespace
 
@@ -49,8 +40,8 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     AppendFormatted(Buffer, u"Ata(0x%x)", Lun);
     return;
   }
-  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", Ata->Channel == 1 ? u"Secondary" : u"Primary",
-                  Ata->Drive == 1 ? u"Slave" : u"Master", Lun);
+  AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", WordOfValue(AtaChannelWords, Ata->Channel == 1),
+                  WordOfValue(AtaDriveWords, Ata->Drive == 1), Lun);
 }
 
 void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -211,7 +202,7 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
       return;
     }
   }
-  const CHAR16* Name = KeyedWord(UsbApplicationNames, Usb->DeviceSubClass);
+  const CHAR16* Name = WordOfValue(UsbApplicationNames, Usb->DeviceSubClass);
   if (Usb->DeviceClass == UsbApplicationClass && Name != nullptr) {
     AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x)", Name, Vendor, Product, Protocol);
     return;
@@ -275,9 +266,9 @@ void PrintUart(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
   PutDecimal(Baud, (int64_t)ReadU64(Uart->BaudRate));
   PutDecimal(DataBits, Uart->DataBits);
   uint32_t Parity = Uart->Parity < UartParityCount ? UartParityLetters[Uart->Parity] : (uint32_t)u'x';
-  uint32_t StopKey = Uart->StopBits < 4 ? Uart->StopBits + 1u : 5u;
+  const CHAR16* StopBits = WordOfValue(UartStopBitsWords, Uart->StopBits);
   AppendFormatted(Buffer, u"Uart(%s,%s,%c,%s)", Baud[0] == u'0' ? Default : Baud,
-                  DataBits[0] == u'0' ? Default : DataBits, Parity, KeyedWord(UartStopBitsTexts, StopKey));
+                  DataBits[0] == u'0' ? Default : DataBits, Parity, StopBits != nullptr ? StopBits : u"x");
 }
 
 void PrintBluetooth(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,

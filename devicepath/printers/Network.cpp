@@ -3,6 +3,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Pool.h"
+#include "devicepath/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
@@ -12,19 +13,13 @@ namespace {
 CHAR16* PutProtocolText(CHAR16* Out, uint16_t Protocol) {
   *Out++ = u',';
   if (Protocol == 6 || Protocol == 17) {
-    Out = PutText(Out, Protocol == 6 ? u"TCP" : u"UDP");
+    Out = PutText(Out, WordOfValue(IpProtocolWords, Protocol));
   } else {
     Out = PutHexValue(Out, Protocol);
   }
   *Out++ = u',';
   return Out;
 }
-
-// Keyed by the address-origin byte plus 1, every value above 1 by 3.
-alignas(CHAR16) const CHAR16 Ipv6OriginWords[] =
-    u"\001Static\0"
-    u"\002StatelessAutoConfigure\0"
-    u"\003StatefulAutoConfigure\0";
 
 }  // namespace
 
@@ -69,7 +64,7 @@ void PrintIpv6(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
   CHAR16* Out = PutIpv6Text(Text, Ip->RemoteAddress);
   if (!DisplayOnly) {
     Out = PutProtocolText(Out, ReadU16(Ip->Protocol));
-    Out = PutText(Out, KeyedWord(Ipv6OriginWords, Ip->AddressOrigin < 2 ? Ip->AddressOrigin + 1u : 3u));
+    Out = PutText(Out, WordOfValue(Ipv6OriginWords, Ip->AddressOrigin < 2 ? Ip->AddressOrigin : 2u));
     *Out++ = u',';
     Out = PutIpv6Text(Out, Ip->LocalAddress);
     if (Length == sizeof(Ipv6Node)) {

@@ -1,17 +1,11 @@
-// Number, hex, address, word and bounded-string helpers of the printers.
+// Number, hex, address and bounded-string helpers of the printers.
 #include "devicepath/printers/PrinterFields.h"
 
 #include "devicepath/Bytes.h"
+#include "print/HexText.h"
 
 namespace {
 constexpr uint64_t ChunkChars = 128;
-alignas(CHAR16) const CHAR16 HexDigits[] = u"0123456789ABCDEF";
-// The stored bytes of a GUID in the order of its text: Data1, Data2 and Data3 are
-// little-endian, so their bytes are shown last first.
-constexpr uint8_t GuidDash = 0xFF;
-alignas(uint8_t) const uint8_t GuidByteOrder[] = {
-    3, 2, 1, 0, GuidDash, 5, 4, GuidDash, 7, 6, GuidDash, 8, 9, GuidDash, 10, 11, 12, 13, 14, 15,
-};
 }  // namespace
 
 const EFI_DEVICE_PATH_PROTOCOL* NodeOrGeneric(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
@@ -62,7 +56,7 @@ CHAR16* PutHex(CHAR16* Out, uint64_t Value, uint32_t MinDigits) {
   Out += Digits;
   *Out = 0;
   for (CHAR16* P = Out; P != Out - Digits; Value >>= 4) {
-    *--P = HexDigits[Value & 0xF];
+    *--P = (CHAR16)DigitChars[Value & 0xF];
   }
   return Out;
 }
@@ -94,8 +88,8 @@ CHAR16* PutDecimal(CHAR16* Out, int64_t Value) {
 
 CHAR16* PutHexBytes(CHAR16* Out, const uint8_t* Bytes, uint32_t Count) {
   for (uint32_t I = 0; I < Count; I++) {
-    Out[0] = HexDigits[Bytes[I] >> 4];
-    Out[1] = HexDigits[Bytes[I] & 0xF];
+    Out[0] = (CHAR16)DigitChars[Bytes[I] >> 4];
+    Out[1] = (CHAR16)DigitChars[Bytes[I] & 0xF];
     Out += 2;
   }
   *Out = 0;
@@ -132,7 +126,7 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
 }
 
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
-  for (uint8_t Index : GuidByteOrder) {
+  for (uint8_t Index : GuidTextOrder) {
     if (Index == GuidDash) {
       *Out++ = u'-';
     } else {
@@ -155,17 +149,6 @@ CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology) {
     return PutText(Out, u"0");
   }
   return PutHexValue(Out, (Topology >> 8) + 1);
-}
-
-const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key) {
-  while (*Words != 0) {
-    if (*Words++ == Key) {
-      return Words;
-    }
-    while (*Words++ != 0) {
-    }
-  }
-  return nullptr;
 }
 
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size) {

@@ -1,5 +1,5 @@
-// Pieces shared by the printers: the layout check, the number, hex, address and word
-// texts, and the bounded-string helpers.
+// Pieces shared by the printers: the layout check, the number, hex and address texts,
+// and the bounded-string helpers.
 #pragma once
 
 #include <stddef.h>
@@ -73,12 +73,9 @@ CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid);
 constexpr uint32_t TopologyTextSize = 32;
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
 
-// The word of Key in a packed list of words, each after its key character (an octal or
-// \u escape) and before a NUL, the list ending with an empty word; null when no word
-// has that key (0 never does). One text of a few keyed words takes no pointer per word. Such texts and the
-// printers' tables are declared alignas their element: the compiler would otherwise
-// start every array of 16 bytes or more on a 16-byte boundary and pad the image.
-const CHAR16* KeyedWord(const CHAR16* Words, uint32_t Key);
+// The printers' tables are declared alignas their element, as the word lists are (see
+// devicepath/Words.h): the compiler would otherwise start every array of 16 bytes or
+// more on a 16-byte boundary and pad the image.
 
 // Characters of an 8-bit string before its NUL, or Size when no NUL lies within Size bytes.
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size);

@@ -49,3 +49,20 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 #include "devicepath/NodeKinds.def"
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address);
+
+// The messaging vendor nodes that print as a keyword of their own when shortcuts are
+// allowed: the GUID, the keyword, the Length that form reads, and what follows the
+// keyword.
+enum VendorShortcutForm : uint8_t {
+  ShortcutEmpty,        // "()"
+  ShortcutFlowControl,  // the flow-control word in parentheses
+  ShortcutSas,          // the SAS fields in parentheses
+};
+struct VendorShortcutRow {
+  const EFI_GUID* Guid;
+  const CHAR16* Keyword;
+  uint16_t MinLength;
+  VendorShortcutForm Form;
+};
+// The row of the GUID's shortcut, or null when a node with that GUID has none.
+const VendorShortcutRow* FindVendorShortcut(const uint8_t* Guid);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devicepath/KnownGuids.h"
+#include "devicepath/parsers/Parsers.h"
 #include "devicepath/NodeLayouts.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
 
