@@ -69,8 +69,6 @@ uint64_t AsciiTextLength(const char* Text) {
   return MaxScannedText + 1;
 }
 
-static bool TextTooLong(const CHAR16* Text) { return BoundedTextLength(Text, MaxScannedText + 1) > MaxScannedText; }
-
 static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
   while (IsBlank(*P)) {
     P++;
@@ -84,7 +82,7 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 // The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
 // right after a "0"; any other reads as 0 with the end at the start.
 static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base) {
-  if (Text == nullptr || Value == nullptr || TextTooLong(Text)) {
+  if (Text == nullptr || Value == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   const CHAR16* P = SkipBlanksAndZeros(Text);
@@ -103,6 +101,13 @@ static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* V
       }
     }
     Stop = P;
+  }
+  // A text longer than the readers take is refused. The scan read up to P, and only
+  // where it stopped short of the NUL, which is seldom, is the rest measured.
+  const uint64_t Read = (uint64_t)(P - Text);
+  if (Read > MaxScannedText ||
+      (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+    return EFI_INVALID_PARAMETER;
   }
   *Value = V;
   if (End != nullptr) {
