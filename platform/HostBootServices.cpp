@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "driver/Driver.h"
@@ -24,6 +25,12 @@ PoolState& Pool() {
   return State;
 }
 
+// The pool is called from several threads at once (the C API's thread tests).
+std::mutex& PoolLock() {
+  static std::mutex Lock;
+  return Lock;
+}
+
 struct ProtocolEntry {
   EFI_GUID Guid;
   void* Interface;
@@ -39,6 +46,7 @@ EFI_STATUS NextCreateEventResult = EFI_SUCCESS;
 EFI_STATUS NextInstallResult = EFI_SUCCESS;
 
 EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
   PoolState& P = Pool();
   if (Buffer == nullptr || PoolType != EfiBootServicesData) {
     return EFI_INVALID_PARAMETER;
@@ -67,6 +75,7 @@ EFI_STATUS EFIAPI HostAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** 
 }
 
 EFI_STATUS EFIAPI HostFreePool(void* Buffer) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
   PoolState& P = Pool();
   auto It = P.Live.find(Buffer);
   if (It == P.Live.end()) {
@@ -183,22 +192,48 @@ void HostInstallBootServices() {
   DriverBootServices = HostBootServices();
 }
 
-uint64_t HostPoolLiveBlocks() { return Pool().Live.size(); }
-uint64_t HostPoolAllocations() { return Pool().Allocations; }
-uint64_t HostPoolLiveBytes() { return Pool().LiveBytes; }
-uint64_t HostPoolPeakBytes() { return Pool().PeakBytes; }
-void HostPoolResetPeak() { Pool().PeakBytes = Pool().LiveBytes; }
+uint64_t HostPoolLiveBlocks() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().Live.size();
+}
+uint64_t HostPoolAllocations() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().Allocations;
+}
+uint64_t HostPoolLiveBytes() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().LiveBytes;
+}
+uint64_t HostPoolPeakBytes() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().PeakBytes;
+}
+void HostPoolResetPeak() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  Pool().PeakBytes = Pool().LiveBytes;
+}
 void HostPoolFailAt(uint64_t N) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
   Pool().FailCountdown = N;
   Pool().FailureHit = false;
 }
-bool HostPoolFailureHit() { return Pool().FailureHit; }
-bool HostPoolOwns(const void* Block) { return Pool().Live.count(const_cast<void*>(Block)) != 0; }
+bool HostPoolFailureHit() {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().FailureHit;
+}
+bool HostPoolOwns(const void* Block) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  return Pool().Live.count(const_cast<void*>(Block)) != 0;
+}
 uint64_t HostPoolBlockSize(const void* Block) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
   auto It = Pool().Live.find(const_cast<void*>(Block));
   return It == Pool().Live.end() ? 0 : It->second;
 }
-void HostPoolSetSuccessStatus(EFI_STATUS Status) { Pool().SuccessStatus = Status; }
+void HostPoolSetSuccessStatus(EFI_STATUS Status) {
+  std::lock_guard<std::mutex> Guard(PoolLock());
+  Pool().SuccessStatus = Status;
+}
 
 void HostRegisterProtocol(const EFI_GUID& Guid, void* Interface) {
   HostUnregisterProtocol(Guid);

@@ -1,36 +1,40 @@
-// Boot entries from efivarfs: variable files, load options, text and JSON listings.
+// Boot variables from efivarfs: variable files, load options, boot numbers,
+// device-path variables, and their text and JSON listings.
 #include "tools/BootEntries.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#include "devicepath/Pool.h"
 #include "path/DevicePath.h"
+#include "tools/Files.h"
+#include "tools/PathPrint.h"
 #include "tools/ToolText.h"
 
 const char GlobalVariableGuidText[] = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
 namespace {
 
-// Firmware variables are small; a bigger file is not one, and a device that never
-// ends must not keep the tool reading.
+// Firmware variables are small; a bigger file is not one.
 constexpr size_t MaxVariableSize = 16 << 20;
 
 constexpr uint32_t LoadOptionActive = 0x00000001;
+constexpr uint32_t LoadOptionForceReconnect = 0x00000002;
+constexpr uint32_t LoadOptionHidden = 0x00000008;
+constexpr uint32_t LoadOptionCategory = 0x00001F00;
+constexpr uint32_t LoadOptionCategoryApp = 0x00000100;
+constexpr size_t GuidTextLength = 36;
 
-std::string Hex4(uint16_t Value) {
-  char Buffer[8];
-  std::snprintf(Buffer, sizeof(Buffer), "%04X", (unsigned)Value);
-  return Buffer;
-}
+// The kinds of load option, in the order they are listed; only Boot#### without --all.
+const char* const LoadOptionPrefixes[] = {"Boot", "Driver", "SysPrep", "PlatformRecovery"};
+
+std::string Hex4(uint16_t Value) { return Format("%04X", (unsigned)Value); }
 
 uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
-uint32_t ReadLe32(const uint8_t* P) { return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24; }
+uint32_t ReadLe32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
 
 // Printable text as a kernel command line is: no control characters, and no code
 // units from the ranges that 8-bit text read as UTF-16 falls into.
@@ -59,16 +63,187 @@ bool OptionalDataAsText(const std::vector<uint8_t>& Data, std::string* Text) {
   return true;
 }
 
+bool IsUpperHex(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F'); }
+bool IsAnyHex(char C) { return IsUpperHex(C) || (C >= 'a' && C <= 'f'); }
+
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return (char)std::tolower(C); });
+  return Text;
+}
+
+// "NAME-GUID": the name before the GUID, when the file name ends with one.
+bool SplitFileName(const std::string& File, std::string* Name, std::string* Guid) {
+  if (File.size() < GuidTextLength + 2 || File[File.size() - GuidTextLength - 1] != '-') {
+    return false;
+  }
+  *Name = File.substr(0, File.size() - GuidTextLength - 1);
+  *Guid = Lower(File.substr(File.size() - GuidTextLength));
+  return true;
+}
+
+// A load option's name: one of the prefixes and four hex digits. *Upper says whether
+// the digits are upper-case, which alone makes a name the firmware reads.
+bool LoadOptionName(const std::string& Name, size_t* Kind, uint16_t* Number, bool* Upper) {
+  for (size_t K = 0; K < sizeof(LoadOptionPrefixes) / sizeof(LoadOptionPrefixes[0]); K++) {
+    std::string Prefix = LoadOptionPrefixes[K];
+    if (Name.size() != Prefix.size() + 4 || Name.compare(0, Prefix.size(), Prefix) != 0) {
+      continue;
+    }
+    unsigned Value = 0;
+    bool AllUpper = true;
+    for (size_t I = Prefix.size(); I < Name.size(); I++) {
+      char C = Name[I];
+      if (!IsAnyHex(C)) {
+        return false;
+      }
+      AllUpper = AllUpper && IsUpperHex(C);
+      Value = Value << 4 | (unsigned)(C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10);
+    }
+    *Kind = K;
+    *Number = (uint16_t)Value;
+    *Upper = AllUpper;
+    return true;
+  }
+  return false;
+}
+
+std::string VariablePath(const std::string& Directory, const std::string& Name) {
+  return Directory + "/" + Name + "-" + GlobalVariableGuidText;
+}
+
+// True when something is at Path, without following a symbolic link.
+bool Exists(const std::string& Path) {
+  std::error_code Code;
+  return std::filesystem::symlink_status(Path, Code).type() != std::filesystem::file_type::not_found && !Code;
+}
+
+// The path's text, as the style says, and its hex.
+PathView ViewOfPath(const uint8_t* Bytes, uint64_t Size, const PathStyle& Style, std::string* Error) {
+  PathView View;
+  std::vector<uint8_t> Path(Bytes, Bytes + Size);
+  PrintOptions Print;
+  Print.DisplayOnly = Style.DisplayOnly;
+  Print.AllowShortcuts = Style.AllowShortcuts;
+  Print.Check = false;
+  PrintResult Printed = PrintPath(Path, Print, [&](const std::string& Text) { View.Text += Text; });
+  if (!Printed.Ok) {
+    *Error = Printed.Error;
+  }
+  View.Hex = BytesToHex(Bytes, Size);
+  return View;
+}
+
+void ReadNumbers(const std::string& Directory, const std::string& Name, bool List, NumberVariable* Out) {
+  std::string Path = VariablePath(Directory, Name);
+  if (!Exists(Path)) {
+    return;
+  }
+  Out->Present = true;
+  VariableFile File = ReadVariableFile(Path, false);
+  if (!File.Ok) {
+    Out->Ok = false;
+    Out->Error = File.Error;
+    return;
+  }
+  if (List ? File.Data.size() % 2 != 0 : File.Data.size() != 2) {
+    Out->Ok = false;
+    Out->Error = std::to_string(File.Data.size()) +
+                 (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
+    return;
+  }
+  for (size_t I = 0; I < File.Data.size(); I += 2) {
+    Out->Values.push_back(ReadLe16(&File.Data[I]));
+  }
+}
+
+std::string NumberListText(const NumberVariable& Numbers) {
+  std::string Out;
+  for (size_t I = 0; I < Numbers.Values.size(); I++) {
+    Out += (I == 0 ? "" : ",") + Hex4(Numbers.Values[I]);
+  }
+  return Out;
+}
+
+std::string TimeoutText(uint16_t Seconds) {
+  if (Seconds == 0xFFFF) {
+    return "65535 (wait for a key)";
+  }
+  return std::to_string(Seconds) + (Seconds == 1 ? " second" : " seconds");
+}
+
+// "Name: value" for a listing, or nothing when the variable is absent.
+std::string NumberLine(const char* Name, const NumberVariable& Numbers, bool Timeout) {
+  if (!Numbers.Present) {
+    return "";
+  }
+  std::string Value = !Numbers.Ok ? "error: " + Numbers.Error
+                      : Timeout   ? TimeoutText(Numbers.Values[0])
+                                  : NumberListText(Numbers);
+  return std::string(Name) + ": " + EscapeForTerminal(Value) + "\n";
+}
+
+std::string NumberJson(const char* Name, const NumberVariable& Numbers, bool List, bool Timeout) {
+  if (!Numbers.Present) {
+    return "";
+  }
+  if (!Numbers.Ok) {
+    return "  " + JsonString(std::string(Name) + "Error") + ": " + JsonString(Numbers.Error) + ",\n";
+  }
+  std::string Value;
+  if (Timeout) {
+    Value = std::to_string(Numbers.Values[0]);
+  } else if (!List) {
+    Value = JsonString(Hex4(Numbers.Values[0]));
+  } else {
+    Value = "[";
+    for (size_t I = 0; I < Numbers.Values.size(); I++) {
+      Value += (I == 0 ? "" : ", ") + JsonString(Hex4(Numbers.Values[I]));
+    }
+    Value += "]";
+  }
+  return "  " + JsonString(Name) + ": " + Value + ",\n";
+}
+
+std::string CategoryName(uint32_t Attributes) {
+  uint32_t Category = Attributes & LoadOptionCategory;
+  return Category == 0 ? "boot" : Category == LoadOptionCategoryApp ? "app" : Format("0x%X", (unsigned)Category);
+}
+
+std::vector<std::string> AttributeList(uint32_t Attributes) {
+  std::vector<std::string> Names;
+  if (Attributes & LoadOptionActive) {
+    Names.push_back("active");
+  }
+  if (Attributes & LoadOptionForceReconnect) {
+    Names.push_back("force-reconnect");
+  }
+  if (Attributes & LoadOptionHidden) {
+    Names.push_back("hidden");
+  }
+  Names.push_back("category " + CategoryName(Attributes));
+  uint32_t Other = Attributes & ~(LoadOptionActive | LoadOptionForceReconnect | LoadOptionHidden | LoadOptionCategory);
+  if (Other != 0) {
+    Names.push_back(Format("other bits 0x%X", (unsigned)Other));
+  }
+  return Names;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string& Text) {
+  std::string Valid = ValidUtf8(Text);
   std::string Out = "\"";
-  for (unsigned char C : Text) {
+  for (size_t I = 0; I < Valid.size(); I++) {
+    unsigned char C = (unsigned char)Valid[I];
     if (C == '"' || C == '\\') {
       Out += '\\';
       Out += (char)C;
-    } else if (C < 0x20) {
-      char Buffer[8];
-      std::snprintf(Buffer, sizeof(Buffer), "\\u%04x", (unsigned)C);
-      Out += Buffer;
+    } else if (C < 0x20 || C == 0x7F) {
+      Out += Format("\\u%04x", (unsigned)C);
+    } else if (C == 0xC2 && I + 1 < Valid.size() && (unsigned char)Valid[I + 1] < 0xA0) {
+      // C1 controls, escaped so that the JSON shown on a terminal cannot drive it.
+      Out += Format("\\u%04x", (unsigned)(unsigned char)Valid[I + 1]);
+      I++;
     } else {
       Out += (char)C;
     }
@@ -76,78 +251,31 @@ std::string JsonString(const std::string& Text) {
   return Out + "\"";
 }
 
-bool ParseEntryNumber(const std::string& FileName, uint16_t* Number) {
-  // BootXXXX-<guid>
-  std::string Suffix = std::string("-") + GlobalVariableGuidText;
-  if (FileName.size() != 8 + Suffix.size() || FileName.compare(0, 4, "Boot") != 0) {
-    return false;
+std::string AttributeNames(uint32_t Attributes) {
+  std::string Out;
+  for (const std::string& Name : AttributeList(Attributes)) {
+    Out += (Out.empty() ? "" : ", ") + Name;
   }
-  std::string Tail = FileName.substr(8);
-  std::transform(Tail.begin(), Tail.end(), Tail.begin(), [](unsigned char C) { return (char)std::tolower(C); });
-  if (Tail != Suffix) {
-    return false;
-  }
-  unsigned Value = 0;
-  for (size_t I = 4; I < 8; I++) {
-    char C = FileName[I];
-    int Digit = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
-    if (Digit < 0) {
-      return false;
-    }
-    Value = Value << 4 | (unsigned)Digit;
-  }
-  *Number = (uint16_t)Value;
-  return true;
+  return Out;
 }
 
-std::string VariablePath(const std::string& Directory, const std::string& Name) {
-  return Directory + "/" + Name + "-" + GlobalVariableGuidText;
+VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks) {
+  VariableFile File;
+  std::string Raw;
+  if (!ReadRegularFile(Path, MaxVariableSize, FollowLinks ? Links::Follow : Links::Refuse, &Raw, &File.Error)) {
+    return File;
+  }
+  if (Raw.size() < 4) {
+    File.Error = "file of " + std::to_string(Raw.size()) + " bytes is shorter than its 4-byte attribute word";
+    return File;
+  }
+  File.Attributes = ReadLe32((const uint8_t*)Raw.data());
+  File.Data.assign(Raw.begin() + 4, Raw.end());
+  File.Ok = true;
+  return File;
 }
 
-}  // namespace
-
-bool ReadVariableFile(const std::string& Path, uint32_t* Attributes, std::vector<uint8_t>* Data,
-                      std::string* Error) {
-  std::error_code Code;
-  if (std::filesystem::is_directory(Path, Code)) {
-    *Error = Path + ": is a directory";
-    return false;
-  }
-  std::FILE* File = std::fopen(Path.c_str(), "rb");
-  if (File == nullptr) {
-    *Error = Path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<uint8_t> Bytes;
-  uint8_t Chunk[4096];
-  for (;;) {
-    size_t Got = std::fread(Chunk, 1, sizeof(Chunk), File);
-    Bytes.insert(Bytes.end(), Chunk, Chunk + Got);
-    if (Bytes.size() > MaxVariableSize) {
-      std::fclose(File);
-      *Error = Path + ": larger than any firmware variable";
-      return false;
-    }
-    if (Got < sizeof(Chunk)) {
-      break;
-    }
-  }
-  bool Failed = std::ferror(File) != 0;
-  std::fclose(File);
-  if (Failed) {
-    *Error = Path + ": read error";
-    return false;
-  }
-  if (Bytes.size() < 4) {
-    *Error = "file of " + std::to_string(Bytes.size()) + " bytes is shorter than its 4-byte attribute word";
-    return false;
-  }
-  *Attributes = ReadLe32(Bytes.data());
-  Data->assign(Bytes.begin() + 4, Bytes.end());
-  return true;
-}
-
-LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8_t>& Data) {
+LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8_t>& Data, const PathStyle& Style) {
   LoadOptionView View;
   View.Name = Name;
   auto Bad = [&](const std::string& What) {
@@ -180,8 +308,8 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
   size_t ListStart = End + 2;
   size_t Left = Data.size() - ListStart;
   if (View.FilePathListLength > Left) {
-    return Bad("FilePathListLength " + std::to_string(View.FilePathListLength) +
-               " runs past the end of the data (" + std::to_string(Left) + " bytes after the description)");
+    return Bad("FilePathListLength " + std::to_string(View.FilePathListLength) + " runs past the end of the data (" +
+               std::to_string(Left) + " bytes after the description)");
   }
   if (View.FilePathListLength == 0) {
     return Bad("FilePathListLength is 0: the entry has no device path");
@@ -190,17 +318,17 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
   uint64_t Offset = 0;
   while (Offset < View.FilePathListLength) {
     const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)(List + Offset);
-    uint64_t Size = View.FilePathListLength - Offset;
     uint64_t PathSize = 0;
     PathReport Report = {};
-    CHAR16* Text = nullptr;
-    if (EFI_ERROR(DevicePathSize(Path, Size, &PathSize, &Report)) ||
-        EFI_ERROR(DevicePathToText(Path, PathSize, 0, 1, &Text, &Report))) {
+    if (EFI_ERROR(DevicePathSize(Path, View.FilePathListLength - Offset, &PathSize, &Report))) {
       Report.Offset += Offset;
       return Bad("FilePathList " + DescribeBinaryFault(Report, List, View.FilePathListLength));
     }
-    View.Paths.push_back(Utf16ToUtf8(std::u16string(Text)));
-    PoolFree(Text);
+    std::string Error;
+    View.Paths.push_back(ViewOfPath(List + Offset, PathSize, Style, &Error));
+    if (!Error.empty()) {
+      return Bad("FilePathList " + Error);
+    }
     Offset += PathSize;
   }
   View.OptionalData.assign(Data.begin() + ListStart + View.FilePathListLength, Data.end());
@@ -209,108 +337,132 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
   return View;
 }
 
-LoadOptionView ReadBootEntryFile(const std::string& Path) {
+LoadOptionView ReadBootEntryFile(const std::string& Path, const PathStyle& Style) {
   std::string FileName = std::filesystem::path(Path).filename().string();
+  std::string Name;
+  std::string Guid;
+  size_t Kind;
   uint16_t Number;
-  std::string Name = ParseEntryNumber(FileName, &Number) ? "Boot" + Hex4(Number) : FileName;
-  uint32_t Attributes;
-  std::vector<uint8_t> Data;
-  std::string Error;
-  if (!ReadVariableFile(Path, &Attributes, &Data, &Error)) {
+  bool Upper;
+  if (!SplitFileName(FileName, &Name, &Guid) || Guid != GlobalVariableGuidText ||
+      !LoadOptionName(Name, &Kind, &Number, &Upper) || !Upper) {
+    Name = FileName;
+  }
+  VariableFile File = ReadVariableFile(Path, true);
+  if (!File.Ok) {
     LoadOptionView View;
     View.Name = Name;
     View.Ok = false;
-    View.Error = Error;
+    View.Error = File.Error;
     return View;
   }
-  return DecodeLoadOption(Name, Data);
+  return DecodeLoadOption(Name, File.Data, Style);
 }
 
-BootListing ReadBootEntries(const std::string& Directory) {
+BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style) {
   BootListing Listing;
   std::error_code Code;
-  std::vector<std::pair<uint16_t, std::string>> Found;
   std::filesystem::directory_iterator It(Directory, Code);
   if (Code) {
     Listing.Ok = false;
     Listing.DirectoryError = Directory + ": " + Code.message();
     return Listing;
   }
+  // (kind, number) -> file; an empty file for a number an order lists without a variable.
+  std::vector<std::pair<std::pair<size_t, uint16_t>, std::string>> Found;
   for (const auto& Entry : It) {
-    uint16_t Number;
     std::string FileName = Entry.path().filename().string();
-    if (ParseEntryNumber(FileName, &Number)) {
-      Found.push_back({Number, Entry.path().string()});
+    std::string Name;
+    std::string Guid;
+    size_t Kind;
+    uint16_t Number;
+    bool Upper;
+    if (!SplitFileName(FileName, &Name, &Guid) || !LoadOptionName(Name, &Kind, &Number, &Upper) ||
+        (Kind != 0 && !All)) {
+      continue;
     }
+    if (Guid != GlobalVariableGuidText) {
+      continue;
+    }
+    if (!Upper) {
+      Listing.NotEntries.push_back(
+          {FileName, "not a load option: its number must be four upper-case hex digits, and the firmware reads " +
+                         std::string(LoadOptionPrefixes[Kind]) + Format("%04X", (unsigned)Number) +
+                         ", another variable"});
+      continue;
+    }
+    Found.push_back({{Kind, Number}, Entry.path().string()});
   }
+  std::sort(Listing.NotEntries.begin(), Listing.NotEntries.end(),
+            [](const NotAnEntry& A, const NotAnEntry& B) { return A.FileName < B.FileName; });
 
-  uint32_t Attributes;
-  std::vector<uint8_t> Data;
-  std::string Error;
-  std::string CurrentPath = VariablePath(Directory, "BootCurrent");
-  if (std::filesystem::exists(CurrentPath, Code)) {
-    Listing.HaveCurrent = true;
-    if (!ReadVariableFile(CurrentPath, &Attributes, &Data, &Error)) {
-      Listing.CurrentError = Error;
-    } else if (Data.size() != 2) {
-      Listing.CurrentError = std::to_string(Data.size()) + " bytes of data, a boot number takes 2";
-    } else {
-      Listing.Current = ReadLe16(Data.data());
-    }
+  ReadNumbers(Directory, "BootCurrent", false, &Listing.Current);
+  ReadNumbers(Directory, "BootNext", false, &Listing.Next);
+  ReadNumbers(Directory, "Timeout", false, &Listing.Timeout);
+  ReadNumbers(Directory, "BootOrder", true, &Listing.Order);
+  if (All) {
+    ReadNumbers(Directory, "DriverOrder", true, &Listing.DriverOrder);
+    ReadNumbers(Directory, "SysPrepOrder", true, &Listing.SysPrepOrder);
   }
-  std::string OrderPath = VariablePath(Directory, "BootOrder");
-  if (std::filesystem::exists(OrderPath, Code)) {
-    Listing.HaveOrder = true;
-    if (!ReadVariableFile(OrderPath, &Attributes, &Data, &Error)) {
-      Listing.OrderError = Error;
-    } else if (Data.size() % 2 != 0) {
-      Listing.OrderError = std::to_string(Data.size()) + " bytes of data, an odd count for 2-byte boot numbers";
-    } else {
-      for (size_t I = 0; I < Data.size(); I += 2) {
-        Listing.Order.push_back(ReadLe16(&Data[I]));
+  for (const NumberVariable* Numbers : {&Listing.Current, &Listing.Next, &Listing.Timeout, &Listing.Order,
+                                        &Listing.DriverOrder, &Listing.SysPrepOrder}) {
+    Listing.Ok = Listing.Ok && Numbers->Ok;
+  }
+  // A number in an order without its variable is an entry the firmware cannot load.
+  const std::pair<size_t, const NumberVariable*> Orders[] = {
+      {0, &Listing.Order}, {1, &Listing.DriverOrder}, {2, &Listing.SysPrepOrder}};
+  for (const auto& KindAndOrder : Orders) {
+    for (uint16_t Number : KindAndOrder.second->Values) {
+      std::pair<size_t, uint16_t> Key = {KindAndOrder.first, Number};
+      bool Listed = std::any_of(Found.begin(), Found.end(), [&](const auto& Entry) { return Entry.first == Key; });
+      if (!Listed) {
+        Found.push_back({Key, ""});
       }
     }
   }
-  if (!Listing.CurrentError.empty() || !Listing.OrderError.empty()) {
-    Listing.Ok = false;
-  }
-  // A number in BootOrder without its variable is an entry the firmware cannot boot.
-  for (uint16_t Number : Listing.Order) {
-    bool Listed = std::any_of(Found.begin(), Found.end(), [&](const auto& Entry) { return Entry.first == Number; });
-    if (!Listed) {
-      Found.push_back({Number, ""});
-    }
-  }
   std::sort(Found.begin(), Found.end());
-  for (const auto& [Number, Path] : Found) {
+  for (const auto& [Key, Path] : Found) {
+    std::string Name = LoadOptionPrefixes[Key.first] + Hex4(Key.second);
     if (Path.empty()) {
       LoadOptionView Missing;
-      Missing.Name = "Boot" + Hex4(Number);
+      Missing.Name = Name;
       Missing.Ok = false;
-      Missing.Error = "listed in BootOrder, but there is no " + Missing.Name + " variable";
+      Missing.Error = std::string("listed in ") +
+                      (Key.first == 0   ? "BootOrder"
+                       : Key.first == 1 ? "DriverOrder"
+                                        : "SysPrepOrder") +
+                      ", but there is no " + Name + " variable";
       Listing.Entries.push_back(Missing);
     } else {
-      Listing.Entries.push_back(ReadBootEntryFile(Path));
+      VariableFile File = ReadVariableFile(Path, false);
+      LoadOptionView View;
+      if (File.Ok) {
+        View = DecodeLoadOption(Name, File.Data, Style);
+      } else {
+        View.Name = Name;
+        View.Ok = false;
+        View.Error = File.Error;
+      }
+      Listing.Entries.push_back(View);
     }
-    if (!Listing.Entries.back().Ok) {
-      Listing.Ok = false;
-    }
+    Listing.Ok = Listing.Ok && Listing.Entries.back().Ok;
   }
   return Listing;
 }
 
 std::string EntryText(const LoadOptionView& Entry) {
   bool Active = Entry.HaveAttributes && (Entry.Attributes & LoadOptionActive) != 0;
-  std::string Line = Entry.Name + (Active ? "* " : "  ") + Entry.Description;
+  std::string Line =
+      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description, true);
   if (!Entry.Ok) {
-    return Line + "\terror: " + Entry.Error;
+    return Line + "\terror: " + EscapeForTerminal(Entry.Error);
   }
-  Line += "\t";
+  Line += "\t" + AttributeNames(Entry.Attributes) + "\t";
   for (size_t I = 0; I < Entry.Paths.size(); I++) {
-    Line += (I == 0 ? "" : ";") + Entry.Paths[I];
+    Line += (I == 0 ? "" : ";") + EscapeForTerminal(Entry.Paths[I].Text);
   }
   if (Entry.HaveOptionalData) {
-    Line += Entry.OptionalDataIsText ? "\ttext: " + Entry.OptionalText
+    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText, true)
                                      : "\thex: " + BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size());
   }
   return Line;
@@ -322,22 +474,29 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
   if (Entry.HaveAttributes) {
     Out += ",\n" + In + "\"active\": " + ((Entry.Attributes & LoadOptionActive) ? "true" : "false");
     Out += ",\n" + In + "\"attributes\": " + std::to_string(Entry.Attributes);
+    Out += ",\n" + In + "\"attributeNames\": [";
+    std::vector<std::string> Names = AttributeList(Entry.Attributes);
+    for (size_t I = 0; I < Names.size(); I++) {
+      Out += (I == 0 ? "" : ", ") + JsonString(Names[I]);
+    }
+    Out += "]";
+    Out += ",\n" + In + "\"category\": " + JsonString(CategoryName(Entry.Attributes));
     Out += ",\n" + In + "\"filePathListLength\": " + std::to_string(Entry.FilePathListLength);
   }
   if (Entry.HaveDescription) {
     Out += ",\n" + In + "\"description\": " + JsonString(Entry.Description);
   }
   if (Entry.Ok) {
-    Out += ",\n" + In + "\"devicePath\": " + JsonString(Entry.Paths.empty() ? "" : Entry.Paths[0]);
-    if (Entry.Paths.size() > 1) {
-      Out += ",\n" + In + "\"additionalPaths\": [";
-      for (size_t I = 1; I < Entry.Paths.size(); I++) {
-        Out += (I == 1 ? "" : ", ") + JsonString(Entry.Paths[I]);
-      }
-      Out += "]";
+    Out += ",\n" + In + "\"devicePath\": " + JsonString(Entry.Paths.empty() ? "" : Entry.Paths[0].Text);
+    Out += ",\n" + In + "\"devicePathHex\": " + JsonString(Entry.Paths.empty() ? "" : Entry.Paths[0].Hex);
+    Out += ",\n" + In + "\"devicePaths\": [";
+    for (size_t I = 0; I < Entry.Paths.size(); I++) {
+      Out += (I == 0 ? "" : ", ") + std::string("{\"text\": ") + JsonString(Entry.Paths[I].Text) +
+             ", \"hex\": " + JsonString(Entry.Paths[I].Hex) + "}";
     }
-    Out += ",\n" + In + "\"optionalDataHex\": " +
-           JsonString(BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size()));
+    Out += "]";
+    Out += ",\n" + In +
+           "\"optionalDataHex\": " + JsonString(BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size()));
     if (Entry.OptionalDataIsText) {
       Out += ",\n" + In + "\"optionalDataText\": " + JsonString(Entry.OptionalText);
     }
@@ -348,48 +507,186 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
 }
 
 std::string ListingText(const BootListing& Listing) {
-  std::string Out;
-  if (Listing.HaveCurrent) {
-    Out += "BootCurrent: " + (Listing.CurrentError.empty() ? Hex4(Listing.Current) : "error: " + Listing.CurrentError) +
-           "\n";
-  }
-  if (Listing.HaveOrder) {
-    Out += "BootOrder: ";
-    if (!Listing.OrderError.empty()) {
-      Out += "error: " + Listing.OrderError;
-    }
-    for (size_t I = 0; I < Listing.Order.size(); I++) {
-      Out += (I == 0 ? "" : ",") + Hex4(Listing.Order[I]);
-    }
-    Out += "\n";
-  }
+  std::string Out = NumberLine("BootCurrent", Listing.Current, false) + NumberLine("BootNext", Listing.Next, false) +
+                    NumberLine("Timeout", Listing.Timeout, true) + NumberLine("BootOrder", Listing.Order, false) +
+                    NumberLine("DriverOrder", Listing.DriverOrder, false) +
+                    NumberLine("SysPrepOrder", Listing.SysPrepOrder, false);
   for (const LoadOptionView& Entry : Listing.Entries) {
     Out += EntryText(Entry) + "\n";
+  }
+  for (const NotAnEntry& Other : Listing.NotEntries) {
+    Out += EscapeForTerminal(Other.FileName, true) + ": " + Other.Reason + "\n";
   }
   return Out;
 }
 
 std::string ListingJson(const BootListing& Listing) {
-  std::string Out = "{\n";
-  if (Listing.HaveCurrent) {
-    Out += Listing.CurrentError.empty() ? "  \"bootCurrent\": " + JsonString(Hex4(Listing.Current)) + ",\n"
-                                        : "  \"bootCurrentError\": " + JsonString(Listing.CurrentError) + ",\n";
-  }
-  if (Listing.HaveOrder) {
-    if (!Listing.OrderError.empty()) {
-      Out += "  \"bootOrderError\": " + JsonString(Listing.OrderError) + ",\n";
-    } else {
-      Out += "  \"bootOrder\": [";
-      for (size_t I = 0; I < Listing.Order.size(); I++) {
-        Out += (I == 0 ? "" : ", ") + JsonString(Hex4(Listing.Order[I]));
-      }
-      Out += "],\n";
-    }
-  }
+  std::string Out = "{\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
+                    NumberJson("bootNext", Listing.Next, false, false) +
+                    NumberJson("timeout", Listing.Timeout, false, true) +
+                    NumberJson("bootOrder", Listing.Order, true, false) +
+                    NumberJson("driverOrder", Listing.DriverOrder, true, false) +
+                    NumberJson("sysPrepOrder", Listing.SysPrepOrder, true, false);
   Out += "  \"entries\": [";
   for (size_t I = 0; I < Listing.Entries.size(); I++) {
     Out += (I == 0 ? "\n" : ",\n") + EntryJson(Listing.Entries[I], "    ");
   }
-  Out += Listing.Entries.empty() ? "]\n" : "\n  ]\n";
+  Out += Listing.Entries.empty() ? "],\n" : "\n  ],\n";
+  Out += "  \"notEntries\": [";
+  for (size_t I = 0; I < Listing.NotEntries.size(); I++) {
+    Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"file\": " + JsonString(Listing.NotEntries[I].FileName) +
+           ", \"reason\": " + JsonString(Listing.NotEntries[I].Reason) + "}";
+  }
+  Out += Listing.NotEntries.empty() ? "]\n" : "\n  ]\n";
   return Out + "}\n";
+}
+
+namespace {
+
+const char* const DevicePathVariables[] = {"ConIn", "ConOut", "ErrOut", "ConInDev", "ConOutDev", "ErrOutDev"};
+const char* const NumberVariables[] = {"BootCurrent", "BootNext", "Timeout"};
+const char* const NumberListVariables[] = {"BootOrder", "DriverOrder", "SysPrepOrder"};
+
+template <size_t N>
+bool IsOneOf(const std::string& Name, const char* const (&Names)[N]) {
+  return std::find(std::begin(Names), std::end(Names), Name) != std::end(Names);
+}
+
+const char* KindName(VariableKind Kind) {
+  switch (Kind) {
+    case VariableKind::LoadOption:
+      return "load-option";
+    case VariableKind::DevicePath:
+      return "device-path";
+    case VariableKind::Number:
+      return "number";
+    case VariableKind::NumberList:
+      return "number-list";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
+
+VariableView ReadVariable(const std::string& NameOrPath, const std::string& Directory, VariableKind Kind,
+                          const PathStyle& Style) {
+  VariableView View;
+  std::string Path;
+  std::string FileName;
+  if (NameOrPath.find('/') != std::string::npos) {
+    Path = NameOrPath;
+    FileName = std::filesystem::path(Path).filename().string();
+  } else {
+    std::string Name;
+    std::string Guid;
+    FileName = SplitFileName(NameOrPath, &Name, &Guid) ? NameOrPath : NameOrPath + "-" + GlobalVariableGuidText;
+    Path = Directory + "/" + FileName;
+  }
+  std::string Guid;
+  if (!SplitFileName(FileName, &View.Name, &Guid)) {
+    View.Name = FileName;
+  }
+  size_t OptionKind;
+  uint16_t Number;
+  bool Upper = false;
+  if (Kind == VariableKind::FromName) {
+    Kind = LoadOptionName(View.Name, &OptionKind, &Number, &Upper) && Upper ? VariableKind::LoadOption
+           : IsOneOf(View.Name, DevicePathVariables)                        ? VariableKind::DevicePath
+           : IsOneOf(View.Name, NumberVariables)                            ? VariableKind::Number
+           : IsOneOf(View.Name, NumberListVariables)                        ? VariableKind::NumberList
+                                                                            : VariableKind::FromName;
+  }
+  View.Kind = Kind;
+  if (Kind == VariableKind::FromName) {
+    View.Error = View.Name +
+                 ": not a variable whose kind its name tells (Boot####, Driver####, SysPrep####, "
+                 "PlatformRecovery####, ConIn, ConOut, ErrOut, ConInDev, ConOutDev, ErrOutDev, BootCurrent, "
+                 "BootNext, Timeout, BootOrder, DriverOrder, SysPrepOrder); give --as KIND";
+    return View;
+  }
+  VariableFile File = ReadVariableFile(Path, true);
+  if (!File.Ok) {
+    View.Error = File.Error;
+    return View;
+  }
+  View.VariableAttributes = File.Attributes;
+  switch (Kind) {
+    case VariableKind::LoadOption:
+      View.Option = DecodeLoadOption(View.Name, File.Data, Style);
+      View.Ok = View.Option.Ok;
+      View.Error = View.Option.Error;
+      break;
+    case VariableKind::DevicePath: {
+      uint64_t Size = 0;
+      PathReport Report = {};
+      if (EFI_ERROR(
+              DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)File.Data.data(), File.Data.size(), &Size, &Report))) {
+        View.Error = DescribeBinaryFault(Report, File.Data.data(), File.Data.size());
+        break;
+      }
+      if (Size != File.Data.size()) {
+        View.Error = Format("offset %llu: %llu bytes after the end node", (unsigned long long)Size,
+                            (unsigned long long)(File.Data.size() - Size));
+        break;
+      }
+      View.Paths.push_back(ViewOfPath(File.Data.data(), Size, Style, &View.Error));
+      View.Ok = View.Error.empty();
+      break;
+    }
+    default: {
+      bool List = Kind == VariableKind::NumberList;
+      View.Numbers.Present = true;
+      if (List ? File.Data.size() % 2 != 0 : File.Data.size() != 2) {
+        View.Error = std::to_string(File.Data.size()) +
+                     (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
+        break;
+      }
+      for (size_t I = 0; I < File.Data.size(); I += 2) {
+        View.Numbers.Values.push_back(ReadLe16(&File.Data[I]));
+      }
+      View.Ok = true;
+      break;
+    }
+  }
+  return View;
+}
+
+std::string VariableText(const VariableView& View) {
+  switch (View.Kind) {
+    case VariableKind::LoadOption:
+      return EntryText(View.Option) + "\n";
+    case VariableKind::DevicePath:
+      return EscapeForTerminal(View.Paths.empty() ? "" : View.Paths[0].Text) + "\n";
+    case VariableKind::Number:
+      return (View.Name == "Timeout" ? TimeoutText(View.Numbers.Values[0]) : Hex4(View.Numbers.Values[0])) + "\n";
+    default:
+      return NumberListText(View.Numbers) + "\n";
+  }
+}
+
+std::string VariableJson(const VariableView& View) {
+  std::string Out = "{\n  \"name\": " + JsonString(View.Name) + ",\n  \"kind\": " + JsonString(KindName(View.Kind)) +
+                    ",\n  \"variableAttributes\": " + std::to_string(View.VariableAttributes);
+  switch (View.Kind) {
+    case VariableKind::LoadOption:
+      Out += ",\n  \"loadOption\": " + EntryJson(View.Option, "  ").substr(2);
+      break;
+    case VariableKind::DevicePath:
+      Out += ",\n  \"devicePath\": " + JsonString(View.Paths[0].Text) +
+             ",\n  \"devicePathHex\": " + JsonString(View.Paths[0].Hex);
+      break;
+    case VariableKind::Number:
+      Out += ",\n  \"value\": " + (View.Name == "Timeout" ? std::to_string(View.Numbers.Values[0])
+                                                          : JsonString(Hex4(View.Numbers.Values[0])));
+      break;
+    default:
+      Out += ",\n  \"values\": [";
+      for (size_t I = 0; I < View.Numbers.Values.size(); I++) {
+        Out += (I == 0 ? "" : ", ") + JsonString(Hex4(View.Numbers.Values[I]));
+      }
+      Out += "]";
+      break;
+  }
+  return Out + "\n}\n";
 }

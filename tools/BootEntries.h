@@ -1,5 +1,5 @@
-// Boot entries as Linux shows them in efivarfs: the variable files, the load option
-// layout, and the listing in text and JSON.
+// The boot variables as Linux shows them in efivarfs: the variable files, the load
+// option layout, the boot numbers, device-path variables, and listings in text and JSON.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,27 @@
 // The EFI global variable GUID as efivarfs spells it in file names.
 extern const char GlobalVariableGuidText[];
 
-// Reads a whole variable file (its directory size may be stale): the 4-byte
-// attribute word, then the data. False with a message.
-bool ReadVariableFile(const std::string& Path, uint32_t* Attributes, std::vector<uint8_t>* Data,
-                      std::string* Error);
+// An efivarfs file: the 4-byte variable attribute word, then the data. Only a regular
+// file is read, opened without blocking; a symbolic link is followed only when the
+// file was named by the user.
+struct VariableFile {
+  bool Ok = false;
+  std::string Error;
+  uint32_t Attributes = 0;
+  std::vector<uint8_t> Data;
+};
+VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks);
+
+// How device paths are printed in the listings.
+struct PathStyle {
+  bool DisplayOnly = false;
+  bool AllowShortcuts = true;
+};
+
+struct PathView {
+  std::string Text;
+  std::string Hex;
+};
 
 struct LoadOptionView {
   std::string Name;  // "Boot0001", or the file's name
@@ -23,33 +40,78 @@ struct LoadOptionView {
   uint16_t FilePathListLength = 0;
   bool HaveDescription = false;
   std::string Description;
-  std::vector<std::string> Paths;  // the path list, one text per device path
+  std::vector<PathView> Paths;  // the path list, one per device path
   bool HaveOptionalData = false;
   std::vector<uint8_t> OptionalData;
   bool OptionalDataIsText = false;
   std::string OptionalText;
 };
 
-// Decodes a load option: attributes, FilePathListLength, UTF-16 description,
-// path list, optional data. What is bad is reported in the view, never thrown.
-LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8_t>& Data);
+// Decodes a load option: attributes, FilePathListLength, UTF-16 description, path
+// list, optional data. What is bad is reported in the view, never thrown.
+LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8_t>& Data,
+                                const PathStyle& Style = PathStyle());
+
+// The load option attribute bits in words: "active, force-reconnect, hidden, category app".
+std::string AttributeNames(uint32_t Attributes);
+
+// A variable of 16-bit numbers: BootCurrent, BootNext and Timeout hold one, BootOrder,
+// DriverOrder and SysPrepOrder a list.
+struct NumberVariable {
+  bool Present = false;
+  bool Ok = true;
+  std::string Error;
+  std::vector<uint16_t> Values;
+};
+
+// A file named like a load option that is not one, and why.
+struct NotAnEntry {
+  std::string FileName;
+  std::string Reason;
+};
 
 struct BootListing {
   bool Ok = true;  // false when any part was bad
   std::string DirectoryError;
-  bool HaveCurrent = false;
-  uint16_t Current = 0;
-  std::string CurrentError;
-  bool HaveOrder = false;
-  std::vector<uint16_t> Order;
-  std::string OrderError;
-  std::vector<LoadOptionView> Entries;  // by number
+  NumberVariable Current;
+  NumberVariable Next;
+  NumberVariable Timeout;
+  NumberVariable Order;
+  NumberVariable DriverOrder;           // with All
+  NumberVariable SysPrepOrder;          // with All
+  std::vector<LoadOptionView> Entries;  // Boot####, then with All Driver####, SysPrep#### and
+                                        // PlatformRecovery####, each kind by number
+  std::vector<NotAnEntry> NotEntries;
 };
 
-BootListing ReadBootEntries(const std::string& Directory);
-LoadOptionView ReadBootEntryFile(const std::string& Path);
+BootListing ReadBootEntries(const std::string& Directory, bool All = false, const PathStyle& Style = PathStyle());
+LoadOptionView ReadBootEntryFile(const std::string& Path, const PathStyle& Style = PathStyle());
 
 std::string EntryText(const LoadOptionView& Entry);
 std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent);
 std::string ListingText(const BootListing& Listing);
 std::string ListingJson(const BootListing& Listing);
+
+// Any one variable, decoded by the kind its name says (or the one given).
+enum class VariableKind { FromName, LoadOption, DevicePath, Number, NumberList };
+
+struct VariableView {
+  std::string Name;  // the variable's name, without its GUID
+  VariableKind Kind = VariableKind::FromName;
+  bool Ok = false;
+  std::string Error;
+  uint32_t VariableAttributes = 0;
+  LoadOptionView Option;        // LoadOption
+  std::vector<PathView> Paths;  // DevicePath: one per instance
+  NumberVariable Numbers;       // Number, NumberList
+};
+
+// Reads NAME from the directory (the global GUID unless NAME carries one), or the
+// file at a path that holds a '/'.
+VariableView ReadVariable(const std::string& NameOrPath, const std::string& Directory, VariableKind Kind,
+                          const PathStyle& Style);
+std::string VariableText(const VariableView& View);
+std::string VariableJson(const VariableView& View);
+
+// A string for JSON: quoted, escaped, and valid UTF-8 whatever bytes it held.
+std::string JsonString(const std::string& Text);

@@ -1,6 +1,7 @@
 // devpath: UEFI device paths between text and binary, and the machine's boot entries.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,10 @@
 
 #include "platform/HostBootServices.h"
 #include "tools/BootEntries.h"
+#include "tools/Files.h"
+#include "tools/Output.h"
+#include "tools/PathPrint.h"
+#include "tools/PathText.h"
 #include "tools/ToolText.h"
 
 namespace {
@@ -22,87 +27,142 @@ constexpr size_t MaxInputSize = 256u << 20;
 
 const char TopHelp[] =
     "usage: devpath COMMAND [OPTIONS] [ARGUMENT]\n"
+    "       devpath --version\n"
     "\n"
-    "Converts UEFI device paths between their text and binary forms and lists the\n"
-    "boot entries that Linux shows in efivarfs.\n"
+    "Converts UEFI device paths between their text and binary forms and shows the\n"
+    "boot variables that Linux has in efivarfs.\n"
     "\n"
     "commands:\n"
     "  parse TEXT     text path to binary, printed as one line of hex\n"
     "  print HEX      binary path (hex) to text\n"
-    "  explain HEX    one line per node of a binary path\n"
+    "  explain HEX    one line per node of a binary path, with its bytes\n"
     "  canon TEXT     the canonical text of a path, with a note for each node it changes\n"
-    "  boot [FILE]    the boot entries of efivarfs, or one saved Boot#### variable file\n"
+    "  boot [FILE]    the boot variables of efivarfs, or one saved Boot#### file\n"
+    "  var NAME|FILE  one variable: a load option, a device-path variable such as\n"
+    "                 ConOut, or a variable of boot numbers\n"
     "\n"
     "Text paths: nodes are separated by '/' and instances by ',' (the text of the\n"
     "end-of-instance node); a node is Keyword(parameters), keywords case-sensitive,\n"
     "or a bare name such as \\EFI\\BOOT\\BOOTX64.EFI, which is a file-path node. A\n"
-    "leading '/' is accepted. What `efibootmgr -v` prints is read too: File(NAME) is\n"
-    "a file-path node holding NAME, FvVol(GUID) is Fv(GUID), and lower-case hex digits\n"
-    "and GUIDs read as upper-case ones. Output is always the canonical form.\n"
-    "An ARGUMENT of '-' is read from standard input.\n"
+    "leading '/' is accepted. Every parameter is checked against what its field\n"
+    "holds, blanks around parameters are ignored, and a text that would be read\n"
+    "other than it says is refused (--lenient reads as firmware does). The text\n"
+    "efibootmgr prints is read too: File(NAME) and FvVol(GUID), the fields it\n"
+    "writes in hex without 0x, its old IPv4/IPv6 form with ports, and a whole\n"
+    "`efibootmgr -v` line. Hex input may be plain, efibootmgr's \"dp:\" line, or a\n"
+    "dump of xxd or hexdump -C. An ARGUMENT of '-' is read from standard input.\n"
     "\n"
-    "Run 'devpath COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 success, 1 input rejected, 2 usage error.\n";
+    "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
+    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
 
 const char ParseHelp[] =
-    "usage: devpath parse [--node] [--raw [--force]] TEXT|-\n"
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force]] TEXT|-\n"
     "\n"
     "Converts a text device path to binary and prints it as one line of hex, two\n"
     "upper-case digits a byte, no separators. The binary ends with the\n"
     "end-of-entire-path node (7FFF0400); each ',' becomes an end-of-instance node.\n"
     "\n"
-    "  --node    TEXT is one node, converted with the keyword table alone; no end node\n"
-    "  --raw     write the bytes themselves instead of hex\n"
-    "  --force   with --raw, write even when standard output is a terminal\n"
+    "  --node        TEXT is one node, converted with the keyword table alone; no end node\n"
+    "  --lenient     read the parameters as the library and firmware do: a value that\n"
+    "                does not parse reads as 0, blanks are part of the parameter\n"
+    "  --efibootmgr  read the text as efibootmgr's, whose fields such as Fibre's are\n"
+    "                hex without 0x (on by itself for File(), FvVol() or a whole line)\n"
+    "  --raw         write the bytes themselves instead of hex\n"
+    "  --force       with --raw, write even when standard output is a terminal\n"
     "\n"
     "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
 
 const char PrintHelp[] =
-    "usage: devpath print [--node] [--display-only] [--no-shortcuts] HEX|-\n"
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] HEX|-\n"
     "       devpath print [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints the text of a binary device path given as hex (any case; blanks and line\n"
-    "breaks are ignored). The path must end with an end-of-entire-path node.\n"
+    "breaks are ignored; efibootmgr's dp: line and xxd or hexdump -C dumps are read).\n"
+    "The path must end with an end-of-entire-path node. A note on standard error\n"
+    "names each node whose text would not read back to the same bytes.\n"
     "\n"
     "  --node             HEX is exactly one node, printed with its printer alone\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...), not VenVt100() etc.\n"
-    "  --raw-input FILE   read the binary bytes from FILE instead of hex\n";
+    "  --exact            a text that would not read back is an error (exit 1)\n"
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
 
 const char ExplainHelp[] =
     "usage: devpath explain [--display-only] [--no-shortcuts] HEX|-\n"
     "       devpath explain [OPTIONS] --raw-input FILE\n"
     "\n"
-    "Prints one line per node of a binary path: its offset, Type, SubType, Length,\n"
-    "the name of its kind and its text. A malformed node is shown as such, with its\n"
-    "offset, and the walk stops there.\n"
+    "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
+    "SubType, Length, the name of its kind and its text, then its bytes. A malformed\n"
+    "node is shown as such, with its offset, and the walk stops there.\n"
     "\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...)\n"
-    "  --raw-input FILE   read the binary bytes from FILE instead of hex\n";
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
 
 const char CanonHelp[] =
-    "usage: devpath canon TEXT|-\n"
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] TEXT|-\n"
     "\n"
     "Parses a text device path and prints it back in canonical form. On standard\n"
-    "error, a note names each node whose canonical text differs from what was written.\n";
+    "error, a note names each node whose canonical text differs from what was\n"
+    "written (a loss, with --lenient, is called one), and each node whose canonical\n"
+    "text would not read back to the same bytes.\n"
+    "\n"
+    "  --lenient     read the parameters as the library and firmware do\n"
+    "  --efibootmgr  read the text as efibootmgr's (see devpath parse --help)\n"
+    "  --line        TEXT is a whole `efibootmgr -v` line, Boot####* label<TAB>path,\n"
+    "                with optional data after the path; its label and optional data\n"
+    "                are reported apart from the path (found by itself too)\n"
+    "  --exact       a canonical text that would not read back is an error (exit 1)\n";
 
 const char BootHelp[] =
-    "usage: devpath boot [--json] [--efivars DIR]\n"
-    "       devpath boot [--json] FILE\n"
+    "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
+    "       devpath boot [--json] [--display-only] [--no-shortcuts] FILE\n"
     "\n"
-    "Lists BootCurrent, BootOrder and every Boot#### entry of efivarfs: the active\n"
-    "flag (*), the description, the device path and the optional data (as text when\n"
-    "it is printable UTF-16, such as a kernel command line, else as hex). With FILE,\n"
-    "decodes one saved variable file (the 4-byte attribute word, then the load option).\n"
-    "A bad entry is reported on its line and on standard error; the others still\n"
-    "print and the exit status is 1.\n"
+    "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
+    "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
+    "force-reconnect, hidden, category), the device path and the optional data (as\n"
+    "text when it is printable UTF-16, such as a kernel command line, else as hex).\n"
+    "Control characters in descriptions, file names and optional data are shown\n"
+    "escaped (\\n, \\x1B), and so is a backslash in a description or optional data.\n"
+    "Only a regular file is read, without blocking; a file named like an entry that\n"
+    "the firmware would not read (Boot000a) is listed as what it is. With FILE, decodes\n"
+    "one saved variable file (the 4-byte attribute word, then the load option). A bad\n"
+    "entry is reported on its line and on standard error; the others still print and\n"
+    "the exit status is 1.\n"
     "\n"
-    "  --efivars DIR   read the variables from DIR (default /sys/firmware/efi/efivars)\n"
-    "  --json          the same listing as JSON\n";
+    "  --all             Driver####, SysPrep#### and PlatformRecovery#### too, with\n"
+    "                    DriverOrder and SysPrepOrder\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     read the variables from DIR (default /sys/firmware/efi/efivars)\n"
+    "  --json            the same listing as JSON, each path's hex beside its text\n";
+
+const char VarHelp[] =
+    "usage: devpath var [--json] [--as KIND] [--display-only] [--no-shortcuts] [--efivars DIR] NAME|FILE\n"
+    "\n"
+    "Decodes one variable. NAME is read from the efivarfs directory, with the EFI\n"
+    "global variable GUID unless NAME ends with a GUID of its own; an argument\n"
+    "holding '/' is a saved variable file. The name tells the kind: Boot####,\n"
+    "Driver####, SysPrep#### and PlatformRecovery#### are load options; ConIn,\n"
+    "ConOut, ErrOut, ConInDev, ConOutDev and ErrOutDev device paths (their instances\n"
+    "joined by ','); BootCurrent, BootNext and Timeout one number; BootOrder,\n"
+    "DriverOrder and SysPrepOrder a list of boot numbers.\n"
+    "\n"
+    "  --as KIND         read the variable as load-option, device-path, number or\n"
+    "                    number-list, whatever its name\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     the directory of NAME (default /sys/firmware/efi/efivars)\n"
+    "  --json            the variable as JSON, each path's hex beside its text\n";
 
 struct Options {
   bool Node = false;
+  bool Lenient = false;
+  bool Efibootmgr = false;
+  bool Line = false;
+  bool Exact = false;
   bool Raw = false;
   bool Force = false;
   bool DisplayOnly = false;
@@ -110,6 +170,9 @@ struct Options {
   bool Json = false;
   bool HaveRawInput = false;
   std::string RawInput;
+  bool All = false;
+  bool HaveAs = false;
+  std::string As;
   bool HaveEfivars = false;
   std::string Efivars = "/sys/firmware/efi/efivars";
   std::vector<std::string> Operands;
@@ -117,7 +180,7 @@ struct Options {
 
 struct OptionRow {
   const char* Name;
-  bool Options::*Flag;         // set by the option, or
+  bool Options::*Flag;          // set by the option, or
   std::string Options::*Value;  // the value that follows it
   bool Options::*Seen;
 };
@@ -130,34 +193,11 @@ struct CommandRow {
   size_t MaxOperands;
 };
 
-void Complain(const std::string& Message) { std::fprintf(stderr, "devpath: %s\n", Message.c_str()); }
-
 int Usage(const std::string& Message, const char* Command) {
   Complain(Message);
-  std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n", Command == nullptr ? "" : (std::string(Command) + " ").c_str());
+  std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
+               Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
-}
-
-void WriteOut(const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), stdout); }
-
-bool ReadStream(std::FILE* File, std::string* Out, std::string* Error) {
-  char Chunk[65536];
-  for (;;) {
-    size_t Got = std::fread(Chunk, 1, sizeof(Chunk), File);
-    Out->append(Chunk, Got);
-    if (Out->size() > MaxInputSize) {
-      *Error = "input larger than 256 MiB";
-      return false;
-    }
-    if (Got < sizeof(Chunk)) {
-      break;
-    }
-  }
-  if (std::ferror(File)) {
-    *Error = "read error";
-    return false;
-  }
-  return true;
 }
 
 // The operand itself, or standard input for '-'.
@@ -167,31 +207,54 @@ bool OperandText(const Options& Opts, std::string* Text) {
     *Text = Opts.Operands[0];
     return true;
   }
-  if (!ReadStream(stdin, Text, &Error)) {
+  if (!ReadDescriptor(STDIN_FILENO, MaxInputSize, Text, &Error)) {
     Complain("standard input: " + Error);
     return false;
   }
   return true;
 }
 
-std::string Trimmed(const std::string& Text) {
+// Removes the blanks and line ends around the text, in place: a large input is not copied.
+void Trim(std::string* Text) {
   const char* Blanks = " \t\r\n";
-  size_t First = Text.find_first_not_of(Blanks);
-  if (First == std::string::npos) {
-    return "";
-  }
-  return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
+  size_t Last = Text->find_last_not_of(Blanks);
+  Text->erase(Last == std::string::npos ? 0 : Last + 1);
+  Text->erase(0, std::min(Text->find_first_not_of(Blanks), Text->size()));
 }
 
-bool ReadPathText(const Options& Opts, std::u16string* Text) {
+// The operand's text, read as the options say; false with the error reported.
+bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
   std::string Utf8;
   if (!OperandText(Opts, &Utf8)) {
     return false;
   }
+  std::u16string Text;
   size_t Bad = 0;
-  if (!Utf8ToUtf16(Trimmed(Utf8), Text, &Bad)) {
+  Trim(&Utf8);
+  bool Valid = Utf8ToUtf16(Utf8, &Text, &Bad);
+  std::string().swap(Utf8);
+  if (!Valid) {
     Complain("byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
     return false;
+  }
+  TextOptions Read;
+  Read.Lenient = Opts.Lenient;
+  Read.NodeOnly = Opts.Node;
+  Read.Efibootmgr = Opts.Efibootmgr;
+  Read.Line = Opts.Line;
+  Read.Notes = Notes;
+  *Reading = ReadPathText(std::move(Text), Read);
+  if (!Reading->Ok) {
+    Complain(Reading->Error);
+    return false;
+  }
+  const EntryLine& Line = Reading->Line;
+  if (Line.Present) {
+    Complain("note: efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") + ", label \"" +
+             Line.Label + "\"");
+    if (Line.HaveOptionalData) {
+      Complain("note: efibootmgr line: the entry's optional data, not part of the path: \"" + Line.OptionalData + "\"");
+    }
   }
   return true;
 }
@@ -203,17 +266,12 @@ bool ReadPathBytes(const Options& Opts, const char* Command, std::vector<uint8_t
       *Exit = Usage("give either HEX or --raw-input FILE, not both", Command);
       return false;
     }
-    std::FILE* File = std::fopen(Opts.RawInput.c_str(), "rb");
-    if (File == nullptr) {
-      Complain(Opts.RawInput + ": " + std::strerror(errno));
-      return false;
-    }
     std::string Data;
     std::string Error;
-    bool Read = ReadStream(File, &Data, &Error);
-    std::fclose(File);
+    bool Read = Opts.RawInput == "-" ? ReadDescriptor(STDIN_FILENO, MaxInputSize, &Data, &Error)
+                                     : ReadRegularFile(Opts.RawInput, MaxInputSize, Links::Follow, &Data, &Error);
     if (!Read) {
-      Complain(Opts.RawInput + ": " + Error);
+      Complain(Opts.RawInput == "-" ? "standard input: " + Error : Error);
       return false;
     }
     Bytes->assign(Data.begin(), Data.end());
@@ -245,19 +303,65 @@ int RunParse(const Options& Opts) {
   if (Opts.Raw && !Opts.Force && isatty(STDOUT_FILENO)) {
     return Usage("refusing to write binary to a terminal: redirect the output, or add --force", "parse");
   }
-  std::u16string Text;
-  if (!ReadPathText(Opts, &Text)) {
-    return ExitRejected;
-  }
-  TextParse Parsed = ParsePathText(Text, Opts.Node, false);
-  if (!Parsed.Ok) {
-    Complain(Parsed.Error);
+  TextReading Parsed;
+  if (!ReadOperandPath(Opts, false, &Parsed)) {
     return ExitRejected;
   }
   if (Opts.Raw) {
-    std::fwrite(Parsed.Bytes.data(), 1, Parsed.Bytes.size(), stdout);
+    WriteOut((const char*)Parsed.Bytes.data(), Parsed.Bytes.size());
   } else {
-    WriteOut(BytesToHex(Parsed.Bytes.data(), Parsed.Bytes.size()) + "\n");
+    // In pieces: a large path's hex is not held whole.
+    for (size_t At = 0; At < Parsed.Bytes.size(); At += 1 << 16) {
+      size_t Count = std::min(Parsed.Bytes.size() - At, (size_t)1 << 16);
+      WriteOut(BytesToHex(Parsed.Bytes.data() + At, Count));
+    }
+    WriteOut("\n");
+  }
+  for (const std::string& Note : Parsed.Notes) {
+    Complain("note: " + Note);
+  }
+  return ExitOk;
+}
+
+// Prints the path to standard output with its notes; with --exact a text that would
+// not read back is refused, and nothing is printed.
+int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical,
+                 const std::vector<std::string>& ReadingNotes = {}) {
+  PrintOptions Print;
+  Print.NodeOnly = Opts.Node;
+  Print.DisplayOnly = !Canonical && Opts.DisplayOnly;
+  Print.AllowShortcuts = Canonical || !Opts.NoShortcuts;
+  Print.Escaped = StandardOutputIsTerminal();
+  // Canon's text was read back as it was read.
+  Print.Check = !Canonical;
+  if (Opts.Exact && Print.Check) {
+    PrintResult Checked = PrintPath(Bytes, Print, nullptr);
+    if (!Checked.Ok || !Checked.Notes.empty()) {
+      for (const std::string& Note : Checked.Notes) {
+        Complain(Note);
+      }
+      if (!Checked.Ok) {
+        Complain(Checked.Error);
+      }
+      return ExitRejected;
+    }
+    Print.Check = false;
+  }
+  PrintResult Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
+  if (!Printed.Ok) {
+    Complain(Printed.Error);
+    return ExitRejected;
+  }
+  WriteOut("\n");
+  for (const std::string& Note : ReadingNotes) {
+    Complain("note: " + Note);
+  }
+  for (const std::string& Note : Printed.Notes) {
+    Complain("note: " + Note);
+  }
+  if (!Opts.Node && Printed.PathSize < Bytes.size()) {
+    Complain("note: the " + std::to_string(Bytes.size() - Printed.PathSize) + " bytes from offset " +
+             std::to_string(Printed.PathSize) + " follow the end node and are not printed");
   }
   return ExitOk;
 }
@@ -268,23 +372,7 @@ int RunPrint(const Options& Opts) {
   if (!ReadPathBytes(Opts, "print", &Bytes, &Exit)) {
     return Exit;
   }
-  std::string Text;
-  std::string Error;
-  if (!PrintPathBytes(Bytes, Opts.Node, Opts.DisplayOnly, !Opts.NoShortcuts, &Text, &Error)) {
-    Complain(Error);
-    return ExitRejected;
-  }
-  WriteOut(Text + "\n");
-  if (!Opts.Node) {
-    uint64_t PathSize = 0;
-    PathReport Report = {};
-    if (!EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &PathSize, &Report)) &&
-        PathSize < Bytes.size()) {
-      Complain("note: the " + std::to_string(Bytes.size() - PathSize) + " bytes from offset " +
-               std::to_string(PathSize) + " follow the end node and are not printed");
-    }
-  }
-  return ExitOk;
+  return PrintChecked(Bytes, Opts, false);
 }
 
 int RunExplain(const Options& Opts) {
@@ -293,14 +381,13 @@ int RunExplain(const Options& Opts) {
   if (!ReadPathBytes(Opts, "explain", &Bytes, &Exit)) {
     return Exit;
   }
-  std::vector<std::string> Lines;
-  std::string Error;
-  bool Ok = ExplainPathBytes(Bytes, Opts.DisplayOnly, !Opts.NoShortcuts, &Lines, &Error);
-  for (const std::string& Line : Lines) {
-    WriteOut(Line + "\n");
-  }
-  if (!Ok) {
-    Complain(Error);
+  PrintOptions Print;
+  Print.DisplayOnly = Opts.DisplayOnly;
+  Print.AllowShortcuts = !Opts.NoShortcuts;
+  Print.Escaped = StandardOutputIsTerminal();
+  PrintResult Explained = ExplainPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
+  if (!Explained.Ok) {
+    Complain(Explained.Error);
     return ExitRejected;
   }
   return ExitOk;
@@ -310,37 +397,38 @@ int RunCanon(const Options& Opts) {
   if (Opts.Operands.empty()) {
     return Usage("missing TEXT (or - for standard input)", "canon");
   }
-  std::u16string Text;
-  if (!ReadPathText(Opts, &Text)) {
+  TextReading Parsed;
+  if (!ReadOperandPath(Opts, true, &Parsed)) {
     return ExitRejected;
   }
-  TextParse Parsed = ParsePathText(Text, false, true);
-  if (!Parsed.Ok) {
-    Complain(Parsed.Error);
-    return ExitRejected;
-  }
-  std::string Canonical;
-  std::string Error;
-  if (!PrintPathBytes(Parsed.Bytes, false, false, true, &Canonical, &Error)) {
-    Complain(Error);
-    return ExitRejected;
-  }
-  WriteOut(Canonical + "\n");
-  for (const TextParse::Node& Node : Parsed.Nodes) {
-    if (!Node.EndsInstance && Node.Canonical != Node.Written) {
-      Complain("note: offset " + std::to_string(Node.Offset) + ": " + Utf16ToUtf8(Node.Written) + " is canonically " +
-               Utf16ToUtf8(Node.Canonical));
+  if (Opts.Exact && !Parsed.ReadBackProblems.empty()) {
+    for (const std::string& Problem : Parsed.ReadBackProblems) {
+      Complain(Problem);
     }
+    return ExitRejected;
   }
-  return ExitOk;
+  std::vector<std::string> Notes = Parsed.Notes;
+  for (const std::string& Problem : Parsed.ReadBackProblems) {
+    Notes.push_back(Problem);
+  }
+  std::vector<uint8_t> Bytes = std::move(Parsed.Bytes);
+  Parsed = TextReading();
+  return PrintChecked(Bytes, Opts, true, Notes);
+}
+
+PathStyle StyleOf(const Options& Opts) {
+  PathStyle Style;
+  Style.DisplayOnly = Opts.DisplayOnly;
+  Style.AllowShortcuts = !Opts.NoShortcuts;
+  return Style;
 }
 
 int RunBoot(const Options& Opts) {
   if (!Opts.Operands.empty()) {
-    if (Opts.HaveEfivars) {
-      return Usage("give either --efivars DIR or FILE, not both", "boot");
+    if (Opts.HaveEfivars || Opts.All) {
+      return Usage(std::string("give either ") + (Opts.All ? "--all" : "--efivars DIR") + " or FILE, not both", "boot");
     }
-    LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0]);
+    LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0], StyleOf(Opts));
     WriteOut(Opts.Json ? EntryJson(Entry, "") + "\n" : EntryText(Entry) + "\n");
     if (!Entry.Ok) {
       Complain(Entry.Name + ": " + Entry.Error);
@@ -348,17 +436,20 @@ int RunBoot(const Options& Opts) {
     }
     return ExitOk;
   }
-  BootListing Listing = ReadBootEntries(Opts.Efivars);
+  BootListing Listing = ReadBootEntries(Opts.Efivars, Opts.All, StyleOf(Opts));
   if (!Listing.DirectoryError.empty()) {
     Complain(Listing.DirectoryError);
     return ExitRejected;
   }
   WriteOut(Opts.Json ? ListingJson(Listing) : ListingText(Listing));
-  if (!Listing.CurrentError.empty()) {
-    Complain("BootCurrent: " + Listing.CurrentError);
-  }
-  if (!Listing.OrderError.empty()) {
-    Complain("BootOrder: " + Listing.OrderError);
+  const std::pair<const char*, const NumberVariable*> Numbers[] = {
+      {"BootCurrent", &Listing.Current},     {"BootNext", &Listing.Next},
+      {"Timeout", &Listing.Timeout},         {"BootOrder", &Listing.Order},
+      {"DriverOrder", &Listing.DriverOrder}, {"SysPrepOrder", &Listing.SysPrepOrder}};
+  for (const auto& [Name, Variable] : Numbers) {
+    if (!Variable->Ok) {
+      Complain(std::string(Name) + ": " + Variable->Error);
+    }
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
@@ -368,15 +459,46 @@ int RunBoot(const Options& Opts) {
   return Listing.Ok ? ExitOk : ExitRejected;
 }
 
+int RunVar(const Options& Opts) {
+  if (Opts.Operands.empty()) {
+    return Usage("missing NAME or FILE", "var");
+  }
+  VariableKind Kind = VariableKind::FromName;
+  if (Opts.HaveAs) {
+    const std::pair<const char*, VariableKind> Kinds[] = {{"load-option", VariableKind::LoadOption},
+                                                          {"device-path", VariableKind::DevicePath},
+                                                          {"number", VariableKind::Number},
+                                                          {"number-list", VariableKind::NumberList}};
+    auto Found = std::find_if(std::begin(Kinds), std::end(Kinds), [&](const auto& K) { return Opts.As == K.first; });
+    if (Found == std::end(Kinds)) {
+      return Usage("--as takes load-option, device-path, number or number-list", "var");
+    }
+    Kind = Found->second;
+  }
+  VariableView View = ReadVariable(Opts.Operands[0], Opts.Efivars, Kind, StyleOf(Opts));
+  if (!View.Ok) {
+    if (View.Kind == VariableKind::LoadOption && View.Option.HaveAttributes) {
+      WriteOut(Opts.Json ? VariableJson(View) : VariableText(View));
+    }
+    Complain(View.Error);
+    return ExitRejected;
+  }
+  WriteOut(Opts.Json ? VariableJson(View) : VariableText(View));
+  return ExitOk;
+}
+
 const OptionRow ParseOptions[] = {
     {"--node", &Options::Node, nullptr, nullptr},
+    {"--lenient", &Options::Lenient, nullptr, nullptr},
+    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
     {"--raw", &Options::Raw, nullptr, nullptr},
     {"--force", &Options::Force, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-const OptionRow PrintOptions[] = {
+const OptionRow PrintCommandOptions[] = {
     {"--node", &Options::Node, nullptr, nullptr},
+    {"--exact", &Options::Exact, nullptr, nullptr},
     {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput},
@@ -391,23 +513,51 @@ const OptionRow ExplainOptions[] = {
 };
 
 const OptionRow CanonOptions[] = {
+    {"--lenient", &Options::Lenient, nullptr, nullptr},
+    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
+    {"--line", &Options::Line, nullptr, nullptr},
+    {"--exact", &Options::Exact, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const OptionRow BootOptions[] = {
     {"--json", &Options::Json, nullptr, nullptr},
+    {"--all", &Options::All, nullptr, nullptr},
+    {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
+    {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
+    {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const OptionRow VarOptions[] = {
+    {"--json", &Options::Json, nullptr, nullptr},
+    {"--as", nullptr, &Options::As, &Options::HaveAs},
+    {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
+    {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const CommandRow CommandTable[] = {
     {"parse", ParseHelp, RunParse, ParseOptions, 1},
-    {"print", PrintHelp, RunPrint, PrintOptions, 1},
+    {"print", PrintHelp, RunPrint, PrintCommandOptions, 1},
     {"explain", ExplainHelp, RunExplain, ExplainOptions, 1},
     {"canon", CanonHelp, RunCanon, CanonOptions, 1},
     {"boot", BootHelp, RunBoot, BootOptions, 1},
+    {"var", VarHelp, RunVar, VarOptions, 1},
     {nullptr, nullptr, nullptr, nullptr, 0},
 };
+
+// Writes Text as the whole output and closes it, checked.
+int Finish(const char* Text, int Exit) {
+  WriteOut(Text, std::strlen(Text));
+  std::string Reason;
+  if (!CloseOutput(&Reason)) {
+    Complain("cannot write the output: " + Reason);
+    return ExitRejected;
+  }
+  return Exit;
+}
 
 }  // namespace
 
@@ -419,8 +569,10 @@ int main(int argc, char** argv) {
   }
   std::string Name = argv[1];
   if (Name == "--help" || Name == "-h" || Name == "help") {
-    std::fputs(TopHelp, stdout);
-    return ExitOk;
+    return Finish(TopHelp, ExitOk);
+  }
+  if (Name == "--version") {
+    return Finish("devpath " DEVPATH_VERSION "\n", ExitOk);
   }
   const CommandRow* Command = nullptr;
   for (const CommandRow* Row = CommandTable; Row->Name != nullptr; Row++) {
@@ -445,8 +597,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (Arg == "--help" || Arg == "-h") {
-      std::fputs(Command->Help, stdout);
-      return ExitOk;
+      return Finish(Command->Help, ExitOk);
     }
     std::string Key = Arg.substr(0, Arg.find('='));
     const OptionRow* Option = nullptr;
@@ -478,8 +629,9 @@ int main(int argc, char** argv) {
     return Usage("too many arguments for " + std::string(Command->Name), Command->Name);
   }
   int Exit = Command->Run(Opts);
-  if (std::fflush(stdout) != 0) {
-    Complain("cannot write the output");
+  std::string Reason;
+  if (!CloseOutput(&Reason)) {
+    Complain("cannot write the output: " + Reason);
     return ExitRejected;
   }
   return Exit;

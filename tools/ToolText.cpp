@@ -1,6 +1,7 @@
 // The devpath tool's input and output layer.
 #include "tools/ToolText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -8,9 +9,6 @@
 #include "devicepath/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 
-namespace {
-
-std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Pattern, ...) {
   char Buffer[512];
   va_list Args;
@@ -20,113 +18,13 @@ std::string Format(const char* Pattern, ...) {
   return Buffer;
 }
 
+namespace {
+
 bool IsHex(char16_t C) { return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F'); }
-
-char16_t UpperHex(char16_t C) { return C >= u'a' && C <= u'f' ? (char16_t)(C - u'a' + u'A') : C; }
-
-bool StartsWith(const std::u16string& Text, const std::u16string& Prefix) {
-  return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
-}
-
-// True when the text's first '(' is closed by its last character.
-bool ClosedAtEnd(const std::u16string& Text) {
-  NodeTextShape Shape;
-  return ScanNodeText(Text.data(), Text.size(), 0, &Shape, nullptr) == EFI_SUCCESS && Shape.Close + 1 == Text.size();
-}
-
-// Keywords whose parameters hold free text, which must reach the parser as written.
-const CHAR16* const FreeTextKeywords[] = {KeywordUri, KeywordIscsi, KeywordUsbWwid, KeywordWifi,
-                                          KeywordBbs, KeywordAcpiEx, KeywordAcpiExp};
-
-bool IsGuidShape(const std::u16string& Text, size_t Start, size_t End) {
-  if (End - Start != 36) {
-    return false;
-  }
-  for (size_t I = 0; I < 36; I++) {
-    bool Dash = I == 8 || I == 13 || I == 18 || I == 23;
-    if (Dash ? Text[Start + I] != u'-' : !IsHex(Text[Start + I])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool IsHexNumber(const std::u16string& Text, size_t Start, size_t End) {
-  if (End - Start < 3 || Text[Start] != u'0' || (Text[Start + 1] != u'x' && Text[Start + 1] != u'X')) {
-    return false;
-  }
-  for (size_t I = Start + 2; I < End; I++) {
-    if (!IsHex(Text[I])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-struct TranslatedNode {
-  NodeInput Input;
-  uint64_t Shift;  // characters the translation removed before the parameters
-};
-
-TranslatedNode Translate(const std::u16string& Written) {
-  if (StartsWith(Written, u"File(") && ClosedAtEnd(Written)) {
-    return {{Written.substr(5, Written.size() - 6), true}, 5};
-  }
-  TranslatedNode Out = {{Written, false}, 0};
-  if (StartsWith(Written, u"FvVol(")) {
-    Out.Input.Text = u"Fv" + Written.substr(5);
-    Out.Shift = 3;
-  }
-  std::u16string& Text = Out.Input.Text;
-  size_t Open = Text.find(u'(');
-  if (Open == std::u16string::npos || Text.back() != u')') {
-    return Out;
-  }
-  std::u16string Keyword = Text.substr(0, Open);
-  for (const CHAR16* FreeText : FreeTextKeywords) {
-    if (Keyword == FreeText) {
-      return Out;
-    }
-  }
-  size_t Close = Text.size() - 1;
-  size_t Start = Open + 1;
-  int Depth = 0;
-  for (size_t I = Start; I <= Close; I++) {
-    char16_t C = Text[I];
-    if (C == u'(') {
-      Depth++;
-    } else if (C == u')' && I != Close) {
-      Depth--;
-    } else if ((C == u',' && Depth == 0) || I == Close) {
-      if (IsGuidShape(Text, Start, I)) {
-        for (size_t J = Start; J < I; J++) {
-          Text[J] = UpperHex(Text[J]);
-        }
-      } else if (IsHexNumber(Text, Start, I)) {
-        for (size_t J = Start + 2; J < I; J++) {
-          Text[J] = UpperHex(Text[J]);
-        }
-      }
-      Start = I + 1;
-    }
-  }
-  return Out;
-}
 
 std::u16string KeywordOf(const std::u16string& Text) {
   size_t Open = Text.find(u'(');
   return Text.substr(0, Open == std::u16string::npos ? Text.size() : Open);
-}
-
-std::u16string CanonicalNodeText(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  CHAR16* Text = nullptr;
-  PathReport Report = {};
-  if (EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), 0, 1, &Text, &Report))) {
-    return u"";
-  }
-  std::u16string Out(Text);
-  PoolFree(Text);
-  return Out;
 }
 
 struct KindNameRow {
@@ -175,6 +73,12 @@ const FaultTextRow TextFaultTable[] = {
 
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset) {
   Out->clear();
+  // Sized first: a large text must not be copied as its UTF-16 form grows.
+  size_t Units = 0;
+  for (unsigned char B : Text) {
+    Units += (B & 0xC0) != 0x80 ? ((B & 0xF8) == 0xF0 ? 2 : 1) : 0;
+  }
+  Out->reserve(Units);
   size_t I = 0;
   while (I < Text.size()) {
     unsigned char B = (unsigned char)Text[I];
@@ -252,22 +156,265 @@ std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
 
 std::string Utf16ToUtf8(const std::u16string& Text) { return Utf16ToUtf8(Text.data(), Text.size()); }
 
-bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
+std::string ShownText(const std::u16string& Text, size_t Most) {
+  return Text.size() <= Most + 3 ? Utf16ToUtf8(Text) : Utf16ToUtf8(Text.substr(0, Most)) + "...";
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at Text[I], or 0.
+size_t Utf8SequenceAt(const std::string& Text, size_t I, uint32_t* Code) {
+  unsigned char B = (unsigned char)Text[I];
+  size_t More = B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : 4;
+  if (More == 4 || Text.size() - I <= More) {
+    return 0;
+  }
+  static const uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  uint32_t C = More == 0 ? B : B & (0x3F >> More);
+  for (size_t K = 1; K <= More; K++) {
+    unsigned char Next = (unsigned char)Text[I + K];
+    if ((Next & 0xC0) != 0x80) {
+      return 0;
+    }
+    C = C << 6 | (Next & 0x3F);
+  }
+  if (C < Least[More] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
+    return 0;
+  }
+  *Code = C;
+  return More + 1;
+}
+
+}  // namespace
+
+std::string EscapeForTerminal(const std::string& Text, bool EscapeBackslash) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t Code = 0;
+    size_t Length = Utf8SequenceAt(Text, I, &Code);
+    if (Length == 0) {
+      Out += Format("\\x%02X", (unsigned)(unsigned char)Text[I]);
+      I++;
+      continue;
+    }
+    if (Code == '\n') {
+      Out += "\\n";
+    } else if (Code == '\t') {
+      Out += "\\t";
+    } else if (Code == '\r') {
+      Out += "\\r";
+    } else if (Code < 0x20 || Code == 0x7F) {
+      Out += Format("\\x%02X", (unsigned)Code);
+    } else if (Code >= 0x80 && Code < 0xA0) {
+      Out += Format("\\u%04X", (unsigned)Code);
+    } else if (Code == '\\' && EscapeBackslash) {
+      Out += "\\\\";
+    } else {
+      Out.append(Text, I, Length);
+    }
+    I += Length;
+  }
+  return Out;
+}
+
+std::string ValidUtf8(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t Code = 0;
+    size_t Length = Utf8SequenceAt(Text, I, &Code);
+    if (Length == 0) {
+      Out += "\xEF\xBF\xBD";
+      I++;
+    } else {
+      Out.append(Text, I, Length);
+      I += Length;
+    }
+  }
+  return Out;
+}
+
+namespace {
+
+bool IsHexChar(char C) { return IsHex((char16_t)(unsigned char)C); }
+
+int HexCharValue(char C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; }
+
+std::string ShownChar(const std::string& Text, size_t I) {
+  unsigned char C = (unsigned char)Text[I];
+  return C >= 0x21 && C < 0x7F ? Format("'%c'", C) : Format("byte 0x%02X", (unsigned)C);
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::pair<size_t, size_t>> Lines(const std::string& Text) {
+  std::vector<std::pair<size_t, size_t>> Out;
+  for (size_t Start = 0; Start < Text.size();) {
+    size_t End = Text.find('\n', Start);
+    End = End == std::string::npos ? Text.size() : End;
+    size_t Stop = End > Start && Text[End - 1] == '\r' ? End - 1 : End;
+    Out.push_back({Start, Stop});
+    Start = End + 1;
+  }
+  return Out;
+}
+
+// A dump line's offset: hex digits up to Stop. False when there are none.
+bool DumpOffset(const std::string& Text, size_t* I, size_t End, uint64_t* Offset) {
+  size_t Start = *I;
+  uint64_t V = 0;
+  while (*I < End && IsHexChar(Text[*I]) && *I - Start < 16) {
+    V = V << 4 | (uint64_t)HexCharValue(Text[*I]);
+    (*I)++;
+  }
+  *Offset = V;
+  return *I > Start;
+}
+
+// `xxd`: "00000010: 0201 0c00 ...  ascii", the hex groups ending at two blanks.
+// `hexdump -C`: "00000010  02 01 0c 00 ...  |ascii|", a '*' line for repeated lines,
+// and the length alone on the last line.
+bool DumpToBytes(const std::string& Text, bool Xxd, std::vector<uint8_t>* Bytes, std::string* Error) {
   Bytes->clear();
+  size_t LineNumber = 0;
+  bool Repeat = false;
+  std::vector<uint8_t> Previous;
+  bool Ended = false;
+  for (const auto& [Start, End] : Lines(Text)) {
+    LineNumber++;
+    size_t I = Start;
+    while (I < End && (Text[I] == ' ' || Text[I] == '\t')) {
+      I++;
+    }
+    if (I == End) {
+      continue;
+    }
+    if (Ended) {
+      *Error = Format("line %zu: text after the dump's last line", LineNumber);
+      return false;
+    }
+    if (!Xxd && Text[I] == '*' && I + 1 == End) {
+      Repeat = true;
+      continue;
+    }
+    uint64_t Offset;
+    if (!DumpOffset(Text, &I, End, &Offset)) {
+      *Error = Format("line %zu: not a line of the %s dump: no offset", LineNumber, Xxd ? "xxd" : "hexdump -C");
+      return false;
+    }
+    if (Repeat) {
+      // The repeated line stands for every line up to this offset.
+      while (!Previous.empty() && Bytes->size() + Previous.size() <= Offset) {
+        Bytes->insert(Bytes->end(), Previous.begin(), Previous.end());
+      }
+      Repeat = false;
+    }
+    if (Offset != Bytes->size()) {
+      *Error = Format("line %zu: the offset 0x%llX does not follow the %zu bytes before it: the dump is not whole",
+                      LineNumber, (unsigned long long)Offset, Bytes->size());
+      return false;
+    }
+    if (Xxd) {
+      if (I >= End || Text[I] != ':') {
+        *Error = Format("line %zu: not a line of the xxd dump: no ':' after the offset", LineNumber);
+        return false;
+      }
+      I++;
+    } else if (I == End) {
+      Ended = true;
+      continue;
+    }
+    std::vector<uint8_t> Line;
+    // Hex pairs separated by one blank (hexdump -C: one, or two in the middle); the
+    // column of characters after them is not read.
+    for (;;) {
+      size_t Blanks = 0;
+      while (I < End && Text[I] == ' ') {
+        I++;
+        Blanks++;
+      }
+      if (I >= End || (Xxd ? Blanks != 1 : Blanks == 0 || Blanks > 2) || !IsHexChar(Text[I])) {
+        break;
+      }
+      while (I + 1 < End && IsHexChar(Text[I]) && IsHexChar(Text[I + 1])) {
+        Line.push_back((uint8_t)(HexCharValue(Text[I]) << 4 | HexCharValue(Text[I + 1])));
+        I += 2;
+      }
+      if (I < End && Text[I] != ' ') {
+        *Error = Format("line %zu, character %zu: %s in the dump's hex bytes", LineNumber, I - Start + 1,
+                        ShownChar(Text, I).c_str());
+        return false;
+      }
+    }
+    if (!Xxd && (I >= End || Text[I] != '|')) {
+      *Error = Format("line %zu: not a line of the hexdump -C dump: no |characters| column", LineNumber);
+      return false;
+    }
+    Bytes->insert(Bytes->end(), Line.begin(), Line.end());
+    Previous = Line;
+  }
+  if (Repeat) {
+    *Error = "the dump ends with '*' and no offset after it";
+    return false;
+  }
+  return true;
+}
+
+// The dialect of a hex input, from its first line that is not blank.
+enum class HexForm { Plain, Xxd, HexdumpC };
+
+HexForm HexFormOf(const std::string& Text) {
+  size_t I = Text.find_first_not_of(" \t\r\n");
+  if (I == std::string::npos) {
+    return HexForm::Plain;
+  }
+  // A dump's line is short; its start is all that tells the forms apart.
+  std::string Line = Text.substr(I, std::min(Text.find('\n', I), I + 256) - I);
+  size_t Digits = 0;
+  while (Digits < Line.size() && IsHexChar(Line[Digits])) {
+    Digits++;
+  }
+  if (Digits >= 4 && Digits < Line.size() && Line[Digits] == ':') {
+    return HexForm::Xxd;
+  }
+  if (Digits >= 7 && Line.compare(Digits, 2, "  ") == 0 && Line.find('|') != std::string::npos) {
+    return HexForm::HexdumpC;
+  }
+  return HexForm::Plain;
+}
+
+}  // namespace
+
+bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
+  HexForm Form = HexFormOf(Text);
+  if (Form != HexForm::Plain) {
+    return DumpToBytes(Text, Form == HexForm::Xxd, Bytes, Error);
+  }
+  Bytes->clear();
+  Bytes->reserve(Text.size() / 2);
   int High = -1;
   size_t Digits = 0;
-  for (size_t I = 0; I < Text.size(); I++) {
+  size_t I = Text.find_first_not_of(" \t\r\n");
+  // efibootmgr's "dp:" line: the bytes after the prefix, its nodes separated by " / ".
+  if (I != std::string::npos && Text.compare(I, 3, "dp:") == 0) {
+    I += 3;
+  } else {
+    I = 0;
+  }
+  for (; I < Text.size(); I++) {
     char C = Text[I];
     if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
       continue;
     }
-    if (!IsHex((char16_t)(unsigned char)C)) {
-      *Error = (unsigned char)C >= 0x21 && (unsigned char)C < 0x7F
-                   ? Format("character %zu: '%c' is not a hex digit", I, C)
-                   : Format("character %zu: byte 0x%02X is not a hex digit", I, (unsigned)(unsigned char)C);
+    if (C == '/' && High < 0) {
+      continue;
+    }
+    if (!IsHexChar(C)) {
+      *Error = C == '/' ? Format("character %zu: '/' inside a byte", I)
+                        : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
       return false;
     }
-    int V = C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10;
+    int V = HexCharValue(C);
     Digits++;
     if (High < 0) {
       High = V;
@@ -283,6 +430,15 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   return true;
 }
 
+std::string BytesToSpacedHex(const uint8_t* Bytes, size_t Count) {
+  std::string Hex = BytesToHex(Bytes, Count);
+  std::string Out;
+  for (size_t I = 0; I < Hex.size(); I += 2) {
+    Out += (I == 0 ? "" : " ") + Hex.substr(I, 2);
+  }
+  return Out;
+}
+
 std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
   static const char Digits[] = "0123456789ABCDEF";
   std::string Out;
@@ -294,8 +450,6 @@ std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
   return Out;
 }
 
-NodeInput TranslateNodeText(const std::u16string& Written) { return Translate(Written).Input; }
-
 std::string DescribeTextFault(const PathReport& Report, const std::u16string& Text) {
   std::string What;
   if (Report.Fault == PathFaultUnknownKeyword) {
@@ -306,7 +460,8 @@ std::string DescribeTextFault(const PathReport& Report, const std::u16string& Te
     What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' builds no node from empty parameters";
   } else if (Report.Fault == PathFaultNodeNotBuilt) {
     std::u16string Rest = Report.Offset < Text.size() ? Text.substr(Report.Offset) : u"";
-    What = "'" + Utf16ToUtf8(KeywordOf(Rest)) + "' built no node: its parameters are too long for one node, or "
+    What = "'" + Utf16ToUtf8(KeywordOf(Rest)) +
+           "' built no node: its parameters are too long for one node, or "
            "memory ran out";
   } else {
     What = Format("not a device path (status 0x%llX)", (unsigned long long)Report.Status);
@@ -357,123 +512,4 @@ std::string NodeKindName(uint8_t Type, uint8_t SubType) {
     }
   }
   return "unknown node type";
-}
-
-TextParse ParsePathText(const std::u16string& Text, bool NodeOnly, bool WantCanonical) {
-  TextParse Result;
-  for (size_t I = 0; I < Text.size(); I++) {
-    if (Text[I] == 0) {
-      Result.Error = Format("offset %zu: NUL character in the text", I);
-      return Result;
-    }
-  }
-  // Builds the node of one element and appends it; false with Result.Error set.
-  auto AddNode = [&](uint64_t Offset, const std::u16string& Written) {
-    TranslatedNode In = Translate(Written);
-    EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
-    PathReport Report = {};
-    EFI_STATUS Status =
-        In.Input.IsFileName
-            ? FilePathNodeFromText(In.Input.Text.data(), In.Input.Text.size(), &Node, &Report)
-            : DevicePathNodeFromText(In.Input.Text.data(), In.Input.Text.size(), &Node, &Report);
-    if (EFI_ERROR(Status)) {
-      if (Report.Offset != 0) {
-        Report.Offset += In.Shift;
-      }
-      std::u16string Shown = Written;
-      Report.Offset += Offset;
-      Result.Error = DescribeTextFault(Report, std::u16string(Offset, u' ') + Shown);
-      return false;
-    }
-    const uint8_t* Bytes = NodeBytes(Node);
-    Result.Bytes.insert(Result.Bytes.end(), Bytes, Bytes + NodeLength(Node));
-    Result.Nodes.push_back({Offset, Written, WantCanonical ? CanonicalNodeText(Node) : u"", false});
-    PoolFree(Node);
-    return true;
-  };
-
-  if (NodeOnly) {
-    if (!AddNode(0, Text)) {
-      return Result;
-    }
-    Result.Ok = true;
-    return Result;
-  }
-  PathTextCursor Cursor = {Text.c_str(), 0, 0, 0, 0};
-  for (;;) {
-    PathTextElement Element;
-    PathReport Report = {};
-    EFI_STATUS Status = NextPathTextElement(&Cursor, &Element, &Report);
-    if (Status == EFI_NOT_FOUND) {
-      break;
-    }
-    if (EFI_ERROR(Status)) {
-      Result.Error = DescribeTextFault(Report, Text);
-      return Result;
-    }
-    if (Element.EndsInstance) {
-      const uint8_t* EndInstance = NodeBytes(&EndInstanceNode);
-      Result.Bytes.insert(Result.Bytes.end(), EndInstance, EndInstance + sizeof(EndInstanceNode));
-      Result.Nodes.push_back({Element.Offset, u",", u",", true});
-      continue;
-    }
-    if (!AddNode(Element.Offset, Text.substr(Element.Offset, Element.Length))) {
-      return Result;
-    }
-  }
-  const uint8_t* EndEntire = NodeBytes(&EndEntireNode);
-  Result.Bytes.insert(Result.Bytes.end(), EndEntire, EndEntire + sizeof(EndEntireNode));
-  Result.Ok = true;
-  return Result;
-}
-
-bool PrintPathBytes(const std::vector<uint8_t>& Bytes, bool NodeOnly, bool DisplayOnly, bool AllowShortcuts,
-                    std::string* Text, std::string* Error) {
-  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
-  CHAR16* Printed = nullptr;
-  PathReport Report = {};
-  EFI_STATUS Status = NodeOnly ? DevicePathNodeToText(Path, Bytes.size(), DisplayOnly, AllowShortcuts, &Printed, &Report)
-                               : DevicePathToText(Path, Bytes.size(), DisplayOnly, AllowShortcuts, &Printed, &Report);
-  if (EFI_ERROR(Status)) {
-    *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-    return false;
-  }
-  *Text = Utf16ToUtf8(std::u16string(Printed));
-  PoolFree(Printed);
-  return true;
-}
-
-bool ExplainPathBytes(const std::vector<uint8_t>& Bytes, bool DisplayOnly, bool AllowShortcuts,
-                      std::vector<std::string>* Lines, std::string* Error) {
-  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
-  uint64_t Offset = 0;
-  for (;;) {
-    uint64_t At = Offset;
-    const EFI_DEVICE_PATH_PROTOCOL* Node;
-    PathReport Report = {};
-    if (EFI_ERROR(NextPathNode(Path, Bytes.size(), &Offset, &Node, &Report))) {
-      *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-      Lines->push_back(Format("offset %llu  malformed: ", (unsigned long long)At) +
-                       Error->substr(Error->find(": ") + 2));
-      return false;
-    }
-    uint16_t Length = NodeLength(Node);
-    std::string Line = Format("offset %llu  type 0x%02X  subtype 0x%02X  length %u  ", (unsigned long long)At,
-                              (unsigned)Node->Type, (unsigned)Node->SubType, (unsigned)Length) +
-                       NodeKindName(Node->Type, Node->SubType);
-    if (Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType) {
-      Lines->push_back(Line);
-      return true;
-    }
-    if (!NodeFitsItsPrinter(Node, AllowShortcuts)) {
-      Line += " (short or malformed for its kind, shown in generic form)";
-    }
-    CHAR16* Printed = nullptr;
-    if (EFI_ERROR(DevicePathNodeToText(Node, Length, DisplayOnly, AllowShortcuts, &Printed, &Report))) {
-      *Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
-      return false;
-    }
-    Lines->push_back(Line + "  " + Utf16ToUtf8(std::u16string(Printed)));
-    PoolFree(Printed);
-  }
 }

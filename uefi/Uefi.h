@@ -23,7 +23,7 @@ typedef UINTN EFI_TPL;
 typedef uint64_t EFI_PHYSICAL_ADDRESS;
 
 #define EFI_ERROR_BIT 0x8000000000000000ULL
-#define EFI_ERROR(Status) (((EFI_STATUS)(Status) & EFI_ERROR_BIT) != 0)
+#define EFI_ERROR(Status) ((EFI_ERROR_BIT & (EFI_STATUS)(Status)) != 0)
 
 constexpr EFI_STATUS EFI_SUCCESS = 0;
 constexpr EFI_STATUS EFI_LOAD_ERROR = EFI_ERROR_BIT | 1;
@@ -109,6 +109,8 @@ typedef void(EFIAPI* EFI_EVENT_NOTIFY)(EFI_EVENT Event, void* Context);
 struct EFI_MEMORY_DESCRIPTOR;
 struct EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL;
 
+// The formatter splits a member of function type after its name.
+// clang-format off
 struct EFI_BOOT_SERVICES {
   EFI_TABLE_HEADER Hdr;
   EFI_TPL(EFIAPI* RaiseTPL)(EFI_TPL NewTpl);
@@ -172,6 +174,7 @@ struct EFI_BOOT_SERVICES {
   EFI_STATUS(EFIAPI* CreateEventEx)(uint32_t Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY NotifyFunction,
                                     const void* NotifyContext, const EFI_GUID* EventGroup, EFI_EVENT* Event);
 };
+// clang-format on
 static_assert(offsetof(EFI_BOOT_SERVICES, RaiseTPL) == 24, "RaiseTPL offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, RestoreTPL) == 32, "RestoreTPL offset");
 static_assert(offsetof(EFI_BOOT_SERVICES, AllocatePool) == 64, "AllocatePool offset");

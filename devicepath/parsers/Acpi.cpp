@@ -25,11 +25,11 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
 }
 
 // "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
-static const uint8_t AcpiRecipe[] = {
+alignas(uint8_t) const uint8_t AcpiRecipe[] = {
     AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
     PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
 };
-static const uint8_t AcpiHidRecipe[] = {
+alignas(uint8_t) const uint8_t AcpiHidRecipe[] = {
     AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
 };
 
@@ -56,10 +56,12 @@ EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNod
 EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpParallelPortProduct); }
 
 // The three strings are copied after the fields.
-static const uint8_t AcpiExFields[] = {
+alignas(uint8_t) const uint8_t AcpiExFields[] = {
     PARAM_FIELD(AcpiExNode, Hid, ReadEisaId), PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
-    PARAM_FIELD(AcpiExNode, Uid, ReadNumber), PARAM_SKIP(AcpiExNode, Hid),
-    PARAM_SKIP(AcpiExNode, Cid),              PARAM_SKIP(AcpiExNode, Uid),
+    PARAM_FIELD(AcpiExNode, Uid, ReadNumber),
+    PARAM_HELD(offsetof(AcpiExNode, Hid), HeldNarrowText),
+    PARAM_HELD(offsetof(AcpiExNode, Cid), HeldNarrowText),
+    PARAM_HELD(offsetof(AcpiExNode, Uid), HeldNarrowText),
     0,
 };
 

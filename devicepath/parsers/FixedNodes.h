@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include "devicepath/parsers/Recipes.h"
 #include "uefi/Uefi.h"
 
 // How a parameter is read. A few readers take the parameters after their own as well;
@@ -49,6 +50,19 @@ constexpr uint8_t FieldRead(uint8_t Reader, uint64_t Width) {
 #define PARAM_FIELD(Layout, Field, Reader) \
   (uint8_t) offsetof(Layout, Field), FieldRead(Reader, sizeof(((Layout*)nullptr)->Field))
 #define PARAM_SKIP(Layout, Field) (uint8_t) offsetof(Layout, Field), ReadSkip
+
+// A parameter that the parser reads itself, after the recipe's fields: ReadSkip to the
+// recipe, with what the parameter holds in the high three bits, for the recipe's other
+// readers (the tool's strict reading). A plain ReadSkip is read by the reader before it.
+enum : uint8_t {
+  HeldByReaderBefore,
+  HeldNarrowText,    // an 8-bit string
+  HeldWideText,      // a UTF-16 string, quotation marks around it removed
+  HeldIscsiDigest,   // "CRC32C" sets the option bit
+  HeldIscsiLogin,    // "None" or "CHAP_UNI" sets its option bit
+  HeldIscsiProtocol, // empty or "TCP" is 0, any other text 1
+};
+#define PARAM_HELD(Offset, Held) (uint8_t)(Offset), (uint8_t)(ReadSkip | (Held) << 5)
 
 // Cuts one parameter per entry, creates the node, then fills the fields.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);

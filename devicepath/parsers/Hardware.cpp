@@ -3,16 +3,16 @@
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
-static const uint8_t PciRecipe[] = {
+alignas(uint8_t) const uint8_t PciRecipe[] = {
     HardwareDevicePathType, HwPciSubType, sizeof(PciNode), PARAM_FIELD(PciNode, Device, ReadNumber),
     PARAM_FIELD(PciNode, Function, ReadNumber), 0,
 };
 
-static const uint8_t PcCardRecipe[] = {
+alignas(uint8_t) const uint8_t PcCardRecipe[] = {
     HardwareDevicePathType, HwPcCardSubType, sizeof(PcCardNode), PARAM_FIELD(PcCardNode, Function, ReadNumber), 0,
 };
 
-static const uint8_t MemoryMappedRecipe[] = {
+alignas(uint8_t) const uint8_t MemoryMappedRecipe[] = {
     HardwareDevicePathType,
     HwMemoryMappedSubType,
     sizeof(MemoryMappedNode),
@@ -22,13 +22,13 @@ static const uint8_t MemoryMappedRecipe[] = {
     0,
 };
 
-static const uint8_t CtrlRecipe[] = {
+alignas(uint8_t) const uint8_t CtrlRecipe[] = {
     HardwareDevicePathType, HwControllerSubType, sizeof(ControllerNode),
     PARAM_FIELD(ControllerNode, Controller, ReadNumber), 0,
 };
 
 // The base address is hex with or without its "0x".
-static const uint8_t BmcRecipe[] = {
+alignas(uint8_t) const uint8_t BmcRecipe[] = {
     HardwareDevicePathType, HwBmcSubType, sizeof(BmcNode), PARAM_FIELD(BmcNode, InterfaceType, ReadNumber),
     PARAM_FIELD(BmcNode, BaseAddress, ReadHex), 0,
 };

@@ -10,7 +10,7 @@
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
 // The signature is read with its type.
-static const uint8_t HardDriveRecipe[] = {
+alignas(uint8_t) const uint8_t HardDriveRecipe[] = {
     MediaDevicePathType,
     MediaHardDriveSubType,
     sizeof(HardDriveNode),
@@ -22,7 +22,7 @@ static const uint8_t HardDriveRecipe[] = {
     0,
 };
 
-static const uint8_t CdromRecipe[] = {
+alignas(uint8_t) const uint8_t CdromRecipe[] = {
     MediaDevicePathType,
     MediaCdromSubType,
     sizeof(CdromNode),
@@ -32,17 +32,17 @@ static const uint8_t CdromRecipe[] = {
     0,
 };
 
-static const uint8_t MediaProtocolRecipe[] = {
+alignas(uint8_t) const uint8_t MediaProtocolRecipe[] = {
     MediaDevicePathType, MediaProtocolSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
 };
-static const uint8_t FvFileRecipe[] = {
+alignas(uint8_t) const uint8_t FvFileRecipe[] = {
     MediaDevicePathType, MediaFvFileSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
 };
-static const uint8_t FvRecipe[] = {
+alignas(uint8_t) const uint8_t FvRecipe[] = {
     MediaDevicePathType, MediaFvSubType, sizeof(GuidNode), PARAM_FIELD(GuidNode, Guid, ReadGuid), 0,
 };
 
-static const uint8_t OffsetRecipe[] = {
+alignas(uint8_t) const uint8_t OffsetRecipe[] = {
     MediaDevicePathType,
     MediaOffsetSubType,
     sizeof(OffsetNode),
@@ -53,7 +53,7 @@ static const uint8_t OffsetRecipe[] = {
 
 // "RamDisk" reads the disk type from its fourth parameter; the keywords of a fixed type
 // write it after the other fields.
-static const uint8_t RamDiskRecipe[] = {
+alignas(uint8_t) const uint8_t RamDiskRecipe[] = {
     MediaDevicePathType,
     MediaRamDiskSubType,
     sizeof(RamDiskNode),
@@ -63,7 +63,7 @@ static const uint8_t RamDiskRecipe[] = {
     PARAM_FIELD(RamDiskNode, DiskType, ReadGuid),
     0,
 };
-static const uint8_t FixedRamDiskRecipe[] = {
+alignas(uint8_t) const uint8_t FixedRamDiskRecipe[] = {
     MediaDevicePathType,
     MediaRamDiskSubType,
     sizeof(RamDiskNode),
@@ -118,10 +118,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePersistentVirtualCdNode(CHAR16* Text) {
   return ParseRamDiskWithType(Text, &RamDiskTypeTable[RamDiskPersistentVirtualCd].DiskType);
 }
 
-static const uint8_t BbsFields[] = {
+alignas(uint8_t) const uint8_t BbsFields[] = {
     PARAM_FIELD(BbsNode, DeviceType, ReadBbsDeviceType),
-    sizeof(BbsNode),
-    ReadSkip,
+    PARAM_HELD(sizeof(BbsNode), HeldNarrowText),
     PARAM_FIELD(BbsNode, StatusFlag, ReadNumber),
     0,
 };

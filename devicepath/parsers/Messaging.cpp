@@ -5,24 +5,22 @@
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
-namespace {
-
-const uint8_t AtaRecipe[] = {
+alignas(uint8_t) const uint8_t AtaRecipe[] = {
     MessagingDevicePathType, MsgAtaSubType, sizeof(AtaNode), PARAM_FIELD(AtaNode, Channel, ReadChannel),
     PARAM_FIELD(AtaNode, Drive, ReadDrive), PARAM_FIELD(AtaNode, Lun, ReadNumber), 0,
 };
 
-const uint8_t ScsiRecipe[] = {
+alignas(uint8_t) const uint8_t ScsiRecipe[] = {
     MessagingDevicePathType, MsgScsiSubType, sizeof(ScsiNode), PARAM_FIELD(ScsiNode, Target, ReadNumber),
     PARAM_FIELD(ScsiNode, Lun, ReadNumber), 0,
 };
 
-const uint8_t FibreRecipe[] = {
+alignas(uint8_t) const uint8_t FibreRecipe[] = {
     MessagingDevicePathType, MsgFibreSubType, sizeof(FibreNode), PARAM_FIELD(FibreNode, WorldWideName, ReadNumber),
     PARAM_FIELD(FibreNode, Lun, ReadNumber), 0,
 };
 
-const uint8_t FibreExRecipe[] = {
+alignas(uint8_t) const uint8_t FibreExRecipe[] = {
     MessagingDevicePathType,
     MsgFibreExSubType,
     sizeof(FibreNode),
@@ -32,20 +30,20 @@ const uint8_t FibreExRecipe[] = {
 };
 
 // The 1394 GUID is hex with or without its "0x".
-const uint8_t I1394Recipe[] = {
+alignas(uint8_t) const uint8_t I1394Recipe[] = {
     MessagingDevicePathType, Msg1394SubType, sizeof(I1394Node), PARAM_FIELD(I1394Node, Guid, ReadHex), 0,
 };
 
-const uint8_t UsbRecipe[] = {
+alignas(uint8_t) const uint8_t UsbRecipe[] = {
     MessagingDevicePathType, MsgUsbSubType, sizeof(UsbNode), PARAM_FIELD(UsbNode, ParentPort, ReadNumber),
     PARAM_FIELD(UsbNode, Interface, ReadNumber), 0,
 };
 
-const uint8_t I2oRecipe[] = {
+alignas(uint8_t) const uint8_t I2oRecipe[] = {
     MessagingDevicePathType, MsgI2oSubType, sizeof(I2oNode), PARAM_FIELD(I2oNode, Tid, ReadNumber), 0,
 };
 
-const uint8_t InfinibandRecipe[] = {
+alignas(uint8_t) const uint8_t InfinibandRecipe[] = {
     MessagingDevicePathType,
     MsgInfinibandSubType,
     sizeof(InfinibandNode),
@@ -57,38 +55,38 @@ const uint8_t InfinibandRecipe[] = {
     0,
 };
 
-const uint8_t VendorRecipe[] = {MessagingDevicePathType, MsgVendorSubType, sizeof(VendorNode), 0};
+alignas(uint8_t) const uint8_t VendorRecipe[] = {MessagingDevicePathType, MsgVendorSubType, sizeof(VendorNode), 0};
 
-const uint8_t UartFlowControlRecipe[] = {
+alignas(uint8_t) const uint8_t UartFlowControlRecipe[] = {
     MessagingDevicePathType, MsgVendorSubType, sizeof(UartFlowControlNode),
     PARAM_FIELD(UartFlowControlNode, FlowControlMap, ReadFlowControl), 0,
 };
 
-const uint8_t NvmeRecipe[] = {
+alignas(uint8_t) const uint8_t NvmeRecipe[] = {
     MessagingDevicePathType, MsgNvmeSubType, sizeof(NvmeNode), PARAM_FIELD(NvmeNode, NamespaceId, ReadNumber),
     PARAM_FIELD(NvmeNode, Eui64, ReadEui64), 0,
 };
 
-const uint8_t MacRecipe[] = {
+alignas(uint8_t) const uint8_t MacRecipe[] = {
     MessagingDevicePathType, MsgMacSubType, sizeof(MacNode), PARAM_FIELD(MacNode, Address, ReadMacAddress),
     PARAM_FIELD(MacNode, InterfaceType, ReadNumber), 0,
 };
 
-const uint8_t UfsRecipe[] = {
+alignas(uint8_t) const uint8_t UfsRecipe[] = {
     MessagingDevicePathType, MsgUfsSubType, sizeof(UfsNode), PARAM_FIELD(UfsNode, Target, ReadNumber),
     PARAM_FIELD(UfsNode, Lun, ReadNumber), 0,
 };
 
-const uint8_t SdRecipe[] = {
+alignas(uint8_t) const uint8_t SdRecipe[] = {
     MessagingDevicePathType, MsgSdSubType, sizeof(SlotNode), PARAM_FIELD(SlotNode, Slot, ReadNumber), 0,
 };
 
-const uint8_t EmmcRecipe[] = {
+alignas(uint8_t) const uint8_t EmmcRecipe[] = {
     MessagingDevicePathType, MsgEmmcSubType, sizeof(SlotNode), PARAM_FIELD(SlotNode, Slot, ReadNumber), 0,
 };
 
 // Location, connection and drive bay are read with the device type.
-const uint8_t SasRecipe[] = {
+alignas(uint8_t) const uint8_t SasRecipe[] = {
     MessagingDevicePathType,
     MsgVendorSubType,
     sizeof(SasNode),
@@ -103,7 +101,7 @@ const uint8_t SasRecipe[] = {
     0,
 };
 
-const uint8_t SasExRecipe[] = {
+alignas(uint8_t) const uint8_t SasExRecipe[] = {
     MessagingDevicePathType,
     MsgSasExSubType,
     sizeof(SasExNode),
@@ -116,6 +114,8 @@ const uint8_t SasExRecipe[] = {
     PARAM_SKIP(SasExNode, DeviceTopology),
     0,
 };
+
+namespace {
 
 // A vendor node of the given recipe with the keyword's GUID.
 EFI_DEVICE_PATH_PROTOCOL* FixedVendorNode(CHAR16* Text, const uint8_t* Recipe, const EFI_GUID& Guid) {

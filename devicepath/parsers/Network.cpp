@@ -15,7 +15,7 @@ static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / Dn
 uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(IpProtocolWords, Text); }
 
 // The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
-static const uint8_t Ipv4Recipe[] = {
+alignas(uint8_t) const uint8_t Ipv4Recipe[] = {
     MessagingDevicePathType,
     MsgIpv4SubType,
     sizeof(Ipv4Node),
@@ -28,7 +28,7 @@ static const uint8_t Ipv4Recipe[] = {
     0,
 };
 
-static const uint8_t Ipv6Recipe[] = {
+alignas(uint8_t) const uint8_t Ipv6Recipe[] = {
     MessagingDevicePathType,
     MsgIpv6SubType,
     sizeof(Ipv6Node),
@@ -41,7 +41,7 @@ static const uint8_t Ipv6Recipe[] = {
     0,
 };
 
-static const uint8_t VlanRecipe[] = {
+alignas(uint8_t) const uint8_t VlanRecipe[] = {
     MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode), PARAM_FIELD(VlanNode, VlanId, ReadNumber), 0,
 };
 
@@ -57,15 +57,14 @@ static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
 }
 
 // The name is copied after the fields, the login options and protocol are read then.
-static const uint8_t IscsiFields[] = {
-    sizeof(IscsiNode),
-    ReadSkip,
+alignas(uint8_t) const uint8_t IscsiFields[] = {
+    PARAM_HELD(sizeof(IscsiNode), HeldNarrowText),
     PARAM_FIELD(IscsiNode, TargetPortalGroupTag, ReadNumber),
     PARAM_FIELD(IscsiNode, Lun, ReadNumberMsb),
-    PARAM_SKIP(IscsiNode, LoginOptions),
-    PARAM_SKIP(IscsiNode, LoginOptions),
-    PARAM_SKIP(IscsiNode, LoginOptions),
-    PARAM_SKIP(IscsiNode, NetworkProtocol),
+    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiDigest),
+    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiDigest),
+    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiLogin),
+    PARAM_HELD(offsetof(IscsiNode, NetworkProtocol), HeldIscsiProtocol),
     0,
 };
 

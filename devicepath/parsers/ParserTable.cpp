@@ -4,17 +4,17 @@
 
 // alignas the element: the compiler would otherwise start each text of 16 bytes or
 // more on a 16-byte boundary and pad the image.
-#define KEYWORD(Name, Text, Parser) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
+#define KEYWORD(Name, Text, Parser, Grammar) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
 #include "devicepath/parsers/Keywords.def"
 
 constexpr int KeywordListCount = 0
-#define KEYWORD(Name, Text, Parser) +1
+#define KEYWORD(Name, Text, Parser, Grammar) +1
 #include "devicepath/parsers/Keywords.def"
     ;
 static_assert(KeywordListCount == NodeParserCount, "the keyword list has a row per keyword");
 
 const NodeParserRow NodeParserTable[NodeParserCount + 1] = {
-#define KEYWORD(Name, Text, Parser) {Keyword##Name, Parser},
+#define KEYWORD(Name, Text, Parser, Grammar) {Keyword##Name, Parser},
 #include "devicepath/parsers/Keywords.def"
     {nullptr, nullptr},
 };

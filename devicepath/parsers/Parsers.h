@@ -18,7 +18,7 @@ extern const NodeParserRow NodeParserTable[NodeParserCount + 1];
 const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length);
 
 // Every keyword's text (KeywordPci, KeywordHardwarePath, ...) and its parser.
-#define KEYWORD(Name, Text, Parser)    \
+#define KEYWORD(Name, Text, Parser, Grammar)    \
   extern const CHAR16 Keyword##Name[]; \
   EFI_DEVICE_PATH_PROTOCOL* Parser(CHAR16* ParameterText);
 #include "devicepath/parsers/Keywords.def"

@@ -8,7 +8,7 @@
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
 
-static const uint8_t UartRecipe[] = {
+alignas(uint8_t) const uint8_t UartRecipe[] = {
     MessagingDevicePathType,
     MsgUartSubType,
     sizeof(UartNode),
@@ -42,51 +42,50 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate
 }
 
 // Templates: class from text?, fixed class, subclass from text?, fixed subclass.
-static const UsbClassTemplate UsbClassAny = {1, 0, 1, 0};
-static const UsbClassTemplate UsbAudio = {0, 0x01, 1, 0};
-static const UsbClassTemplate UsbCdcControl = {0, 0x02, 1, 0};
-static const UsbClassTemplate UsbHid = {0, 0x03, 1, 0};
-static const UsbClassTemplate UsbImage = {0, 0x06, 1, 0};
-static const UsbClassTemplate UsbPrinter = {0, 0x07, 1, 0};
-static const UsbClassTemplate UsbMassStorage = {0, 0x08, 1, 0};
-static const UsbClassTemplate UsbHub = {0, 0x09, 1, 0};
-static const UsbClassTemplate UsbCdcData = {0, 0x0A, 1, 0};
-static const UsbClassTemplate UsbSmartCard = {0, 0x0B, 1, 0};
-static const UsbClassTemplate UsbVideo = {0, 0x0E, 1, 0};
-static const UsbClassTemplate UsbDiagnostic = {0, 0xDC, 1, 0};
-static const UsbClassTemplate UsbWireless = {0, 0xE0, 1, 0};
-static const UsbClassTemplate UsbDeviceFirmwareUpdate = {0, 0xFE, 0, 0x01};
-static const UsbClassTemplate UsbIrdaBridge = {0, 0xFE, 0, 0x02};
-static const UsbClassTemplate UsbTestAndMeasurement = {0, 0xFE, 0, 0x03};
+const UsbClassTemplate UsbAnyTemplate = {1, 0, 1, 0};
+const UsbClassTemplate UsbAudioTemplate = {0, 0x01, 1, 0};
+const UsbClassTemplate UsbCdcControlTemplate = {0, 0x02, 1, 0};
+const UsbClassTemplate UsbHidTemplate = {0, 0x03, 1, 0};
+const UsbClassTemplate UsbImageTemplate = {0, 0x06, 1, 0};
+const UsbClassTemplate UsbPrinterTemplate = {0, 0x07, 1, 0};
+const UsbClassTemplate UsbMassStorageTemplate = {0, 0x08, 1, 0};
+const UsbClassTemplate UsbHubTemplate = {0, 0x09, 1, 0};
+const UsbClassTemplate UsbCdcDataTemplate = {0, 0x0A, 1, 0};
+const UsbClassTemplate UsbSmartCardTemplate = {0, 0x0B, 1, 0};
+const UsbClassTemplate UsbVideoTemplate = {0, 0x0E, 1, 0};
+const UsbClassTemplate UsbDiagnosticTemplate = {0, 0xDC, 1, 0};
+const UsbClassTemplate UsbWirelessTemplate = {0, 0xE0, 1, 0};
+const UsbClassTemplate UsbDeviceFirmwareUpdateTemplate = {0, 0xFE, 0, 0x01};
+const UsbClassTemplate UsbIrdaBridgeTemplate = {0, 0xFE, 0, 0x02};
+const UsbClassTemplate UsbTestAndMeasurementTemplate = {0, 0xFE, 0, 0x03};
 
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbClassAny); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAudio); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcControl); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHid); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbImage); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbPrinter); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbMassStorage); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHub); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcData); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbSmartCard); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbVideo); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbDiagnostic); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbWireless); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAnyTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAudioTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcControlTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHidTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbImageTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbPrinterTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbMassStorageTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHubTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcDataTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbSmartCardTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbVideoTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbDiagnosticTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbWirelessTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbDeviceFirmwareUpdate);
+  return ParseUsbClassNode(Text, &UsbDeviceFirmwareUpdateTemplate);
 }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbIrdaBridge); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbIrdaBridgeTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbTestAndMeasurement);
+  return ParseUsbClassNode(Text, &UsbTestAndMeasurementTemplate);
 }
 
 // The serial number is copied after the fields.
-static const uint8_t UsbWwidFields[] = {
+alignas(uint8_t) const uint8_t UsbWwidFields[] = {
     PARAM_FIELD(UsbWwidNode, VendorId, ReadNumber),
     PARAM_FIELD(UsbWwidNode, ProductId, ReadNumber),
     PARAM_FIELD(UsbWwidNode, InterfaceNumber, ReadNumber),
-    sizeof(UsbWwidNode),
-    ReadSkip,
+    PARAM_HELD(sizeof(UsbWwidNode), HeldWideText),
     0,
 };
 
@@ -119,11 +118,11 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   return Node;
 }
 
-static const uint8_t UnitRecipe[] = {
+alignas(uint8_t) const uint8_t UnitRecipe[] = {
     MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode), PARAM_FIELD(UnitNode, Lun, ReadNumber), 0,
 };
 
-static const uint8_t SataRecipe[] = {
+alignas(uint8_t) const uint8_t SataRecipe[] = {
     MessagingDevicePathType,
     MsgSataSubType,
     sizeof(SataNode),

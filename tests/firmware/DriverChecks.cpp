@@ -76,21 +76,20 @@ struct BlockField {
   uint32_t Offset;
   uint32_t Width;  // bits
   uint32_t Value;
-  const char* Source;
 };
 
 // The nine fields in the order the driver writes them, with the values the
 // record and the block's own field at 0x100BD must give (sums wrap at 32 bits).
 const BlockField BlockFields[] = {
-    {BlockDerived, 32, 0x0000000Du, "the block's 0xFFFFFFF0 at 0x100BD + 29"},
-    {BlockBase, 32, 0xFFFFFF80u, "base"},
-    {BlockBasePlusOffset1, 32, 0xFFFFFF90u, "base + 0x10"},
-    {BlockBasePlusOffset1 + 4, 32, 0xFFFFFFA0u, "base + 0x20"},
-    {BlockBasePlusOffset1 + 8, 32, 0xFFFFFFC0u, "base + 0x40"},
-    {BlockBasePlusOffset1 + 12, 32, 0x00000000u, "base + 0x80"},
-    {BlockBasePlusOffset1 + 16, 32, 0x0000007Fu, "base + 0xFF"},
-    {BlockWordField, 16, RecordWordValue, "the record's word at 0x1A"},
-    {BlockByteField, 8, RecordByteValue, "the record's byte at 0x19"},
+    {BlockDerived, 32, 0x0000000Du},
+    {BlockBase, 32, 0xFFFFFF80u},
+    {BlockBasePlusOffset1, 32, 0xFFFFFF90u},
+    {BlockBasePlusOffset1 + 4, 32, 0xFFFFFFA0u},
+    {BlockBasePlusOffset1 + 8, 32, 0xFFFFFFC0u},
+    {BlockBasePlusOffset1 + 12, 32, 0x00000000u},
+    {BlockBasePlusOffset1 + 16, 32, 0x0000007Fu},
+    {BlockWordField, 16, RecordWordValue},
+    {BlockByteField, 8, RecordByteValue},
 };
 constexpr uint32_t BlockWrittenEnd = BlockByteField + 1;
 
@@ -298,51 +297,143 @@ bool LoadAndStartDriver() {
   return !EFI_ERROR(Status);
 }
 
-// What the driver did, for a person: its calls in order, the record, the nine
-// fields as the block now holds them, and the names before and after the walk.
+// The name rules of the driver's walk: each name it replaces, by the word of the rename
+// context at Word (0: the name is kept); XQ50 takes '_' and the name byte's characters.
+struct RenameRule {
+  const char* Name;
+  uint32_t Word;
+};
+const RenameRule RenameRules[] = {{"M042", 1}, {"LPC0", 2}, {"OKEC", 3}, {"EC0_", 0}, {"XQ50", 4}};
+
+bool SameName(const char* A, const char* B) { return A[0] == B[0] && A[1] == B[1] && A[2] == B[2] && A[3] == B[3]; }
+
+// "names 3 and 9": the numbers of the names the rule's name matched, case and all.
+Line& PutNamesHit(Line& Text, const char* Name) {
+  uint32_t Hits = 0;
+  for (uint32_t I = 0; I < NamespaceNameCount; I++) {
+    Hits += SameName(NamespaceBefore[I], Name);
+  }
+  Text.Put(Hits == 0 ? "no name" : Hits == 1 ? "name " : "names ");
+  uint32_t Shown = 0;
+  for (uint32_t I = 0; I < NamespaceNameCount; I++) {
+    if (SameName(NamespaceBefore[I], Name)) {
+      Text.Put(Shown == 0 ? "" : Shown + 1 == Hits ? " and " : ", ").PutDec(I + 1);
+      Shown++;
+    }
+  }
+  return Text;
+}
+
+// Where the field's value came from, in words.
+Line& PutFieldSource(Line& Text, uint32_t Index, uint32_t Value) {
+  if (Index == 0) {
+    return Text.Put("the block's own word at ").PutHex(BlockDerivedSource, 5).Put(", ").PutHex(BlockDerivedSourceValue, 8)
+        .Put(", plus 29 (the sum wraps at 32 bits)");
+  }
+  if (Index == 1) {
+    return Text.Put("the record's base, its word at ").PutHex(RecordBase, 2);
+  }
+  if (Index <= 6) {
+    static const char* const Ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+    Text.Put("the base plus the record's ").Put(Ordinals[Index - 2]).Put(" offset byte, ").PutHex(RecordOffsets[Index - 2], 2);
+    return Value < RecordBaseValue ? Text.Put(" (the sum wraps at 32 bits)") : Text;
+  }
+  return Index == 7 ? Text.Put("the record's word at ").PutHex(RecordWordField, 2)
+                    : Text.Put("the record's byte at ").PutHex(RecordByteField, 2);
+}
+
+// What the driver did, for a person: its calls in order and what each meant, the
+// record, the nine fields with where each value came from, and the renames as rules.
 void ReportContract(uint32_t LaterCalls) {
+  const uint32_t* Context = Platform.Walk.Context;
   Line Head{};
-  ReportDriver(Head.Put("calls on the first ready-to-boot signal, in order:"));
+  ReportDriver(Head.Put("what the driver did on the first ready-to-boot signal, call by call:"));
   for (uint32_t I = 0; I < Platform.CallCount; I++) {
     const CallRecord& Call = Platform.Calls[I];
     Line Text{};
-    PutCall(Text.Put("  "), Call.Kind, Call.Value);
-    if (Call.Kind == CallLocateProtocol) {
-      Text.Put(EFI_ERROR(Call.Result) ? " -> not found" : " -> found");
-    } else if (Call.Kind == CallFindSignedRecord) {
-      Text.Put(Call.Result != 0 ? " -> the record at " : " -> no record");
-      if (Call.Result != 0) {
-        Text.PutHex(Call.Result, 8);
-      }
-    } else if (Call.Kind == CallNameCharsForByte) {
-      Text.Put(" -> \"").PutChar((uint8_t)Call.Result).PutChar((uint8_t)(Call.Result >> 8)).Put("\"");
-    } else if (Call.Kind == CallWalkNamespaceNames) {
-      Text.Put(" -> ").PutDec(Platform.Walk.NamesPresented).Put(" names through the driver's callback");
+    PutCall(Text.Put("  ").PutDec(I + 1).Put(". "), Call.Kind, Call.Value).Put(": ");
+    switch (Call.Kind) {
+      case CallLocateProtocol:
+        Text.Put(EFI_ERROR(Call.Result) ? "not found" : "found");
+        if (Call.Value == AcpiProtocolId) {
+          Text.Put(EFI_ERROR(Call.Result) ? ", so the driver waits for a later signal" : ", so the fix-up can start");
+        } else {
+          Text.Put(EFI_ERROR(Call.Result) ? ", so the data block is left alone" : ", so the data block is filled");
+        }
+        break;
+      case CallMarkStage:
+        Text.Put("stage ").PutDec(Call.Value)
+            .Put(Call.Value == StageBeforeFixup ? " marks the start of the fix-up" : " marks its end");
+        break;
+      case CallFindSignedRecord:
+        if (Call.Result != 0) {
+          Text.Put("the configuration record, found at ").PutHex(Call.Result, 8);
+        } else {
+          Text.Put("no configuration record, so nothing is fixed up");
+        }
+        break;
+      case CallNameCharsForByte:
+        Text.Put("the record's name byte, as two characters: \"").PutChar((uint8_t)Call.Result)
+            .PutChar((uint8_t)(Call.Result >> 8)).Put("\", which end the name that XQ50 becomes");
+        break;
+      case CallWalkNamespaceNames:
+        Text.Put("the driver's callback saw ").PutDec(Platform.Walk.NamesPresented)
+            .Put(" names and renamed them by the rules below");
+        break;
+      case CallCreateEventEx:
+        break;
     }
     ReportDriver(Text);
   }
   Line Record{};
-  Record.Put("record \"$AC0\": base ").PutHex(RecordBaseValue, 8).Put(", offsets");
+  Record.Put("the \"$AC0\" record: base ").PutHex(RecordBaseValue, 8).Put(", five offset bytes");
   for (uint8_t Offset : RecordOffsets) {
     Record.Put(" ").PutHex(Offset, 2);
   }
   Record.Put(", byte ").PutHex(RecordByteValue, 2).Put(", word ").PutHex(RecordWordValue, 4);
-  Record.Put(", name byte ").PutHex(RecordNameByteValue, 2);
+  Record.Put(", name byte ").PutHex(RecordNameByteValue, 2).Put(" at ").PutHex(RecordNameByte, 2);
   ReportDriver(Record);
   Line Fields{};
-  ReportDriver(Fields.Put("platform data block, the nine fields written (offset, width, value):"));
-  for (const BlockField& Field : BlockFields) {
+  ReportDriver(Fields.Put("the platform data block: the nine fields the driver wrote, and where each value came from:"));
+  for (uint32_t I = 0; I < sizeof(BlockFields) / sizeof(BlockFields[0]); I++) {
+    const BlockField& Field = BlockFields[I];
     Line Text{};
     Text.Put("  ").PutHex(Field.Offset, 5).Put(Field.Width == 8 ? "   " : "  ").PutDec(Field.Width).Put(" bits  ");
     uint32_t Value = ReadField(Platform.Block, Field);
     Text.PutHex(Value, Field.Width / 4).Put(Field.Width == 32 ? "  " : Field.Width == 16 ? "      " : "        ");
-    Text.Put(Field.Source);
+    PutFieldSource(Text, I, Value);
     ReportDriver(Text);
   }
+  Line Rules{};
+  ReportDriver(Rules.Put("the renames, rule by rule, with the names they hit:"));
+  for (const RenameRule& Rule : RenameRules) {
+    Line Text{};
+    Text.Put("  ").Put(Rule.Name);
+    uint32_t Word = Context[Rule.Word];
+    uint8_t Replacement[4];
+    WriteU32(Replacement, Word);
+    if (Rule.Word == 4) {
+      Text.Put(" -> _").PutChar(Rule.Name[1]).PutChar((uint8_t)Word).PutChar((uint8_t)(Word >> 8)).Put("  ");
+    } else {
+      (Word == 0 ? Text.Put(" kept     ") : Text.Put(" -> ").PutName(Replacement).Put("  "));
+    }
+    PutNamesHit(Text, Rule.Name);
+    if (Rule.Word == 4) {
+      Text.Put(": '_' first, and the name byte's two characters \"").PutChar((uint8_t)Word)
+          .PutChar((uint8_t)(Word >> 8)).Put("\" last");
+    } else if (Word == 0) {
+      Text.Put(": its replacement word is 0, which keeps the name");
+    } else if (SameName((const char*)Replacement, Rule.Name)) {
+      Text.Put(", written over with the same name");
+    }
+    ReportDriver(Text);
+  }
+  Line Case{};
+  ReportDriver(Case.Put("  (the rules match case and all: xq50 is not XQ50, and M043 is not M042)"));
   Line Before{};
-  Before.Put("namespace names before:");
+  Before.Put("names before:");
   Line After{};
-  After.Put("namespace names after: ");
+  After.Put("names after: ");
   for (uint32_t I = 0; I < NamespaceNameCount; I++) {
     Before.Put(" ").Put(NamespaceBefore[I]);
     After.Put(" ").PutName(NamespaceName(I));
@@ -350,7 +441,8 @@ void ReportContract(uint32_t LaterCalls) {
   ReportDriver(Before);
   ReportDriver(After);
   Line Later{};
-  Later.Put("second ready-to-boot signal: ").PutDec(LaterCalls).Put(LaterCalls == 1 ? " call" : " calls");
+  Later.Put("the second ready-to-boot signal: ").PutDec(LaterCalls).Put(LaterCalls == 1 ? " call" : " calls")
+      .Put(LaterCalls == 0 ? "; the fix-up runs once" : "");
   ReportDriver(Later);
 }
 

@@ -53,6 +53,10 @@ const ScanCase ScanCases[] = {
     {"CloseAtTheGivenLength", u"a(b)c", 4, 0, EFI_SUCCESS, PathFaultNone, 0, 4, 1, 3},
 };
 
+// Names a case; the default printer would dump the struct's bytes, padding included,
+// which valgrind rightly reports as uninitialised.
+void PrintTo(const ScanCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class Scan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, StopsAndFaultsWhereExpected) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <sstream>
 
 namespace {
+
+constexpr unsigned ToolTimeLimitSeconds = 30;
 
 std::string ReadAll(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
@@ -56,28 +59,50 @@ std::vector<std::string> ToolResult::ErrLines() const {
   return Lines;
 }
 
-ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input) {
-  TempDir Dir;
+namespace {
+
+// Out: the file that standard output goes to, or "" for a closed standard output.
+ToolResult Run(const std::vector<std::string>& Args, const std::string& Input, const std::string& Out,
+               const TempDir& Dir) {
   std::string InPath = Dir.Write("in", std::vector<uint8_t>(Input.begin(), Input.end()));
-  std::string OutPath = Dir.Path() + "/out";
   std::string ErrPath = Dir.Path() + "/err";
   std::vector<char*> Arguments = Argv(Args);
   pid_t Child = fork();
   if (Child == 0) {
+    // A tool that hangs (on a FIFO, say) is killed and shows as a crash, not a stuck test.
+    alarm(ToolTimeLimitSeconds);
     int In = open(InPath.c_str(), O_RDONLY);
-    int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(In, 0);
-    dup2(Out, 1);
     dup2(Err, 2);
+    if (Out.empty()) {
+      close(1);
+    } else {
+      dup2(open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    }
     execv(DEVPATH_BINARY, Arguments.data());
     _exit(127);
   }
   ToolResult Result;
   Result.Exit = Wait(Child);
-  Result.Out = ReadAll(OutPath);
   Result.Err = ReadAll(ErrPath);
   return Result;
+}
+
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input) {
+  TempDir Dir;
+  std::string OutPath = Dir.Path() + "/out";
+  ToolResult Result = Run(Args, Input, OutPath, Dir);
+  Result.Out = ReadAll(OutPath);
+  return Result;
+}
+
+ToolResult RunToolWithOutput(const std::vector<std::string>& Args, const std::string& Input,
+                             const std::string& Target) {
+  TempDir Dir;
+  return Run(Args, Input, Target, Dir);
 }
 
 ToolResult RunToolOnTerminal(const std::vector<std::string>& Args) {
@@ -92,6 +117,7 @@ ToolResult RunToolOnTerminal(const std::vector<std::string>& Args) {
   std::vector<char*> Arguments = Argv(Args);
   pid_t Child = fork();
   if (Child == 0) {
+    alarm(ToolTimeLimitSeconds);
     int Slave = open(SlaveName.c_str(), O_RDWR | O_NOCTTY);
     int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(Slave, 1);
@@ -131,4 +157,14 @@ std::string TempDir::Write(const std::string& Name, const std::vector<uint8_t>& 
   std::ofstream Out(Path, std::ios::binary);
   Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
   return Path;
+}
+
+std::string TempDir::Fifo(const std::string& Name) const {
+  std::string Path = Dir + "/" + Name;
+  return mkfifo(Path.c_str(), 0600) == 0 ? Path : "";
+}
+
+std::string TempDir::Link(const std::string& Name, const std::string& Target) const {
+  std::string Path = Dir + "/" + Name;
+  return symlink(Target.c_str(), Path.c_str()) == 0 ? Path : "";
 }

@@ -1,7 +1,9 @@
 // The devpath binary: its commands, exit statuses and messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,25 +34,54 @@ void PrintTo(const ToolCase& Case, std::ostream* Out) {
 
 const ToolCase ToolCases[] = {
     // parse
-    {{"parse", "USB(0x1,0x2)/Ata(Primary,Master,0x0)"}, "", 0, "0305060001020301080000000000" "7FFF0400\n", ""},
-    {{"parse", "USB(0x1,0x2),\\EFI"}, "", 0, "0305060001027F0104000404" "0E005C00450046004900" "0000" "7FFF0400\n", ""},
+    {{"parse", "USB(0x1,0x2)/Ata(Primary,Master,0x0)"},
+     "",
+     0,
+     "0305060001020301080000000000"
+     "7FFF0400\n",
+     ""},
+    {{"parse", "USB(0x1,0x2),\\EFI"},
+     "",
+     0,
+     "0305060001027F0104000404"
+     "0E005C00450046004900"
+     "0000"
+     "7FFF0400\n",
+     ""},
     {{"parse", "--node", "USB(0x1,0x2)"}, "", 0, "030506000102\n", ""},
     {{"parse", "-"}, "  USB(0x1,0x2)\n", 0, "0305060001027FFF0400\n", ""},
     {{"parse", ""}, "", 0, "7FFF0400\n", ""},
     {{"parse", "Foo(1)"}, "", 1, "", "devpath: offset 0: unknown keyword 'Foo' (keywords are case-sensitive)\n"},
-    {{"parse", "USB(0x1,0x2)/usb(0x1,0x2)"}, "", 1, "",
-     "devpath: offset 13: unknown keyword 'usb' (keywords are case-sensitive)\n"},
+    {{"parse", "USB(0x1,0x2)/usb(0x1,0x2)"},
+     "",
+     1,
+     "",
+     "devpath: offset 13: unknown keyword 'usb' (keywords are case-sensitive: did you mean USB?)\n"},
     {{"parse", "USB(0x1,0x2"}, "", 1, "", "devpath: offset 3: unbalanced parenthesis\n"},
     {{"parse", "USB(0x1,0x2)//USB(0x1,0x2)"}, "", 1, "", "devpath: offset 13: empty node\n"},
     {{"parse", "USB(0x1,0x2)x"}, "", 1, "", "devpath: offset 12: text after the node's closing parenthesis\n"},
-    {{"parse", "Dns()"}, "", 1, "", "devpath: offset 0: 'Dns' builds no node from empty parameters\n"},
-    {{"parse", "--node", "USB(0x1,0x2)/USB(0x1,0x2)"}, "", 1, "",
+    {{"parse", "Dns()"}, "", 1, "", "devpath: offset 0: Dns: parameter 1 is missing\n"},
+    {{"parse", "--lenient", "Dns()"}, "", 1, "", "devpath: offset 0: 'Dns' builds no node from empty parameters\n"},
+    {{"parse", "--node", "USB(0x1,0x2)/USB(0x1,0x2)"},
+     "",
+     1,
+     "",
      "devpath: offset 12: text after the node's closing parenthesis\n"},
     {{"parse", std::string("\xC3(", 2)}, "", 1, "", "devpath: byte 0 of the text: not valid UTF-8\n"},
     {{"parse", "-"}, std::string("USB(0x1,\0x2)", 12), 1, "", "devpath: offset 8: NUL character in the text\n"},
     // What efibootmgr -v prints.
-    {{"parse", "File(\\EFI\\x)"}, "", 0, "040412005C004500460049005C0078000000" "7FFF0400\n", ""},
-    {{"parse", "File(\\a/b)"}, "", 0, "04040E005C0061002F0062000000" "7FFF0400\n", ""},
+    {{"parse", "File(\\EFI\\x)"},
+     "",
+     0,
+     "040412005C004500460049005C0078000000"
+     "7FFF0400\n",
+     ""},
+    {{"parse", "File(\\a/b)"},
+     "",
+     0,
+     "04040E005C0061002F0062000000"
+     "7FFF0400\n",
+     ""},
     {{"parse", "FvVol(" GL ")/FvFile(" GL ")"}, "", 0, "04071400" GH "04061400" GH "7FFF0400\n", ""},
     {{"parse", "--node", "File(\\x(1))"}, "", 0, "040410005C0078002800310029000000\n", ""},
     {{"parse", "--node", "File(\\a)(b)"}, "", 1, "", "devpath: offset 8: text after the node's closing parenthesis\n"},
@@ -60,10 +91,21 @@ const ToolCase ToolCases[] = {
     {{"print", "-"}, "030506000102 7FFF0400\n", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "--node", "030506000102"}, "", 0, "USB(0x1,0x2)\n", ""},
     {{"print", "--node", "0305060001027FFF0400"}, "", 1, "", "devpath: offset 6: 4 bytes after the node\n"},
-    {{"print", "--display-only", "03010800010103007FFF0400"}, "", 0, "Ata(0x3)\n", ""},
-    {{"print", "0305060001027FFF04000000"}, "", 0, "USB(0x1,0x2)\n",
+    {{"print", "--display-only", "03010800010103007FFF0400"},
+     "",
+     0,
+     "Ata(0x3)\n",
+     "devpath: note: offset 0: ATAPI Ata(0x3) would not read back the same: it reads back as an error: Ata: "
+     "parameter 2 is missing: give Master, Slave or a number\n"},
+    {{"print", "0305060001027FFF04000000"},
+     "",
+     0,
+     "USB(0x1,0x2)\n",
      "devpath: note: the 2 bytes from offset 10 follow the end node and are not printed\n"},
-    {{"print", "030506000102"}, "", 1, "",
+    {{"print", "030506000102"},
+     "",
+     1,
+     "",
      "devpath: offset 6: no end-of-entire-path node (7F FF 04 00) within the 6 bytes\n"},
     {{"print", "030502000102"}, "", 1, "", "devpath: offset 0: node Length 2 is below 4\n"},
     {{"print", "030520000102"}, "", 1, "", "devpath: offset 0: node Length 32 runs past the end (6 bytes left)\n"},
@@ -71,37 +113,74 @@ const ToolCase ToolCases[] = {
     {{"print", "0305zz"}, "", 1, "", "devpath: hex input: character 4: 'z' is not a hex digit\n"},
     {{"print", ""}, "", 1, "", "devpath: offset 0: no end-of-entire-path node (7F FF 04 00) within the 0 bytes\n"},
     // explain
-    {{"explain", "0305060001020404080078000000" "7FFF0400"}, "", 0,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x04  subtype 0x04  length 8  file path  x\n"
-     "offset 14  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+    {{"explain",
+      "0305060001020404080078000000"
+      "7FFF0400"},
+     "",
+     0,
+     "offset  type  subtype  length  kind                text\n"
+     "     0  0x03  0x05          6  USB                 USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x04  0x04          8  file path           x\n"
+     "                               04 04 08 00 78 00 00 00\n"
+     "    14  0x7F  0xFF          4  end of entire path\n"
+     "                               7F FF 04 00\n",
      ""},
-    {{"explain", "030506000102" "7F010400" "0363050000" "7FFF0400"}, "", 0,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x7F  subtype 0x01  length 4  end of instance  ,\n"
-     "offset 10  type 0x03  subtype 0x63  length 5  unknown messaging node  Msg(99,00)\n"
-     "offset 15  type 0x7F  subtype 0xFF  length 4  end of entire path\n",
+    {{"explain",
+      "030506000102"
+      "7F010400"
+      "0363050000"
+      "7FFF0400"},
+     "",
+     0,
+     "offset  type  subtype  length  kind                    text\n"
+     "     0  0x03  0x05          6  USB                     USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x7F  0x01          4  end of instance         ,\n"
+     "                               7F 01 04 00\n"
+     "    10  0x03  0x63          5  unknown messaging node  Msg(99,00)\n"
+     "                               03 63 05 00 00\n"
+     "    15  0x7F  0xFF          4  end of entire path\n"
+     "                               7F FF 04 00\n",
      ""},
-    {{"explain", "030506000102040406004100"}, "", 1,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  type 0x04  subtype 0x04  length 6  file path (short or malformed for its kind, shown in generic "
-     "form)  MediaPath(4,4100)\n"
-     "offset 12  malformed: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n",
+    {{"explain", "030506000102040406004100"},
+     "",
+     1,
+     "offset  type  subtype  length  kind       text\n"
+     "     0  0x03  0x05          6  USB        USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x04  0x04          6  file path  MediaPath(4,4100)\n"
+     "                               04 04 06 00 41 00\n"
+     "                               (short or malformed for its kind: shown in generic form)\n"
+     "    12  malformed: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n",
      "devpath: offset 12: no end-of-entire-path node (7F FF 04 00) within the 12 bytes\n"},
-    {{"explain", "0305060001020404020078000000"}, "", 1,
-     "offset 0  type 0x03  subtype 0x05  length 6  USB  USB(0x1,0x2)\n"
-     "offset 6  malformed: node Length 2 is below 4\n",
+    {{"explain", "0305060001020404020078000000"},
+     "",
+     1,
+     "offset  type  subtype  length  kind  text\n"
+     "     0  0x03  0x05          6  USB   USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  malformed: node Length 2 is below 4\n"
+     "                               04 04 02 00 78 00 00 00\n",
      "devpath: offset 6: node Length 2 is below 4\n"},
     // canon
-    {{"canon", "USB(0x1,0x2)/File(\\EFI\\x)"}, "", 0, "USB(0x1,0x2)/\\EFI\\x\n",
+    {{"canon", "USB(0x1,0x2)/File(\\EFI\\x)"},
+     "",
+     0,
+     "USB(0x1,0x2)/\\EFI\\x\n",
      "devpath: note: offset 13: File(\\EFI\\x) is canonically \\EFI\\x\n"},
-    {{"canon", "/USB(1,2),Sata(0,65535,0)"}, "", 0, "USB(0x1,0x2),Sata(0x0,0xFFFF,0x0)\n",
+    {{"canon", "/USB(1,2),Sata(0,65535,0)"},
+     "",
+     0,
+     "USB(0x1,0x2),Sata(0x0,0xFFFF,0x0)\n",
      "devpath: note: offset 1: USB(1,2) is canonically USB(0x1,0x2)\n"
      "devpath: note: offset 10: Sata(0,65535,0) is canonically Sata(0x0,0xFFFF,0x0)\n"},
-    {{"canon", "Fv(" GL ")"}, "", 0, "Fv(" GT ")\n",
-     "devpath: note: offset 0: Fv(" GL ") is canonically Fv(" GT ")\n"},
+    {{"canon", "Fv(" GL ")"}, "", 0, "Fv(" GT ")\n", "devpath: note: offset 0: Fv(" GL ") is canonically Fv(" GT ")\n"},
     {{"canon", "USB(0x1,0x2)"}, "", 0, "USB(0x1,0x2)\n", ""},
-    {{"canon", "USB(0x1,0x2)/Bogus(1)"}, "", 1, "",
+    {{"canon", "USB(0x1,0x2)/Bogus(1)"},
+     "",
+     1,
+     "",
      "devpath: offset 13: unknown keyword 'Bogus' (keywords are case-sensitive)\n"},
 };
 
@@ -122,11 +201,48 @@ TEST(ToolUsage, HelpForTheToolAndEachCommand) {
   EXPECT_EQ(Top.Exit, 0);
   EXPECT_EQ(Top.Out.rfind("usage: devpath COMMAND", 0), 0u);
   EXPECT_NE(Top.Out.find("instances by ','"), std::string::npos);
-  for (const char* Command : {"parse", "print", "explain", "canon", "boot"}) {
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var"}) {
     ToolResult Help = RunTool({Command, "--help"});
     EXPECT_EQ(Help.Exit, 0) << Command;
     EXPECT_EQ(Help.Out.rfind(std::string("usage: devpath ") + Command, 0), 0u) << Command;
     EXPECT_EQ(Help.Err, "") << Command;
+  }
+}
+
+std::string ReadManual() {
+  std::ifstream In(DEVPATH_MANUAL);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// Every command and every option a command's help names is in the manual, and the
+// manual carries the version the program reports.
+TEST(ToolUsage, TheManualCoversEveryCommandAndOption) {
+  std::string Manual = ReadManual();
+  ASSERT_FALSE(Manual.empty());
+  ToolResult Version = RunTool({"--version"});
+  EXPECT_EQ(Version.Exit, 0);
+  EXPECT_EQ(Version.Out, "devpath " DEVPATH_VERSION "\n");
+  EXPECT_NE(Manual.find("\"devpath " DEVPATH_VERSION "\""), std::string::npos);
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var"}) {
+    EXPECT_NE(Manual.find(std::string(".B devpath ") + Command), std::string::npos) << Command;
+    std::string Help = RunTool({Command, "--help"}).Out;
+    for (size_t At = Help.find("--"); At != std::string::npos; At = Help.find("--", At + 2)) {
+      size_t End = Help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", At + 2);
+      std::string Option = Help.substr(At, End - At);
+      std::string Roff;
+      for (char C : Option) {
+        Roff += C == '-' ? "\\-" : std::string(1, C);
+      }
+      bool Described = Manual.find("\n.B " + Roff + "\n") != std::string::npos ||
+                       Manual.find("\n.BI " + Roff + " ") != std::string::npos;
+      EXPECT_TRUE(Described) << Command << " " << Option;
+    }
+  }
+  for (const char* Section : {".SH EXIT STATUS", ".SH DIALECTS", "efibootmgr dp: lines", "xxd and hexdump",
+                              "pre-UEFI dialect", "efibootmgr \\-v lines"}) {
+    EXPECT_NE(Manual.find(Section), std::string::npos) << Section;
   }
 }
 
@@ -145,6 +261,12 @@ TEST(ToolUsage, UsageErrorsExitWithTwo) {
       {"explain", "-x", "00"},
       {"canon"},
       {"boot", "--efivars"},
+      {"boot", "--all", "file"},
+      {"var"},
+      {"var", "--as"},
+      {"var", "--as", "frog", "ConOut"},
+      {"canon", "--line"},
+      {"print", "--exact"},
   };
   for (const std::vector<std::string>& Args : Cases) {
     ToolResult Result = RunTool(Args);
@@ -171,6 +293,25 @@ TEST(ToolRaw, BytesGoToFilesButNotToATerminal) {
   ToolResult Forced = RunToolOnTerminal({"parse", "--raw", "--force", "USB(0x1,0x2)"});
   EXPECT_EQ(Forced.Exit, 0);
   EXPECT_EQ(Forced.Err, "");
+}
+
+// A file name holding an escape: exact into a file or a pipe, escaped on a terminal.
+TEST(ToolTerminal, ControlCharactersReachNoTerminal) {
+  const std::string Hex =
+      "04040C00"
+      "1B005B003200"
+      "0000"
+      "7FFF0400";
+  ToolResult Piped = RunTool({"print", Hex});
+  EXPECT_EQ(Piped.Exit, 0);
+  EXPECT_EQ(Piped.Out, "\x1B[2\n");
+  ToolResult Shown = RunToolOnTerminal({"print", Hex});
+  EXPECT_EQ(Shown.Exit, 0);
+  EXPECT_EQ(Shown.Out, "\\x1B[2\r\n");
+  ToolResult Explained = RunToolOnTerminal({"explain", Hex});
+  EXPECT_EQ(Explained.Exit, 0);
+  EXPECT_EQ(Explained.Out.find('\x1B'), std::string::npos);
+  EXPECT_NE(Explained.Out.find("  \\x1B[2\r\n"), std::string::npos) << Explained.Out;
 }
 
 TEST(ToolRaw, RawInputFile) {
@@ -207,9 +348,12 @@ TEST(ToolRobustness, NoInputCrashesIt) {
     for (size_t I = Random() % 40; I > 0; I--) {
       Text += Alphabet[Random() % Alphabet.size()];
     }
-    for (const std::vector<std::string>& Args :
-         {std::vector<std::string>{"print", Hex}, {"explain", Hex}, {"print", "--node", Hex}, {"parse", "--", Text},
-          {"canon", "--", Text}, {"parse", "--node", "--", Text}}) {
+    for (const std::vector<std::string>& Args : {std::vector<std::string>{"print", Hex},
+                                                 {"explain", Hex},
+                                                 {"print", "--node", Hex},
+                                                 {"parse", "--", Text},
+                                                 {"canon", "--", Text},
+                                                 {"parse", "--node", "--", Text}}) {
       ToolResult Result = RunTool(Args);
       EXPECT_TRUE(Result.Exit == 0 || Result.Exit == 1) << Args[0] << " " << Args.back() << " gave " << Result.Exit;
       if (Result.Exit == 1) {

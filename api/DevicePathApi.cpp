@@ -1,0 +1,503 @@
+// The C API of libdevicepath: UTF-8 text and errno codes over the path layer. Every
+// block, the caller's results too, comes from the pool, which in the library is
+// malloc and needs no set-up; a test's accounting pool sees every allocation.
+#include "include/devicepath/devicepath.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "devicepath/BootServices.h"
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
+#include "path/DevicePath.h"
+
+#ifndef DEVICEPATH_VERSION
+#error "the build defines DEVICEPATH_VERSION"
+#endif
+
+namespace {
+
+EFI_STATUS EFIAPI ApiAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  if (Buffer == nullptr || PoolType != EfiBootServicesData) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *Buffer = malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ApiFreePool(void* Buffer) {
+  free(Buffer);
+  return EFI_SUCCESS;
+}
+
+EFI_BOOT_SERVICES ApiServices;
+
+// Installed while the library loads, before any thread can call it; a host that
+// installed boot services of its own (the tests' accounting pool) keeps them.
+[[maybe_unused]] const bool ApiServicesInstalled = [] {
+  ApiServices.AllocatePool = ApiAllocatePool;
+  ApiServices.FreePool = ApiFreePool;
+  if (DriverBootServices == nullptr) {
+    DriverBootServices = &ApiServices;
+  }
+  return true;
+}();
+
+const unsigned KnownFlags = DP_DISPLAY_ONLY | DP_NO_SHORTCUTS | DP_LENIENT | DP_EFIBOOTMGR;
+
+int Fail(dp_error* Error, int Code, int Fault, uint64_t Status, size_t Offset, const char* Message) {
+  if (Error != nullptr) {
+    *Error = {Code, Fault, Status, Offset, Message};
+  }
+  return Code;
+}
+
+int Succeed(dp_error* Error) { return Fail(Error, 0, DP_FAULT_NONE, 0, 0, "success"); }
+
+int NoMemory(dp_error* Error, size_t Offset) {
+  return Fail(Error, -ENOMEM, DP_FAULT_OUT_OF_MEMORY, EFI_OUT_OF_RESOURCES, Offset, "out of memory");
+}
+
+int BadArgument(dp_error* Error, const char* Message) {
+  return Fail(Error, -EINVAL, DP_FAULT_INVALID_ARGUMENT, 0, 0, Message);
+}
+
+struct FaultRow {
+  PathFault Path;
+  int Fault;
+  const char* Message;
+};
+
+const FaultRow FaultTable[] = {
+    {PathFaultUnknownKeyword, DP_FAULT_UNKNOWN_KEYWORD, "unknown node keyword (keywords are case-sensitive)"},
+    {PathFaultUnbalancedParenthesis, DP_FAULT_UNBALANCED_PARENTHESIS, "unbalanced parenthesis"},
+    {PathFaultEmptyNode, DP_FAULT_EMPTY_NODE, "empty node"},
+    {PathFaultTextAfterNode, DP_FAULT_TEXT_AFTER_NODE, "text after the node's closing parenthesis"},
+    {PathFaultNodeTooLong, DP_FAULT_NODE_TOO_LONG, "file name too long for one node"},
+    {PathFaultNodeRefused, DP_FAULT_BAD_PARAMETERS, "the keyword builds no node from empty parameters"},
+    {PathFaultNodeNotBuilt, DP_FAULT_BAD_PARAMETERS,
+     "the parameters built no node: too long for one node, or memory ran out"},
+    {PathFaultEndNodeInText, DP_FAULT_END_NODE_IN_TEXT, "an end-of-entire-path node cannot stand inside a path"},
+    {PathFaultLengthBelowFour, DP_FAULT_LENGTH_BELOW_FOUR, "node Length below 4"},
+    {PathFaultLengthPastEnd, DP_FAULT_LENGTH_PAST_END, "node runs past the end of the bytes"},
+    {PathFaultNoEndNode, DP_FAULT_NO_END_NODE, "no end-of-entire-path node within the bytes"},
+    {PathFaultTrailingBytes, DP_FAULT_TRAILING_BYTES, "bytes after the node"},
+    {PathFaultNone, DP_FAULT_BAD_PARAMETERS, "not a device path"},
+};
+
+// A path-layer failure, its offset already in the caller's units.
+int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset) {
+  if (Report.Fault == PathFaultOutOfResources) {
+    return NoMemory(Error, Offset);
+  }
+  const FaultRow* Row = FaultTable;
+  while (Row->Path != Report.Fault && Row->Path != PathFaultNone) {
+    Row++;
+  }
+  return Fail(Error, -EBADMSG, Row->Fault, Report.Status, Offset, Row->Message);
+}
+
+// A UTF-16 text with, for each unit, the byte offset in the UTF-8 text it came from.
+struct Utf16Text {
+  CHAR16* Units = nullptr;
+  size_t* ByteOffsets = nullptr;  // Count + 1 entries
+  size_t Count = 0;
+  ~Utf16Text() {
+    PoolFree(Units);
+    PoolFree(ByteOffsets);
+  }
+  size_t ByteOffset(uint64_t Unit) const { return ByteOffsets[Unit < Count ? Unit : Count]; }
+};
+
+// Decodes Length bytes of UTF-8; 0 or the failure, with the offset of the bad byte.
+int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
+  if (Length >= SIZE_MAX / sizeof(size_t)) {
+    return Fail(Error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the text is longer than memory can hold");
+  }
+  Out->Units = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+  Out->ByteOffsets = (size_t*)PoolAlloc((Length + 1) * sizeof(size_t));
+  if (Out->Units == nullptr || Out->ByteOffsets == nullptr) {
+    return NoMemory(Error, 0);
+  }
+  const unsigned char* Bytes = (const unsigned char*)Text;
+  size_t I = 0;
+  while (I < Length) {
+    unsigned char B = Bytes[I];
+    uint32_t Code;
+    size_t More;
+    uint32_t Least;
+    if (B == 0) {
+      return Fail(Error, -EINVAL, DP_FAULT_NUL_IN_TEXT, 0, I, "NUL byte inside the text");
+    } else if (B < 0x80) {
+      Code = B, More = 0, Least = 0;
+    } else if ((B & 0xE0) == 0xC0) {
+      Code = B & 0x1F, More = 1, Least = 0x80;
+    } else if ((B & 0xF0) == 0xE0) {
+      Code = B & 0x0F, More = 2, Least = 0x800;
+    } else if ((B & 0xF8) == 0xF0) {
+      Code = B & 0x07, More = 3, Least = 0x10000;
+    } else {
+      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a byte that starts no character");
+    }
+    if (More > Length - I - 1) {
+      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a character cut off by the end");
+    }
+    for (size_t K = 1; K <= More; K++) {
+      if ((Bytes[I + K] & 0xC0) != 0x80) {
+        return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I,
+                    "invalid UTF-8: a character's sequence is interrupted");
+      }
+      Code = Code << 6 | (Bytes[I + K] & 0x3F);
+    }
+    if (Code < Least) {
+      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: an overlong sequence");
+    }
+    if (Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) {
+      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a surrogate or a code past U+10FFFF");
+    }
+    if (Code >= 0x10000) {
+      Code -= 0x10000;
+      Out->ByteOffsets[Out->Count] = I;
+      Out->Units[Out->Count++] = (CHAR16)(0xD800 + (Code >> 10));
+      Out->ByteOffsets[Out->Count] = I;
+      Out->Units[Out->Count++] = (CHAR16)(0xDC00 + (Code & 0x3FF));
+    } else {
+      Out->ByteOffsets[Out->Count] = I;
+      Out->Units[Out->Count++] = (CHAR16)Code;
+    }
+    I += More + 1;
+  }
+  Out->ByteOffsets[Out->Count] = Length;
+  Out->Units[Out->Count] = 0;
+  return 0;
+}
+
+// Encodes Count units (or up to the NUL when Count is SIZE_MAX) as a pool block of UTF-8
+// text; an unpaired surrogate fails unless Replace, where it becomes U+FFFD.
+int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_error* Error) {
+  if (Count == SIZE_MAX) {
+    Count = 0;
+    while (Units[Count] != 0) {
+      Count++;
+    }
+  }
+  // Two passes: the first measures and checks, the second writes.
+  char* Out = nullptr;
+  for (int Pass = 0; Pass < 2; Pass++) {
+    size_t Used = 0;
+    for (size_t I = 0; I < Count; I++) {
+      uint32_t Code = Units[I];
+      if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Count && Units[I + 1] >= 0xDC00 && Units[I + 1] <= 0xDFFF) {
+        Code = 0x10000 + ((Code - 0xD800) << 10) + (Units[I + 1] - 0xDC00u);
+        I++;
+      } else if (Code >= 0xD800 && Code <= 0xDFFF) {
+        if (!Replace) {
+          PoolFree(Out);
+          return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF16, 0, Used,
+                      "an unpaired surrogate in the UTF-16 text (DP_LENIENT shows it as U+FFFD)");
+        }
+        Code = 0xFFFD;
+      }
+      unsigned char Encoded[4];
+      size_t N;
+      if (Code < 0x80) {
+        Encoded[0] = (unsigned char)Code, N = 1;
+      } else if (Code < 0x800) {
+        Encoded[0] = (unsigned char)(0xC0 | Code >> 6), Encoded[1] = (unsigned char)(0x80 | (Code & 0x3F)), N = 2;
+      } else if (Code < 0x10000) {
+        Encoded[0] = (unsigned char)(0xE0 | Code >> 12), Encoded[1] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F));
+        Encoded[2] = (unsigned char)(0x80 | (Code & 0x3F)), N = 3;
+      } else {
+        Encoded[0] = (unsigned char)(0xF0 | Code >> 18), Encoded[1] = (unsigned char)(0x80 | ((Code >> 12) & 0x3F));
+        Encoded[2] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F)), Encoded[3] = (unsigned char)(0x80 | (Code & 0x3F));
+        N = 4;
+      }
+      if (Out != nullptr) {
+        memcpy(Out + Used, Encoded, N);
+      }
+      Used += N;
+    }
+    if (Out != nullptr) {
+      Out[Used] = 0;
+      break;
+    }
+    Out = (char*)PoolAlloc(Used + 1);
+    if (Out == nullptr) {
+      return NoMemory(Error, 0);
+    }
+  }
+  *Text = Out;
+  return 0;
+}
+
+// The common checks of the from-text calls; the text's length resolved.
+int CheckFromText(const char* Text, size_t* Length, unsigned Flags, uint8_t** Out, size_t* Size, dp_error* Error) {
+  if (Text == nullptr || Out == nullptr || Size == nullptr) {
+    return BadArgument(Error, "a null text or result pointer");
+  }
+  if ((Flags & ~KnownFlags) != 0) {
+    return BadArgument(Error, "unknown flag bits");
+  }
+  if ((Flags & DP_EFIBOOTMGR) != 0) {
+    return Fail(Error, -ENOTSUP, DP_FAULT_UNSUPPORTED, 0, 0, "the efibootmgr dialect is not in this build");
+  }
+  if (*Length == SIZE_MAX) {
+    *Length = strlen(Text);
+  }
+  return 0;
+}
+
+int TakeBytes(EFI_DEVICE_PATH_PROTOCOL* Block, size_t Size, uint8_t** Out, size_t* OutSize, dp_error* Error) {
+  *Out = (uint8_t*)Block;
+  *OutSize = Size;
+  return Succeed(Error);
+}
+
+int TakeText(CHAR16* Printed, unsigned Flags, char** Text, dp_error* Error) {
+  char* Out = nullptr;
+  int Code = ToUtf8(Printed, SIZE_MAX, (Flags & (DP_LENIENT | DP_DISPLAY_ONLY)) != 0, &Out, Error);
+  PoolFree(Printed);
+  if (Code != 0) {
+    return Code;
+  }
+  *Text = Out;
+  return Succeed(Error);
+}
+
+int CheckToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, dp_error* Error) {
+  if ((Path == nullptr && Size != 0) || Text == nullptr) {
+    return BadArgument(Error, "a null path or result pointer");
+  }
+  if ((Flags & ~KnownFlags) != 0) {
+    return BadArgument(Error, "unknown flag bits");
+  }
+  return 0;
+}
+
+uint32_t ReadLe32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
+uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
+
+// Checks that List holds whole device paths back to back; their count, or the failure
+// with its offset counted from Base.
+int CheckPathList(const uint8_t* List, size_t Size, size_t Base, size_t* Count, dp_error* Error) {
+  if (Size == 0) {
+    return Fail(Error, -EBADMSG, DP_FAULT_PATH_LIST_EMPTY, 0, Base, "FilePathListLength is 0: no device path");
+  }
+  size_t Offset = 0;
+  *Count = 0;
+  while (Offset < Size) {
+    uint64_t PathSize = 0;
+    PathReport Report = {};
+    if (EFI_ERROR(
+            DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)(List + Offset), Size - Offset, &PathSize, &Report))) {
+      return PathFailure(Error, Report, Base + Offset + Report.Offset);
+    }
+    Offset += PathSize;
+    ++*Count;
+  }
+  return 0;
+}
+
+int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, size_t* Size, dp_error* Error,
+             bool NodeOnly) {
+  int Code = CheckFromText(Text, &Length, Flags, Out, Size, Error);
+  if (Code != 0) {
+    return Code;
+  }
+  Utf16Text Wide;
+  Code = FromUtf8(Text, Length, &Wide, Error);
+  if (Code != 0) {
+    return Code;
+  }
+  EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+  uint64_t PathSize = 0;
+  PathReport Report = {};
+  EFI_STATUS Status;
+  if (NodeOnly) {
+    Status = DevicePathNodeFromText(Wide.Units, Wide.Count, &Path, &Report);
+    PathSize = EFI_ERROR(Status) ? 0 : NodeLength(Path);
+  } else {
+    Status = DevicePathFromText(Wide.Units, &Path, &PathSize, &Report);
+  }
+  if (EFI_ERROR(Status)) {
+    return PathFailure(Error, Report, Wide.ByteOffset(Report.Offset));
+  }
+  return TakeBytes(Path, PathSize, Out, Size, Error);
+}
+
+int ToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, dp_error* Error, bool NodeOnly) {
+  int Code = CheckToText(Path, Size, Flags, Text, Error);
+  if (Code != 0) {
+    return Code;
+  }
+  static const uint8_t Nothing[1] = {0};
+  const EFI_DEVICE_PATH_PROTOCOL* In = (const EFI_DEVICE_PATH_PROTOCOL*)(Path != nullptr ? Path : Nothing);
+  uint8_t DisplayOnly = (Flags & DP_DISPLAY_ONLY) != 0;
+  uint8_t Shortcuts = (Flags & DP_NO_SHORTCUTS) == 0;
+  CHAR16* Printed = nullptr;
+  PathReport Report = {};
+  EFI_STATUS Status = NodeOnly ? DevicePathNodeToText(In, Size, DisplayOnly, Shortcuts, &Printed, &Report)
+                               : DevicePathToText(In, Size, DisplayOnly, Shortcuts, &Printed, &Report);
+  if (EFI_ERROR(Status)) {
+    return PathFailure(Error, Report, Report.Offset);
+  }
+  return TakeText(Printed, Flags, Text, Error);
+}
+
+}  // namespace
+
+extern "C" {
+
+int dp_from_text(const char* text, size_t length, unsigned flags, uint8_t** path, size_t* size, dp_error* error) {
+  return FromText(text, length, flags, path, size, error, false);
+}
+
+int dp_node_from_text(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size, dp_error* error) {
+  return FromText(text, length, flags, node, size, error, true);
+}
+
+int dp_to_text(const uint8_t* path, size_t size, unsigned flags, char** text, dp_error* error) {
+  return ToText(path, size, flags, text, error, false);
+}
+
+int dp_node_to_text(const uint8_t* node, size_t size, unsigned flags, char** text, dp_error* error) {
+  return ToText(node, size, flags, text, error, true);
+}
+
+int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_load_option** option, dp_error* error) {
+  if ((data == nullptr && size != 0) || option == nullptr) {
+    return BadArgument(error, "a null data or result pointer");
+  }
+  if ((flags & ~KnownFlags) != 0) {
+    return BadArgument(error, "unknown flag bits");
+  }
+  if (size < 6) {
+    return Fail(error, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0, size,
+                "load option shorter than its Attributes and FilePathListLength (6 bytes)");
+  }
+  size_t End = 6;  // the description's NUL
+  while (End + 1 < size && ReadLe16(data + End) != 0) {
+    End += 2;
+  }
+  if (End + 1 >= size) {
+    return Fail(error, -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 0, 6,
+                "the description has no terminating NUL within the bytes");
+  }
+  size_t ListStart = End + 2;
+  size_t ListSize = ReadLe16(data + 4);
+  if (ListSize > size - ListStart) {
+    return Fail(error, -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 0, 4,
+                "FilePathListLength runs past the end of the load option");
+  }
+  size_t Count = 0;
+  int Code = CheckPathList(data + ListStart, ListSize, ListStart, &Count, error);
+  if (Code != 0) {
+    return Code;
+  }
+  size_t Units = (End - 6) / 2;
+  CHAR16* Description = (CHAR16*)PoolAlloc((Units + 1) * sizeof(CHAR16));
+  if (Description == nullptr) {
+    return NoMemory(error, 6);
+  }
+  for (size_t I = 0; I < Units; I++) {
+    Description[I] = ReadLe16(data + 6 + 2 * I);
+  }
+  char* Text = nullptr;
+  Code = ToUtf8(Description, Units, (flags & DP_LENIENT) != 0, &Text, error);
+  if (Code != 0 && error != nullptr && error->fault == DP_FAULT_INVALID_UTF16) {
+    // The offset of the unpaired surrogate in the option's bytes.
+    size_t I = 0;
+    while (I < Units && !(Description[I] >= 0xD800 && Description[I] <= 0xDFFF &&
+                          !(Description[I] <= 0xDBFF && I + 1 < Units && Description[I + 1] >= 0xDC00 &&
+                            Description[I + 1] <= 0xDFFF))) {
+      I += Description[I] >= 0xD800 && Description[I] <= 0xDBFF ? 2 : 1;
+    }
+    error->offset = 6 + 2 * I;
+  }
+  PoolFree(Description);
+  if (Code != 0) {
+    return Code;
+  }
+  size_t TextSize = strlen(Text) + 1;
+  size_t OptionalSize = size - ListStart - ListSize;
+  size_t Head = (sizeof(dp_load_option) + 15) & ~(size_t)15;
+  uint8_t* Block = (uint8_t*)PoolAlloc(Head + ListSize + OptionalSize + TextSize);
+  if (Block == nullptr) {
+    PoolFree(Text);
+    return NoMemory(error, 0);
+  }
+  dp_load_option* Option = (dp_load_option*)Block;
+  Option->attributes = ReadLe32(data);
+  Option->file_path_list = Block + Head;
+  memcpy(Option->file_path_list, data + ListStart, ListSize);
+  Option->file_path_list_size = ListSize;
+  Option->path_count = Count;
+  Option->optional_data = OptionalSize == 0 ? nullptr : Block + Head + ListSize;
+  if (OptionalSize != 0) {
+    memcpy(Option->optional_data, data + ListStart + ListSize, OptionalSize);
+  }
+  Option->optional_data_size = OptionalSize;
+  Option->description = (char*)(Block + Head + ListSize + OptionalSize);
+  memcpy(Option->description, Text, TextSize);
+  PoolFree(Text);
+  *option = Option;
+  return Succeed(error);
+}
+
+int dp_load_option_build(uint32_t attributes, const char* description, const uint8_t* file_path_list,
+                         size_t file_path_list_size, const uint8_t* optional_data, size_t optional_data_size,
+                         uint8_t** data, size_t* size, dp_error* error) {
+  if (description == nullptr || (file_path_list == nullptr && file_path_list_size != 0) ||
+      (optional_data == nullptr && optional_data_size != 0) || data == nullptr || size == nullptr) {
+    return BadArgument(error, "a null description, list, data or result pointer");
+  }
+  if (file_path_list_size > 0xFFFF) {
+    return Fail(error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the path list is longer than FilePathListLength can say");
+  }
+  size_t Count = 0;
+  int Code = CheckPathList(file_path_list, file_path_list_size, 0, &Count, error);
+  if (Code != 0) {
+    return Code;
+  }
+  Utf16Text Wide;
+  Code = FromUtf8(description, strlen(description), &Wide, error);
+  if (Code != 0) {
+    return Code;
+  }
+  size_t DescriptionSize = (Wide.Count + 1) * 2;
+  size_t Fixed = 6 + DescriptionSize + file_path_list_size;
+  if (optional_data_size > SIZE_MAX - Fixed) {
+    return Fail(error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the load option would not fit in memory");
+  }
+  uint8_t* Out = (uint8_t*)PoolAlloc(Fixed + optional_data_size);
+  if (Out == nullptr) {
+    return NoMemory(error, 0);
+  }
+  for (int I = 0; I < 4; I++) {
+    Out[I] = (uint8_t)(attributes >> (8 * I));
+  }
+  Out[4] = (uint8_t)file_path_list_size;
+  Out[5] = (uint8_t)(file_path_list_size >> 8);
+  for (size_t I = 0; I <= Wide.Count; I++) {
+    Out[6 + 2 * I] = (uint8_t)Wide.Units[I];
+    Out[7 + 2 * I] = (uint8_t)(Wide.Units[I] >> 8);
+  }
+  if (file_path_list_size != 0) {
+    memcpy(Out + 6 + DescriptionSize, file_path_list, file_path_list_size);
+  }
+  if (optional_data_size != 0) {
+    memcpy(Out + Fixed, optional_data, optional_data_size);
+  }
+  *data = Out;
+  *size = Fixed + optional_data_size;
+  return Succeed(error);
+}
+
+void dp_free(void* block) { PoolFree(block); }
+
+const char* dp_version(void) { return DEVICEPATH_VERSION; }
+
+}  // extern "C"

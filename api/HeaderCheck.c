@@ -1,0 +1,9 @@
+/* The public header as a C99 program sees it. */
+#include <devicepath/devicepath.h>
+
+int devicepath_header_check(void) {
+  struct dp_error error = {0, DP_FAULT_NONE, 0, 0, 0};
+  struct dp_load_option *option = 0;
+  (void)option;
+  return error.code;
+}

@@ -1,0 +1,105 @@
+/* libdevicepath: UEFI device paths and boot entries (load options) between their
+ * bytes and UTF-8 text, for host programs. C99 and C++; see devicepath(3). */
+#ifndef DEVICEPATH_DEVICEPATH_H
+#define DEVICEPATH_DEVICEPATH_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define DP_EXPORT __attribute__((visibility("default")))
+#else
+#define DP_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Flags; 0 gives the full text with shortcut keywords. This version reads every text
+ * the lenient way, and refuses DP_EFIBOOTMGR with -ENOTSUP. */
+#define DP_DISPLAY_ONLY 0x1u /* to text: the shorter display form, which may lose information */
+#define DP_NO_SHORTCUTS 0x2u /* to text: generic forms rather than the shortcut keywords */
+#define DP_LENIENT 0x4u      /* from text: the firmware's tolerant reading of parameters */
+#define DP_EFIBOOTMGR 0x8u   /* from text: also the spellings `efibootmgr -v` prints */
+
+/* What went wrong, beside the errno-style code. */
+enum dp_fault {
+  DP_FAULT_NONE = 0,
+  DP_FAULT_INVALID_ARGUMENT, /* a null pointer or an unknown flag */
+  DP_FAULT_INVALID_UTF8,     /* the text is not UTF-8 */
+  DP_FAULT_NUL_IN_TEXT,      /* a NUL byte inside the given length */
+  DP_FAULT_UNKNOWN_KEYWORD,  /* the text before '(' names no node */
+  DP_FAULT_UNBALANCED_PARENTHESIS,
+  DP_FAULT_EMPTY_NODE,        /* nothing between two separators, or a trailing '/' */
+  DP_FAULT_TEXT_AFTER_NODE,   /* characters after a node's closing parenthesis */
+  DP_FAULT_NODE_TOO_LONG,     /* a file name longer than a node can hold */
+  DP_FAULT_BAD_PARAMETERS,    /* the node's parameters build no node */
+  DP_FAULT_END_NODE_IN_TEXT,  /* an end-of-entire-path node written inside a path */
+  DP_FAULT_LENGTH_BELOW_FOUR, /* a node whose Length field is below 4 */
+  DP_FAULT_LENGTH_PAST_END,   /* a node running past the bytes given */
+  DP_FAULT_NO_END_NODE,       /* no end-of-entire-path node within the bytes given */
+  DP_FAULT_TRAILING_BYTES,    /* bytes after the one node asked for */
+  DP_FAULT_INVALID_UTF16,     /* an unpaired surrogate in a UTF-16 text */
+  DP_FAULT_OPTION_TRUNCATED,  /* a load option shorter than its fixed fields */
+  DP_FAULT_DESCRIPTION_UNTERMINATED,
+  DP_FAULT_PATH_LIST_PAST_END, /* FilePathListLength beyond the bytes after the description */
+  DP_FAULT_PATH_LIST_EMPTY,    /* FilePathListLength 0 */
+  DP_FAULT_TOO_LARGE,          /* a field that does not fit its size */
+  DP_FAULT_UNSUPPORTED,        /* a reading this build does not offer */
+  DP_FAULT_OUT_OF_MEMORY
+};
+
+struct dp_error {
+  int code;            /* the value the call returned */
+  int fault;           /* enum dp_fault */
+  uint64_t status;     /* the firmware-style status behind it, 0 when none */
+  size_t offset;       /* bytes into the UTF-8 text, or into the bytes given */
+  const char* message; /* static English text, never NULL after a call */
+};
+
+/* Every function returns 0 or a negative errno value: -EINVAL (arguments), -EILSEQ
+ * (encoding), -EBADMSG (malformed text or bytes), -E2BIG, -ENOTSUP, -ENOMEM. The
+ * error may be NULL. On failure no output is set and nothing needs freeing. Results
+ * are malloc blocks that dp_free (or free) releases. */
+
+/* A whole path text (length bytes, or up to its NUL when length is (size_t)-1) to
+ * bytes ending with the end-of-entire-path node. */
+DP_EXPORT int dp_from_text(const char* text, size_t length, unsigned flags, uint8_t** path, size_t* size,
+                           struct dp_error* error);
+/* Bytes to a NUL-terminated text, reading at most size bytes, up to the end node. */
+DP_EXPORT int dp_to_text(const uint8_t* path, size_t size, unsigned flags, char** text, struct dp_error* error);
+/* One node text (no separators) to the node's bytes. */
+DP_EXPORT int dp_node_from_text(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size,
+                                struct dp_error* error);
+/* One node, which must fill size bytes exactly, to text. */
+DP_EXPORT int dp_node_to_text(const uint8_t* node, size_t size, unsigned flags, char** text, struct dp_error* error);
+
+/* A boot entry (EFI_LOAD_OPTION). Parsing gives one block: the pointers point into it. */
+struct dp_load_option {
+  uint32_t attributes;
+  char* description;       /* UTF-8, NUL-terminated */
+  uint8_t* file_path_list; /* one or more whole device paths back to back */
+  size_t file_path_list_size;
+  size_t path_count;
+  uint8_t* optional_data; /* NULL when there is none */
+  size_t optional_data_size;
+};
+
+/* flags: DP_LENIENT reads an unpaired surrogate in the description as U+FFFD. */
+DP_EXPORT int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, struct dp_load_option** option,
+                                   struct dp_error* error);
+/* The bytes of a load option; the description is UTF-8, the list whole paths. */
+DP_EXPORT int dp_load_option_build(uint32_t attributes, const char* description, const uint8_t* file_path_list,
+                                   size_t file_path_list_size, const uint8_t* optional_data, size_t optional_data_size,
+                                   uint8_t** data, size_t* size, struct dp_error* error);
+
+DP_EXPORT void dp_free(void* block);
+/* "x.y.z", the library's version. */
+DP_EXPORT const char* dp_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,106 @@
+// Standard input and regular files, read without blocking on anything else.
+#include "tools/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string KindOfMode(mode_t Mode) {
+  if (S_ISREG(Mode)) {
+    return "";
+  }
+  if (S_ISDIR(Mode)) {
+    return "a directory";
+  }
+  if (S_ISFIFO(Mode)) {
+    return "a FIFO";
+  }
+  if (S_ISCHR(Mode)) {
+    return "a character device";
+  }
+  if (S_ISBLK(Mode)) {
+    return "a block device";
+  }
+  if (S_ISSOCK(Mode)) {
+    return "a socket";
+  }
+  if (S_ISLNK(Mode)) {
+    return "a symbolic link";
+  }
+  return "not a regular file";
+}
+
+}  // namespace
+
+bool ReadDescriptor(int Descriptor, size_t Limit, std::string* Data, std::string* Error) {
+  Data->clear();
+  struct stat Info;
+  if (fstat(Descriptor, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0 && (size_t)Info.st_size <= Limit) {
+    Data->reserve((size_t)Info.st_size);
+  }
+  char Chunk[65536];
+  for (;;) {
+    ssize_t Got = read(Descriptor, Chunk, sizeof(Chunk));
+    if (Got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      *Error = std::strerror(errno);
+      return false;
+    }
+    if (Got == 0) {
+      return true;
+    }
+    if (Data->size() + (size_t)Got > Limit) {
+      *Error = "larger than " + std::to_string(Limit >> 20) + " MiB";
+      return false;
+    }
+    Data->append(Chunk, (size_t)Got);
+  }
+}
+
+bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error) {
+  // Told apart before the open, so that no device is opened at all; the open's own
+  // check below closes the race with a file replaced in between.
+  struct stat Before;
+  int Looked = Follow == Links::Refuse ? lstat(Path.c_str(), &Before) : stat(Path.c_str(), &Before);
+  if (Looked == 0 && !S_ISREG(Before.st_mode)) {
+    *Error = Path + ": not read: " + KindOfMode(Before.st_mode) + ", not a regular file";
+    return false;
+  }
+  int Flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (Follow == Links::Refuse ? O_NOFOLLOW : 0);
+  int Descriptor = open(Path.c_str(), Flags);
+  if (Descriptor < 0) {
+    int Code = errno;
+    *Error = Path + ": " + std::strerror(Code);
+    return false;
+  }
+  struct stat Info;
+  bool Ok = fstat(Descriptor, &Info) == 0;
+  std::string Kind = Ok ? KindOfMode(Info.st_mode) : "";
+  if (!Ok || !Kind.empty()) {
+    *Error = Path + ": " + (Ok ? "not read: " + Kind + ", not a regular file" : std::strerror(errno));
+    close(Descriptor);
+    return false;
+  }
+  std::string Why;
+  Ok = ReadDescriptor(Descriptor, Limit, Data, &Why);
+  close(Descriptor);
+  if (!Ok) {
+    *Error = Path + ": " + Why;
+  }
+  return Ok;
+}
+
+std::string FileKind(const std::string& Path) {
+  struct stat Info;
+  if (lstat(Path.c_str(), &Info) != 0) {
+    return "";
+  }
+  return KindOfMode(Info.st_mode);
+}

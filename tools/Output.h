@@ -1,0 +1,20 @@
+// The tool's standard output and standard error: every write to standard output is
+// checked, and so is the final close, so that a failed write is never a success.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Appends to standard output; after the first failure nothing more is written.
+void WriteOut(const char* Data, size_t Size);
+void WriteOut(const std::string& Text);
+// True once a write to standard output has failed.
+bool OutputFailed();
+// Flushes and closes standard output; false with the reason when any write or the
+// close failed.
+bool CloseOutput(std::string* Reason);
+
+bool StandardOutputIsTerminal();
+
+// One line "devpath: MESSAGE" on standard error, its control characters escaped.
+void Complain(const std::string& Message);

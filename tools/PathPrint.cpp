@@ -1,0 +1,291 @@
+// Binary paths to text node by node, each node's text read back to find the texts
+// that would not give the same bytes; and explain's listing.
+#include "tools/PathPrint.h"
+
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
+#include "path/DevicePath.h"
+#include "tools/PathText.h"
+#include "tools/ToolText.h"
+
+namespace {
+
+// Notes beyond these are counted, not kept.
+constexpr size_t MaxNotes = 100;
+
+class Notes {
+ public:
+  explicit Notes(std::vector<std::string>* Kept) : Kept(*Kept) {}
+  void Add(const std::string& Note) {
+    if (Kept.size() < MaxNotes) {
+      Kept.push_back(Note);
+    } else {
+      Omitted++;
+    }
+  }
+  void Finish() {
+    if (Omitted != 0) {
+      Kept.push_back("and " + std::to_string(Omitted) + " more nodes whose text would not read back");
+    }
+  }
+
+ private:
+  std::vector<std::string>& Kept;
+  uint64_t Omitted = 0;
+};
+
+std::u16string NodeText(const EFI_DEVICE_PATH_PROTOCOL* Node, const PrintOptions& Options, bool* Ok) {
+  CHAR16* Text = nullptr;
+  PathReport Report = {};
+  *Ok = !EFI_ERROR(
+      DevicePathNodeToText(Node, NodeLength(Node), Options.DisplayOnly, Options.AllowShortcuts, &Text, &Report));
+  if (!*Ok) {
+    return u"";
+  }
+  std::u16string Out(Text);
+  PoolFree(Text);
+  return Out;
+}
+
+// Characters that end a node where a path's text is cut into nodes: outside
+// parentheses, '/' and ',' do; an unbalanced parenthesis spoils the cut.
+char16_t Separator(const std::u16string& Text) {
+  int Depth = 0;
+  for (char16_t C : Text) {
+    if (C == u'(') {
+      Depth++;
+    } else if (C == u')') {
+      if (--Depth < 0) {
+        return C;
+      }
+    } else if (Depth == 0 && (C == u'/' || C == u',')) {
+      return C;
+    }
+  }
+  return Depth != 0 ? u'(' : 0;
+}
+
+bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+
+}  // namespace
+
+std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last, bool InPath) {
+  const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
+  std::string Utf8 = Utf16ToUtf8(Text);
+  std::u16string Written;
+  size_t Bad;
+  if (!Utf8ToUtf16(Utf8, &Written, &Bad) || Written != Text) {
+    return "it holds a character that UTF-8 cannot carry (a lone surrogate)";
+  }
+  if (InPath) {
+    char16_t C = Separator(Text);
+    if (C == u'/' || C == u',') {
+      return std::string("the text holds '") + (char)C + "', which " +
+             (C == u'/' ? "separates nodes" : "separates instances");
+    }
+    if (C != 0) {
+      return "the text holds an unbalanced parenthesis";
+    }
+    if (!Text.empty() && ((First && IsTrimmed(Text.front())) || (Last && IsTrimmed(Text.back())))) {
+      return std::string("the text ") + (First && IsTrimmed(Text.front()) ? "begins" : "ends") +
+             " with a blank, which a reader of the path trims";
+    }
+  }
+  TextOptions Options;
+  Options.NodeOnly = true;
+  TextReading Reading = ReadPathText(Text, Options);
+  if (!Reading.Ok) {
+    std::string Error = Reading.Error;
+    size_t Colon = Error.find(": ");
+    return "it reads back as an error: " + (Colon == std::string::npos ? Error : Error.substr(Colon + 2));
+  }
+  uint16_t Length = NodeLength(Node);
+  if (Reading.Bytes.size() != Length || !std::equal(Reading.Bytes.begin(), Reading.Bytes.end(), NodeBytes(Node))) {
+    return "it reads back as " + BytesToHex(Reading.Bytes.data(), Reading.Bytes.size()) + ", not as the node's " +
+           BytesToHex(NodeBytes(Node), Length);
+  }
+  return "";
+}
+
+namespace {
+
+bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
+}
+
+bool IsEndInstance(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return Node->Type == EndDevicePathType && Node->SubType == EndInstanceSubType;
+}
+
+std::string Shown(const std::u16string& Text, const PrintOptions& Options) {
+  std::string Utf8 = Utf16ToUtf8(Text);
+  return Options.Escaped ? EscapeForTerminal(Utf8) : Utf8;
+}
+
+// Collects emitted text and hands it on in large pieces.
+class Buffered {
+ public:
+  explicit Buffered(const TextSink& Emit) : Emit(Emit) {}
+  ~Buffered() { Flush(); }
+  void Add(const std::string& Text) {
+    Pending += Text;
+    if (Pending.size() >= 1 << 16) {
+      Flush();
+    }
+  }
+  void Flush() {
+    if (!Pending.empty() && Emit) {
+      Emit(Pending);
+    }
+    Pending.clear();
+  }
+
+ private:
+  const TextSink& Emit;
+  std::string Pending;
+};
+
+}  // namespace
+
+PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Options, const TextSink& Emit) {
+  PrintResult Result;
+  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
+  PathReport Report = {};
+  uint64_t Size = 0;
+  if (Options.NodeOnly) {
+    uint64_t Offset = 0;
+    const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+    EFI_STATUS Status = NextPathNode(Path, Bytes.size(), &Offset, &Node, &Report);
+    if (!EFI_ERROR(Status) && Offset != Bytes.size()) {
+      Report.Fault = PathFaultTrailingBytes;
+      Report.Offset = Offset;
+      Status = EFI_INVALID_PARAMETER;
+    }
+    if (EFI_ERROR(Status)) {
+      Result.Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
+      return Result;
+    }
+    Size = Bytes.size();
+  } else if (EFI_ERROR(DevicePathSize(Path, Bytes.size(), &Size, &Report))) {
+    Result.Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
+    return Result;
+  }
+  Result.PathSize = Size;
+
+  Notes Kept(&Result.Notes);
+  Buffered Out(Emit);
+  uint64_t Offset = 0;
+  bool First = true;
+  bool AfterComma = false;
+  while (Offset < Size) {
+    uint64_t At = Offset;
+    const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+    (void)NextPathNode(Path, Size, &Offset, &Node, &Report);  // checked whole above
+    if (!Options.NodeOnly && IsEndEntire(Node)) {
+      break;
+    }
+    bool Ok = false;
+    std::u16string Text = NodeText(Node, Options, &Ok);
+    if (!Ok) {
+      Result.Error = Format("offset %llu: out of memory", (unsigned long long)At);
+      return Result;
+    }
+    bool IsComma = !Options.NodeOnly && IsEndInstance(Node) && Text == u",";
+    if (!First && !IsComma && !AfterComma) {
+      Out.Add("/");
+    }
+    Out.Add(Shown(Text, Options));
+    if (Options.Check && !IsComma) {
+      uint64_t Next = Offset;
+      const EFI_DEVICE_PATH_PROTOCOL* After = nullptr;
+      bool Last = Options.NodeOnly || EFI_ERROR(NextPathNode(Path, Size, &Next, &After, nullptr)) || IsEndEntire(After);
+      std::string Why = ReadBackProblem(NodeBytes(Node), Text, First, Last, !Options.NodeOnly);
+      if (!Why.empty()) {
+        Kept.Add(Format("offset %llu: ", (unsigned long long)At) + NodeKindName(Node->Type, Node->SubType) + " " +
+                 ShownText(Text) + " would not read back the same: " + Why);
+      }
+    }
+    First = false;
+    AfterComma = IsComma;
+  }
+  Kept.Finish();
+  Result.Ok = true;
+  return Result;
+}
+
+PrintResult ExplainPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Options, const TextSink& Emit) {
+  PrintResult Result;
+  const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data();
+  // The columns' widths, from a first walk that looks at headers only.
+  size_t OffsetWidth = 6;
+  size_t KindWidth = 4;
+  uint64_t Offset = 0;
+  for (;;) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+    uint64_t At = Offset;
+    OffsetWidth = std::max(OffsetWidth, std::to_string(At).size());
+    if (EFI_ERROR(NextPathNode(Path, Bytes.size(), &Offset, &Node, nullptr))) {
+      break;
+    }
+    KindWidth = std::max(KindWidth, NodeKindName(Node->Type, Node->SubType).size());
+    if (IsEndEntire(Node)) {
+      break;
+    }
+  }
+  auto Pad = [](const std::string& Text, size_t Width, bool Right) {
+    std::string Fill(Text.size() < Width ? Width - Text.size() : 0, ' ');
+    return Right ? Fill + Text : Text + Fill;
+  };
+  std::string Indent(OffsetWidth + 2 + 4 + 2 + 7 + 2 + 6 + 2, ' ');
+  Buffered Out(Emit);
+  Out.Add(Pad("offset", OffsetWidth, true) + "  type  subtype  length  " + Pad("kind", KindWidth, false) + "  text\n");
+  Offset = 0;
+  for (;;) {
+    uint64_t At = Offset;
+    const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+    PathReport Report = {};
+    if (EFI_ERROR(NextPathNode(Path, Bytes.size(), &Offset, &Node, &Report))) {
+      Result.Error = DescribeBinaryFault(Report, Bytes.data(), Bytes.size());
+      Out.Add(Pad(std::to_string(At), OffsetWidth, true) +
+              "  malformed: " + Result.Error.substr(Result.Error.find(": ") + 2) + "\n");
+      if (At < Bytes.size()) {
+        size_t Left = Bytes.size() - At;
+        Out.Add(Indent + BytesToSpacedHex(Bytes.data() + At, Left < 16 ? Left : 16) + (Left > 16 ? " ..." : "") + "\n");
+      }
+      return Result;
+    }
+    uint16_t Length = NodeLength(Node);
+    std::string Line =
+        Pad(std::to_string(At), OffsetWidth, true) + Format("  0x%02X  0x%02X     ", Node->Type, Node->SubType) +
+        Pad(std::to_string(Length), 6, true) + "  " + Pad(NodeKindName(Node->Type, Node->SubType), KindWidth, false);
+    bool End = IsEndEntire(Node);
+    std::string Remark;
+    if (!End) {
+      bool Ok = false;
+      std::u16string Text = NodeText(Node, Options, &Ok);
+      if (!Ok) {
+        Result.Error = Format("offset %llu: out of memory", (unsigned long long)At);
+        return Result;
+      }
+      Line += "  " + Shown(Text, Options);
+      if (!NodeFitsItsPrinter(Node, Options.AllowShortcuts)) {
+        Remark = "short or malformed for its kind: shown in generic form";
+      }
+    }
+    while (!Line.empty() && Line.back() == ' ') {
+      Line.pop_back();
+    }
+    Out.Add(Line + "\n");
+    for (uint16_t I = 0; I < Length; I += 16) {
+      Out.Add(Indent + BytesToSpacedHex(NodeBytes(Node) + I, Length - I < 16 ? Length - I : 16) + "\n");
+    }
+    if (!Remark.empty()) {
+      Out.Add(Indent + "(" + Remark + ")\n");
+    }
+    if (End) {
+      Result.Ok = true;
+      Result.PathSize = Offset;
+      return Result;
+    }
+  }
+}

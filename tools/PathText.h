@@ -1,0 +1,43 @@
+// Text device paths as users paste them, to binary: the UEFI text form read strictly
+// (or as the library reads it), efibootmgr's dialects, and notes on the canonical form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TextOptions {
+  bool Lenient = false;     // parameters as the library reads them, unchecked
+  bool NodeOnly = false;    // the text is one node; no end node is added
+  bool Efibootmgr = false;  // read as efibootmgr's text even when nothing in it shows that
+  bool Line = false;        // the text must be a whole `efibootmgr -v` line
+  bool Notes = false;       // a note for each node whose canonical text differs
+  bool WithinLine = false;  // the text is the path of an entry line, optional data after it
+};
+
+// What an `efibootmgr -v` line holds besides its path.
+struct EntryLine {
+  bool Present = false;
+  std::string Name;  // "Boot0003"
+  bool Active = false;
+  std::string Label;
+  bool HaveOptionalData = false;
+  std::string OptionalData;  // as written after the path
+};
+
+struct TextReading {
+  bool Ok = false;
+  std::string Error;  // "offset N: ..."
+  std::vector<uint8_t> Bytes;
+  bool Efibootmgr = false;  // read in efibootmgr's dialect
+  EntryLine Line;
+  std::vector<std::string> Notes;  // the first few, then one that counts the rest
+  // With Notes: the nodes whose canonical text would not read back to their bytes.
+  std::vector<std::string> ReadBackProblems;
+};
+
+// Text is the whole input; it is released as soon as it has been read.
+TextReading ReadPathText(std::u16string Text, const TextOptions& Options);
+
+// The node's canonical text: printed alone, with the default flags.
+std::u16string CanonicalNodeText(const uint8_t* Node, uint16_t Length);
