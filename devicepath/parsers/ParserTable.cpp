@@ -24,7 +24,7 @@ namespace {
 // The keywords as constants the compiler can read while it builds the index; only
 // the index is kept.
 constexpr const CHAR16* KeywordTexts[NodeParserCount] = {
-#define KEYWORD(Name, Text, Parser) Text,
+#define KEYWORD(Name, Text, Parser, Grammar) Text,
 #include "devicepath/parsers/Keywords.def"
 };
 
