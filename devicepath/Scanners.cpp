@@ -61,7 +61,24 @@ uint64_t AsciiTextLength(const char* Text) {
   if (Text == nullptr) {
     return 0;
   }
-  for (uint64_t I = 0; I <= MaxScannedText; I++) {
+  // Four characters per bound check, each read only once the one before it is known
+  // not to be the NUL.
+  uint64_t I = 0;
+  for (; I + 3 <= MaxScannedText; I += 4) {
+    if (Text[I] == 0) {
+      return I;
+    }
+    if (Text[I + 1] == 0) {
+      return I + 1;
+    }
+    if (Text[I + 2] == 0) {
+      return I + 2;
+    }
+    if (Text[I + 3] == 0) {
+      return I + 3;
+    }
+  }
+  for (; I <= MaxScannedText; I++) {
     if (Text[I] == 0) {
       return I;
     }
