@@ -723,24 +723,33 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
 
     // The field: blanks to the width (after the body with '-'), the sign (a number's,
     // if any), zeros (a number's) or blanks (a text's) up to the field, then the text.
-    const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
-    const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
-    const uint64_t Total = ItemTotal(&D, Field);
-    if (CountOnly) {
-      Count = SaturatingAdd(Count, Total);
-      continue;
-    }
-    const uint64_t Pad = Total - Field;
+    // Most items are their text alone, without width, sign or precision beyond it.
+    uint64_t Pad = 0;
     const bool Left = (D.Flags & PF_LEFT_ALIGN) != 0;
-    if (Pad != 0 && !Left) {
-      P = Fill(Out, P, Limit, ' ', Pad);
-    }
-    if (Sign != 0 && P < Limit) {
-      Out.Put(P, Sign);
-      P += Out.Span(1);
-    }
-    if (Field != Whole) {
-      P = Fill(Out, P, Limit, (D.Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Whole);
+    if (Sign == 0 && (D.Flags & PF_WIDTH_GIVEN) == 0 && D.Precision <= Length) {
+      if (CountOnly) {
+        Count = SaturatingAdd(Count, Length);
+        continue;
+      }
+    } else {
+      const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
+      const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
+      const uint64_t Total = ItemTotal(&D, Field);
+      if (CountOnly) {
+        Count = SaturatingAdd(Count, Total);
+        continue;
+      }
+      Pad = Total - Field;
+      if (Pad != 0 && !Left) {
+        P = Fill(Out, P, Limit, ' ', Pad);
+      }
+      if (Sign != 0 && P < Limit) {
+        Out.Put(P, Sign);
+        P += Out.Span(1);
+      }
+      if (Field != Whole) {
+        P = Fill(Out, P, Limit, (D.Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Whole);
+      }
     }
     P = Copy(Out, P, Limit, WideText, Text, Length, false);
     if (Pad != 0 && Left) {
