@@ -97,8 +97,10 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 }
 
 // The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
-// right after a "0"; any other reads as 0 with the end at the start.
-static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base) {
+// right after a "0"; any other reads as 0 with the end at the start. Measured is false
+// for a number further on in a text whose start has been measured already.
+static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base,
+                             bool Measured = false) {
   if (Text == nullptr || Value == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -122,8 +124,8 @@ static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* V
   // A text longer than the readers take is refused. The scan read up to P, and only
   // where it stopped short of the NUL, which is seldom, is the rest measured.
   const uint64_t Read = (uint64_t)(P - Text);
-  if (Read > MaxScannedText ||
-      (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+  if (!Measured &&
+      (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText))) {
     return EFI_INVALID_PARAMETER;
   }
   *Value = V;
@@ -217,13 +219,14 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   return EFI_SUCCESS;
 }
 
-// One decimal number of an address: it must start with a digit right here.
-static bool ReadAddressNumber(const CHAR16** P, uint64_t Maximum, uint64_t* Value) {
+// One decimal number of an address: it must start with a digit right here. Only the
+// first is measured: the text from any later one is shorter than from the first.
+static bool ReadAddressNumber(const CHAR16** P, uint64_t Maximum, uint64_t* Value, bool First) {
   if (!IsDecimalDigit(**P)) {
     return false;
   }
   const CHAR16* End = *P;
-  if (DecTextToUintn(*P, &End, Value) != EFI_SUCCESS || *Value > Maximum) {
+  if (ScanNumber(*P, &End, Value, 10, !First) != EFI_SUCCESS || *Value > Maximum) {
     return false;
   }
   *P = End;
@@ -253,7 +256,7 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
       }
     }
     uint64_t Value = 0;
-    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value)) {
+    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0)) {
       return EFI_UNSUPPORTED;
     }
     if (I < 4) {
@@ -275,6 +278,8 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   unsigned Fill = 0;
   unsigned DoubleColon = 16 + 1;
   bool SlashSeen = false;
+  // Only the first number is measured: the text from any later one is shorter.
+  bool Measured = false;
   const CHAR16* P = Text;
   for (;;) {
     if (!IsHexDigit(*P)) {
@@ -290,9 +295,10 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
     if (IsHexDigit(*P)) {
       const CHAR16* End = P;
       uint64_t Value = 0;
-      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16) != EFI_SUCCESS) {
+      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16, Measured) != EFI_SUCCESS) {
         return EFI_UNSUPPORTED;
       }
+      Measured = true;
       if (SlashSeen) {
         // The prefix length ends the address; it is validated, not stored.
         if (End == P || Value > 128) {
