@@ -7,10 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+#include <string>
+
 #include "devicepath/BootServices.h"
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "path/DevicePath.h"
+#include "tools/PathText.h"
 
 #ifndef DEVICEPATH_VERSION
 #error "the build defines DEVICEPATH_VERSION"
@@ -239,9 +243,6 @@ int CheckFromText(const char* Text, size_t* Length, unsigned Flags, uint8_t** Ou
   if ((Flags & ~KnownFlags) != 0) {
     return BadArgument(Error, "unknown flag bits");
   }
-  if ((Flags & DP_EFIBOOTMGR) != 0) {
-    return Fail(Error, -ENOTSUP, DP_FAULT_UNSUPPORTED, 0, 0, "the efibootmgr dialect is not in this build");
-  }
   if (*Length == SIZE_MAX) {
     *Length = strlen(Text);
   }
@@ -301,6 +302,61 @@ int CheckPathList(const uint8_t* List, size_t Size, size_t Base, size_t* Count, 
   return 0;
 }
 
+// A failure of the strict reader, in the caller's bytes of UTF-8.
+int ReadingFailure(dp_error* Error, const TextReading& Reading, const Utf16Text& Wide) {
+  size_t Offset = Wide.ByteOffset(Reading.Offset);
+  switch (Reading.Fault) {
+    case TextFault::Syntax: {
+      PathReport Report = {};
+      Report.Fault = Reading.Syntax;
+      Report.Status = EFI_INVALID_PARAMETER;
+      return PathFailure(Error, Report, Offset);
+    }
+    case TextFault::UnknownKeyword:
+      return Fail(Error, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, EFI_INVALID_PARAMETER, Offset,
+                  "unknown node keyword (keywords are case-sensitive)");
+    case TextFault::NodeTooLong:
+      return Fail(Error, -EBADMSG, DP_FAULT_NODE_TOO_LONG, EFI_INVALID_PARAMETER, Offset,
+                  "file name too long for one node");
+    case TextFault::OutOfMemory:
+      return NoMemory(Error, Offset);
+    case TextFault::NulCharacter:
+      return Fail(Error, -EINVAL, DP_FAULT_NUL_IN_TEXT, 0, Offset, "NUL byte inside the text");
+    case TextFault::EntryLine:
+      return Fail(Error, -EBADMSG, DP_FAULT_EFIBOOTMGR_TEXT, EFI_INVALID_PARAMETER, Offset,
+                  "not an efibootmgr entry line, or its dp: lines are malformed");
+    case TextFault::Parameter:
+    case TextFault::None:
+      break;
+  }
+  return Fail(Error, -EBADMSG, DP_FAULT_INVALID_PARAMETER, EFI_INVALID_PARAMETER, Offset,
+              "a parameter not valid for its field: a number too large, a malformed GUID, MAC, IP or EUI-64 "
+              "address, a word the keyword does not take, or parameters missing or too many (DP_LENIENT reads "
+              "as firmware does)");
+}
+
+// The strict reading of the devpath tool, and efibootmgr's dialect when asked for.
+int ReadStrictly(const Utf16Text& Wide, unsigned Flags, bool NodeOnly, uint8_t** Out, size_t* Size, dp_error* Error) {
+  TextOptions Options;
+  Options.Lenient = (Flags & DP_LENIENT) != 0;
+  Options.NodeOnly = NodeOnly;
+  Options.Efibootmgr = (Flags & DP_EFIBOOTMGR) != 0;
+  TextReading Reading = ReadPathText(std::u16string(Wide.Units, Wide.Count), Options);
+  if (!Reading.Ok) {
+    return ReadingFailure(Error, Reading, Wide);
+  }
+  if (Reading.Efibootmgr && !Options.Efibootmgr) {
+    return Fail(Error, -EBADMSG, DP_FAULT_EFIBOOTMGR_TEXT, EFI_INVALID_PARAMETER, 0,
+                "efibootmgr's spelling of a path (File(), FvVol(), an entry line): DP_EFIBOOTMGR reads it");
+  }
+  uint8_t* Block = (uint8_t*)PoolAlloc(Reading.Bytes.size());
+  if (Block == nullptr) {
+    return NoMemory(Error, 0);
+  }
+  memcpy(Block, Reading.Bytes.data(), Reading.Bytes.size());
+  return TakeBytes((EFI_DEVICE_PATH_PROTOCOL*)Block, Reading.Bytes.size(), Out, Size, Error);
+}
+
 int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, size_t* Size, dp_error* Error,
              bool NodeOnly) {
   int Code = CheckFromText(Text, &Length, Flags, Out, Size, Error);
@@ -311,6 +367,14 @@ int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, siz
   Code = FromUtf8(Text, Length, &Wide, Error);
   if (Code != 0) {
     return Code;
+  }
+  if ((Flags & (DP_LENIENT | DP_EFIBOOTMGR)) != DP_LENIENT) {
+    // The reader's strings throw when memory runs out; nothing is thrown past the API.
+    try {
+      return ReadStrictly(Wide, Flags, NodeOnly, Out, Size, Error);
+    } catch (...) {
+      return NoMemory(Error, 0);
+    }
   }
   EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
   uint64_t PathSize = 0;

@@ -24,9 +24,9 @@
 #endif
 
 struct CorpusEntry {
-  std::string Text;        // Keyword(parameters), as in the file
+  std::string Text;  // Keyword(parameters), as in the file
   std::u16string Keyword;
-  std::u16string Params;   // between the parentheses, without a NUL
+  std::u16string Params;  // between the parentheses, without a NUL
   const NodeParserRow* Row;
   std::vector<uint8_t> Node;  // what the keyword's parser builds from Params
 };

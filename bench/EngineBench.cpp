@@ -37,9 +37,11 @@ struct MixCase {
 
 // glibc spells three of the engine's directives differently: %x is %X there (the
 // engine's hex is upper case), %a is %s, and digit grouping is the locale's "'" flag.
-#define MIX_CASE(Name, Fmt, LibcFmt, ...)                                                          \
-  {Name, Fmt, LibcFmt, [](const char* F) { return FormatWithArgs(Out, sizeof(Out), 0, F, __VA_ARGS__); }, \
-   [](const char* F) { return std::snprintf(Out, sizeof(Out), F, __VA_ARGS__); }}
+#define MIX_CASE(Name, Fmt, LibcFmt, ...)                                                                  \
+  {                                                                                                        \
+    Name, Fmt, LibcFmt, [](const char* F) { return FormatWithArgs(Out, sizeof(Out), 0, F, __VA_ARGS__); }, \
+        [](const char* F) { return std::snprintf(Out, sizeof(Out), F, __VA_ARGS__); }                      \
+  }
 
 const char BootFile[] = "BOOTX64.EFI";
 const char Mbr[] = "MBR";
@@ -56,13 +58,12 @@ const MixCase Cases[] = {
     MIX_CASE("pci", "Pci(0x%x,0x%x)", "Pci(0x%X,0x%X)", Hide(0x1Fu), Hide(0x2u)),
     MIX_CASE("acpi", "Acpi(PNP%04x,0x%x)", "Acpi(PNP%04X,0x%X)", Hide(0x0A03u), Hide(0u)),
     MIX_CASE("usb", "USB(0x%x,0x%x)", "USB(0x%X,0x%X)", Hide(0x1u), Hide(0x0u)),
-    MIX_CASE("hd", "HD(%d,%a,0x%08x,0x%lx,0x%lx)", "HD(%d,%s,0x%08X,0x%lX,0x%lX)", Hide(1), Hide(Mbr),
-             Hide(0xABCu), Hide((uint64_t)0x800), Hide((uint64_t)0x100000)),
+    MIX_CASE("hd", "HD(%d,%a,0x%08x,0x%lx,0x%lx)", "HD(%d,%s,0x%08X,0x%lX,0x%lX)", Hide(1), Hide(Mbr), Hide(0xABCu),
+             Hide((uint64_t)0x800), Hide((uint64_t)0x100000)),
     MIX_CASE("mac", "MAC(%02x%02x%02x%02x%02x%02x,0x%x)", "MAC(%02X%02X%02X%02X%02X%02X,0x%X)", Hide(0xAAu),
              Hide(0xBBu), Hide(0xCCu), Hide(0xDDu), Hide(0xEEu), Hide(0xFFu), Hide(0x1u)),
     MIX_CASE("ipv4", "%d.%d.%d.%d", "%d.%d.%d.%d", Hide(192), Hide(168), Hide(0), Hide(1)),
-    MIX_CASE("uart", "Uart(%ld,%d,%c,%c)", "Uart(%ld,%d,%c,%c)", Hide((uint64_t)115200), Hide(8), Hide('N'),
-             Hide('1')),
+    MIX_CASE("uart", "Uart(%ld,%d,%c,%c)", "Uart(%ld,%d,%c,%c)", Hide((uint64_t)115200), Hide(8), Hide('N'), Hide('1')),
 };
 
 double Minimum(const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); }
@@ -88,22 +89,18 @@ int main(int argc, char** argv) {
       continue;
     }
     // Repetitions interleaved at random and their minimum keep a busy machine's noise out.
-    benchmark::RegisterBenchmark((std::string("Engine/") + M.Name).c_str(),
-                                 [&M](benchmark::State& S) {
-                                   const char* F = M.EngineFormat;
-                                   for (auto _ : S) {
-                                     Hide(M.Engine(Hide(F)));
-                                   }
-                                 })
-        ->ComputeStatistics("min", Minimum);
-    benchmark::RegisterBenchmark((std::string("Snprintf/") + M.Name).c_str(),
-                                 [&M](benchmark::State& S) {
-                                   const char* F = M.LibcFormat;
-                                   for (auto _ : S) {
-                                     Hide(M.Libc(Hide(F)));
-                                   }
-                                 })
-        ->ComputeStatistics("min", Minimum);
+    benchmark::RegisterBenchmark((std::string("Engine/") + M.Name).c_str(), [&M](benchmark::State& S) {
+      const char* F = M.EngineFormat;
+      for (auto _ : S) {
+        Hide(M.Engine(Hide(F)));
+      }
+    })->ComputeStatistics("min", Minimum);
+    benchmark::RegisterBenchmark((std::string("Snprintf/") + M.Name).c_str(), [&M](benchmark::State& S) {
+      const char* F = M.LibcFormat;
+      for (auto _ : S) {
+        Hide(M.Libc(Hide(F)));
+      }
+    })->ComputeStatistics("min", Minimum);
   }
   if (Mismatches != 0) {
     return 1;

@@ -98,8 +98,8 @@ void RegisterWholePaths(const std::vector<CorpusEntry>& Entries) {
   std::vector<uint8_t> Bytes(NodeBytes(Path), NodeBytes(Path) + Size);
   PoolFree(Path);
   CHAR16* Printed = nullptr;
-  if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Printed,
-                                 nullptr))) {
+  if (EFI_ERROR(
+          DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Printed, nullptr))) {
     return;
   }
   uint64_t Characters = std::u16string(Printed).size();
@@ -107,8 +107,8 @@ void RegisterWholePaths(const std::vector<CorpusEntry>& Entries) {
   benchmark::RegisterBenchmark("PathPrint/corpus", [Bytes, Characters](benchmark::State& S) {
     for (auto _ : S) {
       CHAR16* Out = nullptr;
-      if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Out,
-                                     nullptr))) {
+      if (EFI_ERROR(
+              DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Out, nullptr))) {
         S.SkipWithError("the corpus path does not print");
         break;
       }

@@ -9,14 +9,12 @@
 #include "bench/Corpus.h"
 #include "platform/HostBootServices.h"
 
-
 namespace {
 
 std::vector<CorpusEntry>* Entries;
 
 benchmark::Counter PerUnit(uint64_t Units) {
-  return benchmark::Counter((double)Units,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return benchmark::Counter((double)Units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void PathParse(benchmark::State& S) {
@@ -47,8 +45,7 @@ void PathPrint(benchmark::State& S) {
   PoolFree(Path);
   for (auto _ : S) {
     CHAR16* Out = nullptr;
-    if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Out,
-                                   nullptr))) {
+    if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), 0, 1, &Out, nullptr))) {
       S.SkipWithError("the path does not print");
       break;
     }

@@ -1,9 +1,15 @@
 // The word lookup of the printers and the word lists that parsers and printers share.
 #include "devicepath/Words.h"
 
-alignas(CHAR16) const CHAR16 AtaChannelWords[] = u"Primary\0\x00" u"Secondary\0\x01";
-alignas(CHAR16) const CHAR16 AtaDriveWords[] = u"Master\0\x00" u"Slave\0\x01";
-alignas(CHAR16) const CHAR16 IpProtocolWords[] = u"UDP\0\x11" u"TCP\0\x06";
+alignas(CHAR16) const CHAR16 AtaChannelWords[] =
+    u"Primary\0\x00"
+    u"Secondary\0\x01";
+alignas(CHAR16) const CHAR16 AtaDriveWords[] =
+    u"Master\0\x00"
+    u"Slave\0\x01";
+alignas(CHAR16) const CHAR16 IpProtocolWords[] =
+    u"UDP\0\x11"
+    u"TCP\0\x06";
 
 alignas(CHAR16) const CHAR16 BbsDeviceTypeWords[] =
     u"Floppy\0\x01"

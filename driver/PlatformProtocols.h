@@ -12,8 +12,8 @@ typedef BOOLEAN(EFIAPI* NamespaceNameCallback)(UINTN Unused, uint8_t* Name, void
 typedef UINTN(EFIAPI* PlatformMarkStage)(UINTN Stage);
 typedef uint32_t(EFIAPI* PlatformNameCharsForByte)(uint8_t Value);
 typedef void*(EFIAPI* PlatformFindSignedRecord)(PlatformAcpiProtocol* This, uint32_t Signature);
-typedef UINTN(EFIAPI* PlatformWalkNamespaceNames)(PlatformAcpiProtocol* This, const EFI_GUID* Namespace,
-                                                 UINTN Selector, NamespaceNameCallback Callback, void* Context);
+typedef UINTN(EFIAPI* PlatformWalkNamespaceNames)(PlatformAcpiProtocol* This, const EFI_GUID* Namespace, UINTN Selector,
+                                                  NamespaceNameCallback Callback, void* Context);
 
 struct PlatformAcpiProtocol {
   void* Reserved0;

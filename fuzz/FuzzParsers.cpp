@@ -1,5 +1,6 @@
 // Every keyword's parser on arbitrary parameter text: "Keyword(params" selects the
-// row by name, anything else by its first code unit.
+// row by name, anything else by its first code unit. After an optional pool-failure
+// prefix; a refused allocation gives null or the node a parse without one gives.
 #include <cstring>
 
 #include "devicepath/Node.h"
@@ -26,7 +27,19 @@ static int FindKeyword(const std::vector<CHAR16>& Text, size_t* ParamStart) {
   return Text.empty() ? 0 : Text[0] % NodeParserCount;
 }
 
+// The parser's node, or null; the parameters are copied first, since a parser cuts them in place.
+EFI_DEVICE_PATH_PROTOCOL* Parse(NodeParser Parser, const std::vector<CHAR16>& Param) {
+  std::vector<CHAR16> Copy = Param;
+  EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Copy.data());
+  if (Node != nullptr) {
+    FUZZ_CHECK(NodeLength(Node) >= 4);
+    FUZZ_CHECK(HostPoolOwns(Node));
+  }
+  return Node;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  uint8_t FailAt = TakePoolFailure(&Data, &Size);
   std::vector<CHAR16> Text = DecodeText(Data, Size, 70000);
   size_t Start = 0;
   int Row = FindKeyword(Text, &Start);
@@ -40,11 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Parser == nullptr) {
     return 0;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = Parser(Param.data());
+  PoolFailure Failure(FailAt);
+  EFI_DEVICE_PATH_PROTOCOL* Node = Parse(Parser, Param);
+  bool Hit = Failure.Disarm();
+  EFI_DEVICE_PATH_PROTOCOL* Clean = Parse(Parser, Param);
   if (Node != nullptr) {
-    FUZZ_CHECK(NodeLength(Node) >= 4);
-    FUZZ_CHECK(HostPoolOwns(Node));
-    PoolFree(Node);
+    FUZZ_CHECK(Clean != nullptr && NodeLength(Node) == NodeLength(Clean) &&
+               std::memcmp(Node, Clean, NodeLength(Node)) == 0);
+  } else {
+    FUZZ_CHECK(Hit || Clean == nullptr);
   }
+  PoolFree(Node);
+  PoolFree(Clean);
   return 0;
 }

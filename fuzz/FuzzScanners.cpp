@@ -1,11 +1,18 @@
-// The text readers on arbitrary text placed at the very end of its block.
+// The text readers on arbitrary text placed at the very end of its block; they read
+// nothing past the NUL and allocate nothing.
 #include <algorithm>
 #include <cstring>
 
 #include "devicepath/Scanners.h"
 #include "fuzz/FuzzSupport.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  HostInstallBootServices();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  uint64_t Allocations = HostPoolAllocations();
   std::vector<CHAR16> Decoded = DecodeText(Data, Size, 4096);
   size_t N = Decoded.size();
   CHAR16* Text = (CHAR16*)std::malloc((N + 1) * sizeof(CHAR16));
@@ -45,5 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
   }
   std::free(Text);
+  FUZZ_CHECK(HostPoolAllocations() == Allocations);
   return 0;
 }

@@ -31,8 +31,8 @@ class PoolLeakGuard {
   PoolLeakGuard() : Start(HostPoolLiveBlocks()) {}
   ~PoolLeakGuard() {
     if (HostPoolLiveBlocks() != Start) {
-      std::fprintf(stderr, "pool leak: %llu blocks live, %llu at start\n",
-                   (unsigned long long)HostPoolLiveBlocks(), (unsigned long long)Start);
+      std::fprintf(stderr, "pool leak: %llu blocks live, %llu at start\n", (unsigned long long)HostPoolLiveBlocks(),
+                   (unsigned long long)Start);
       std::abort();
     }
   }
@@ -41,10 +41,36 @@ class PoolLeakGuard {
   uint64_t Start;
 };
 
-#define FUZZ_CHECK(Cond)                                                   \
-  do {                                                                     \
-    if (!(Cond)) {                                                         \
+// A leading 0xFE byte and a count byte N ask that the Nth pool allocation after the
+// target arms the failure be refused (N = 0: none); every allocating target reads it
+// first, so that corpora without the prefix keep their meaning.
+inline uint8_t TakePoolFailure(const uint8_t** Data, size_t* Size) {
+  if (*Size < 2 || (*Data)[0] != 0xFE) {
+    return 0;
+  }
+  uint8_t N = (*Data)[1];
+  *Data += 2;
+  *Size -= 2;
+  return N;
+}
+
+// Arms the failure for one call of the library and says whether it was handed out.
+class PoolFailure {
+ public:
+  explicit PoolFailure(uint64_t N) { HostPoolFailAt(N); }
+  ~PoolFailure() { HostPoolFailAt(0); }
+  // Whether the refusal was handed out; the pool serves every allocation from then on.
+  bool Disarm() {
+    bool Hit = HostPoolFailureHit();
+    HostPoolFailAt(0);
+    return Hit;
+  }
+};
+
+#define FUZZ_CHECK(Cond)                                                            \
+  do {                                                                              \
+    if (!(Cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #Cond); \
-      std::abort();                                                        \
-    }                                                                      \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)

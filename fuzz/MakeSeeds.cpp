@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets from the node texts of seeds/nodes.txt.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,22 +44,48 @@ int main(int argc, char** argv) {
     const NodeParserRow* Row = FindNodeParser(Keyword.data(), Keyword.size());
     EFI_DEVICE_PATH_PROTOCOL* Node = Row == nullptr ? nullptr : Row->Parser(Param.data());
     if (Node != nullptr) {
-      for (uint8_t Flags : {0, 1, 2}) {
+      const uint8_t* NodeStart = (const uint8_t*)Node;
+      for (uint8_t Flags : {0, 1, 2, 4}) {
         std::vector<uint8_t> Bytes{Flags};
-        Bytes.insert(Bytes.end(), (uint8_t*)Node, (uint8_t*)Node + NodeLength(Node));
+        Bytes.insert(Bytes.end(), NodeStart, NodeStart + NodeLength(Node));
         WriteFile(Dir + "/printers" + Name + "-" + std::to_string(Flags), Bytes);
       }
+      // The node as a binary path, and with its first allocation refused.
+      std::vector<uint8_t> Path{'B', 0};
+      Path.insert(Path.end(), NodeStart, NodeStart + NodeLength(Node));
+      Path.insert(Path.end(), {0x7F, 0xFF, 0x04, 0x00});
+      WriteFile(Dir + "/paths" + Name + "-binary", Path);
+      Path.insert(Path.begin(), {0xFE, 0x01});
+      WriteFile(Dir + "/paths" + Name + "-binary-refused", Path);
       PoolFree(Node);
     }
+    std::vector<uint8_t> Refused{0xFE, 0x01};
+    Refused.insert(Refused.end(), Text.begin(), Text.end());
+    WriteFile(Dir + "/parsers" + Name + "-refused", Refused);
   }
-  const char* Formats[] = {"Pci(0x%x,0x%x)", "%d", "%5d|%-5d|%05d|%5.3d", "%+d % d %u %x %lx", "%,d %,09d",
-                           "%ld", "%08X %p %016p", "%.0d %c %5c", "%a %.3a %.5a %s", "%% %5% %q", "a\nb\r\nc\rd",
-                           "%g %-40g %.8g", "%t", "%r", "%3", "%*d %.*a", "HD(%d,%s,%g,0x%lx,0x%lx)"};
+  const char* Formats[] = {"Pci(0x%x,0x%x)",
+                           "%d",
+                           "%5d|%-5d|%05d|%5.3d",
+                           "%+d % d %u %x %lx",
+                           "%,d %,09d",
+                           "%ld",
+                           "%08X %p %016p",
+                           "%.0d %c %5c",
+                           "%a %.3a %.5a %s",
+                           "%% %5% %q",
+                           "a\nb\r\nc\rd",
+                           "%g %-40g %.8g",
+                           "%t",
+                           "%r",
+                           "%3",
+                           "%*d %.*a",
+                           "HD(%d,%s,%g,0x%lx,0x%lx)"};
   int F = 0;
   for (const char* Format : Formats) {
     F++;
     for (uint8_t Mode : {0, 3}) {
-      std::vector<uint8_t> Bytes{Mode, 0xF0};
+      // No argument region: every slot gets 0, an empty string or sixteen zero bytes.
+      std::vector<uint8_t> Bytes{Mode, 0xF0, 0};
       for (const char* P = Format; *P; P++) {
         Bytes.push_back((uint8_t)*P);
         if (Mode & 1) {
@@ -67,6 +94,25 @@ int main(int argc, char** argv) {
       }
       WriteFile(Dir + "/format/seed-" + std::to_string(F) + "-" + std::to_string(Mode), Bytes);
     }
+  }
+  // Formats with argument regions: a 64-bit minimum and a negative 32-bit value, an
+  // unterminated string that the precision stops, a null string and GUID, a wide string.
+  struct WithArguments {
+    std::vector<uint8_t> Region;
+    const char* Format;
+  };
+  const WithArguments Seeded[] = {
+      {{0xC0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x45}, "%ld %d"},
+      {{0x43, 'a', 'b', 'c'}, "%.3a|"},
+      {{0xFF, 0xFF}, "%a %g"},
+      {{0x02, 'h', 0, 'i', 0, 0x8B}, "%-5s %*d"},
+  };
+  for (const WithArguments& Seed : Seeded) {
+    F++;
+    std::vector<uint8_t> Bytes{0, 0xF0, (uint8_t)Seed.Region.size()};
+    Bytes.insert(Bytes.end(), Seed.Region.begin(), Seed.Region.end());
+    Bytes.insert(Bytes.end(), Seed.Format, Seed.Format + std::strlen(Seed.Format));
+    WriteFile(Dir + "/format/seed-" + std::to_string(F), Bytes);
   }
   std::printf("%d node seeds, %d format seeds\n", N, F);
   return 0;

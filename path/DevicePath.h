@@ -23,10 +23,10 @@ enum PathFault : uint32_t {
   PathFaultNodeNotBuilt,           // the parser built nothing: text too long for a node, or no memory
   PathFaultEndNodeInText,          // an end-of-entire-path node written as a node
   // Binary.
-  PathFaultLengthBelowFour,        // a node header whose Length is below 4
-  PathFaultLengthPastEnd,          // a node running past the bytes given
-  PathFaultNoEndNode,              // no end-of-entire-path node within the bytes given
-  PathFaultTrailingBytes,          // bytes after the one node asked for
+  PathFaultLengthBelowFour,  // a node header whose Length is below 4
+  PathFaultLengthPastEnd,    // a node running past the bytes given
+  PathFaultNoEndNode,        // no end-of-entire-path node within the bytes given
+  PathFaultTrailingBytes,    // bytes after the one node asked for
   // Either.
   PathFaultOutOfResources,
 };
@@ -57,9 +57,8 @@ struct PathReport {
                                           uint8_t AllowShortcuts, CHAR16** Text, PathReport* Report);
 
 // One node, which must fill Size bytes exactly, through its printer or in generic form.
-[[nodiscard]] EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t Size,
-                                              uint8_t DisplayOnly, uint8_t AllowShortcuts, CHAR16** Text,
-                                              PathReport* Report);
+[[nodiscard]] EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t Size, uint8_t DisplayOnly,
+                                              uint8_t AllowShortcuts, CHAR16** Text, PathReport* Report);
 
 // Bytes of the path up to and including its end-of-entire-path node.
 [[nodiscard]] EFI_STATUS DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* PathSize,

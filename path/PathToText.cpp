@@ -108,8 +108,7 @@ EFI_STATUS NextPathNode(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uin
   return PathSucceed(Report);
 }
 
-EFI_STATUS DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* PathSize,
-                          PathReport* Report) {
+EFI_STATUS DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* PathSize, PathReport* Report) {
   if (PathSize == nullptr || (Path == nullptr && Size != 0)) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
@@ -154,8 +153,8 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     }
     bool IsComma = Buffer.Count == 1 && Buffer.Text[0] == u',';
     static const CHAR16 Slash = u'/';
-    bool Fits = (First || IsComma || AfterComma || AppendText(&Out, &Slash, 1)) &&
-                AppendText(&Out, Buffer.Text, Buffer.Count);
+    bool Fits =
+        (First || IsComma || AfterComma || AppendText(&Out, &Slash, 1)) && AppendText(&Out, Buffer.Text, Buffer.Count);
     if (!Fits) {
       Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
       break;

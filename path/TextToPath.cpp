@@ -243,8 +243,7 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
   return NextElement(Cursor, Element, &Shape, Report);
 }
 
-EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size,
-                              PathReport* Report) {
+EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size, PathReport* Report) {
   if (Path == nullptr || Size == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }

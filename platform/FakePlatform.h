@@ -33,9 +33,9 @@ class FakePlatform {
   std::vector<uint8_t> AcpiData;  // PlatformAcpiData; byte 0x78 is the switch
   std::vector<uint8_t> Record;    // the "$AC0" record
   bool HasRecord = true;
-  std::vector<uint8_t> Block;     // PlatformDataBlock
+  std::vector<uint8_t> Block;                 // PlatformDataBlock
   std::vector<std::array<uint8_t, 4>> Names;  // the namespace the walk presents
-  uint32_t NameChars = 0;         // what NameCharsForByte returns
+  uint32_t NameChars = 0;                     // what NameCharsForByte returns
   std::vector<PlatformCall> Calls;
 
   std::vector<std::string> NameTexts() const;

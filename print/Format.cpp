@@ -95,8 +95,13 @@ struct DirectiveFlagRow {
 };
 
 constexpr DirectiveFlagRow DirectiveFlagTable[] = {
-    {'-', PF_LEFT_ALIGN}, {'+', PF_PLUS_SIGN}, {' ', PF_BLANK_SIGN}, {',', PF_GROUP_DIGITS},
-    {'l', PF_ARG_64},     {'L', PF_ARG_64},    {0, 0},
+    {'-', PF_LEFT_ALIGN},
+    {'+', PF_PLUS_SIGN},
+    {' ', PF_BLANK_SIGN},
+    {',', PF_GROUP_DIGITS},
+    {'l', PF_ARG_64},
+    {'L', PF_ARG_64},
+    {0, 0},
 };
 
 constexpr uint8_t FlagBit(uint16_t Flag) {

@@ -86,6 +86,9 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text
     if (C != 0) {
       return "the text holds an unbalanced parenthesis";
     }
+    if (First && EntryLineNameEnd(Text) != 0) {
+      return "the text begins as an efibootmgr line (Boot#### and '*' or a blank), which the path is then read as";
+    }
     if (!Text.empty() && ((First && IsTrimmed(Text.front())) || (Last && IsTrimmed(Text.back())))) {
       return std::string("the text ") + (First && IsTrimmed(Text.front()) ? "begins" : "ends") +
              " with a blank, which a reader of the path trims";
@@ -182,6 +185,11 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
     const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
     (void)NextPathNode(Path, Size, &Offset, &Node, &Report);  // checked whole above
     if (!Options.NodeOnly && IsEndEntire(Node)) {
+      // The text's end node is 4 bytes; the bytes of a longer one are not in the text.
+      if (Options.Check && NodeLength(Node) != sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+        Kept.Add(Format("offset %llu: the end node's Length is %u, and the text reads back with one of 4",
+                        (unsigned long long)At, (unsigned)NodeLength(Node)));
+      }
       break;
     }
     bool Ok = false;

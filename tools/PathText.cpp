@@ -17,6 +17,13 @@
 
 namespace {
 
+// The failure's kind beside its message, for the C API's struct dp_error.
+void SetFault(TextReading* Result, TextFault Fault, uint64_t Offset, PathFault Syntax = PathFaultNone) {
+  Result->Fault = Fault;
+  Result->Offset = Offset;
+  Result->Syntax = Syntax;
+}
+
 // Notes beyond these are counted, not kept: a path of a million nodes needs no million.
 constexpr size_t MaxNotes = 100;
 
@@ -183,8 +190,9 @@ class Reader {
 
  private:
   void Append(const uint8_t* Bytes, size_t Count) { Result.Bytes.insert(Result.Bytes.end(), Bytes, Bytes + Count); }
-  bool Fail(uint64_t Offset, const std::string& What) {
+  bool Fail(uint64_t Offset, const std::string& What, TextFault Fault, PathFault Syntax = PathFaultNone) {
     Result.Error = Format("offset %llu: ", (unsigned long long)Offset) + What;
+    SetFault(&Result, Fault, Offset, Syntax);
     return false;
   }
   bool AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Written, uint64_t Offset,
@@ -245,6 +253,11 @@ void Reader::FinishNotes() {
 
 bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Written, uint64_t Offset,
                       const std::string& Loss) {
+  // The node goes back to the pool however this returns, a thrown std::bad_alloc too.
+  struct Release {
+    EFI_DEVICE_PATH_PROTOCOL* Node;
+    ~Release() { PoolFree(Node); }
+  } Guard{Node};
   uint16_t Length = NodeLength(Node);
   Append(NodeBytes(Node), Length);
   if (Options.Notes) {
@@ -264,7 +277,6 @@ bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Writ
            ShownText(Canonical));
     }
   }
-  PoolFree(Node);
   return true;
 }
 
@@ -288,12 +300,16 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
     return Fail(
         Offset,
         Name + Format(": parameter %zu of efibootmgr's form local:port<->remote:port,protocol,static: ", Part + 1) +
-            What);
+            What,
+        TextFault::Parameter);
   };
   if (Parts.size() != 3) {
     return Bad(Parts.size() < 3 ? Parts.size() : 3, Format("it has 3 parameters, not %zu", Parts.size()));
   }
   size_t Arrow = Parts[0].find(u"<->");
+  if (Arrow == std::u16string::npos) {
+    return Bad(0, "\"" + Utf16ToUtf8(Parts[0]) + "\" has no \"<->\" between the local and the remote side");
+  }
   uint8_t Addresses[2][16] = {};
   uint16_t Ports[2] = {};
   std::u16string Sides[2] = {Parts[0].substr(0, Arrow), Parts[0].substr(Arrow + 3)};
@@ -343,7 +359,7 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
   uint16_t Length = Ipv6 ? Ipv6ShortLength : Ipv4ShortLength;
   EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(MessagingDevicePathType, Ipv6 ? MsgIpv6SubType : MsgIpv4SubType, Length);
   if (Node == nullptr) {
-    return Fail(Offset, "out of memory");
+    return Fail(Offset, "out of memory", TextFault::OutOfMemory);
   }
   uint8_t* Bytes = NodeBytes(Node);
   size_t AddressSize = Ipv6 ? 16 : 4;
@@ -364,7 +380,8 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   PathReport Report = {};
   if (Open == std::u16string::npos) {
     if (EFI_ERROR(FilePathNodeFromText(Written.data(), Written.size(), &Node, &Report))) {
-      return Fail(Offset, "file name too long for one node");
+      return Fail(Offset, "file name too long for one node",
+                  Report.Fault == PathFaultOutOfResources ? TextFault::OutOfMemory : TextFault::NodeTooLong);
     }
     return AddBuilt(Node, Written, Offset, "");
   }
@@ -373,7 +390,8 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   std::u16string Params = Written.substr(ParamsAt, Written.size() - ParamsAt - 1);
   if (Keyword == u"File") {
     if (EFI_ERROR(FilePathNodeFromText(Params.data(), Params.size(), &Node, &Report))) {
-      return Fail(Offset, "file name too long for one node");
+      return Fail(Offset, "file name too long for one node",
+                  Report.Fault == PathFaultOutOfResources ? TextFault::OutOfMemory : TextFault::NodeTooLong);
     }
     return AddBuilt(Node, Written, Offset, "");
   }
@@ -381,11 +399,13 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   const NodeParserRow* Row = FindNodeParser(TableKeyword.data(), TableKeyword.size());
   if (Row == nullptr) {
     if (LooksPreUefi(Written)) {
-      return Fail(Offset, PreUefiMessage);
+      return Fail(Offset, PreUefiMessage, TextFault::UnknownKeyword);
     }
     std::u16string Other = KeywordInOtherCase(Keyword);
-    return Fail(Offset, "unknown keyword '" + ShownText(Keyword, 48) + "' (keywords are case-sensitive" +
-                            (Other.empty() ? "" : ": did you mean " + Utf16ToUtf8(Other) + "?") + ")");
+    return Fail(Offset,
+                "unknown keyword '" + ShownText(Keyword, 48) + "' (keywords are case-sensitive" +
+                    (Other.empty() ? "" : ": did you mean " + Utf16ToUtf8(Other) + "?") + ")",
+                TextFault::UnknownKeyword);
   }
   if ((Row->Keyword == KeywordIpv4 || Row->Keyword == KeywordIpv6) && Params.find(u"<->") != std::u16string::npos) {
     return AddOldIpNode(Row, Written, Keyword, Offset, ParamsAt);
@@ -395,7 +415,7 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   if (!Options.Lenient || Options.Notes) {
     ParamCheck Check = CheckParameters(Row, Params, Dialect && !Options.Lenient);
     if (!Check.Ok && !Options.Lenient) {
-      return Fail(Offset, ShownText(Keyword, 48) + ": " + Check.Fault);
+      return Fail(Offset, ShownText(Keyword, 48) + ": " + Check.Fault, TextFault::Parameter);
     }
     if (!Options.Lenient) {
       ForParser = Check.Parameters;
@@ -409,7 +429,7 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   if (EFI_ERROR(DevicePathNodeFromText(NodeText.data(), NodeText.size(), &Node, &Report))) {
     std::string What = DescribeTextFault(Report, NodeText);
     What = What.substr(What.find(": ") + 2);
-    return Fail(Offset, What);
+    return Fail(Offset, What, TextFault::Syntax, Report.Fault);
   }
   return AddBuilt(Node, Written, Offset, Loss);
 }
@@ -456,6 +476,19 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
       Result->Ok = false;
       Result->Error = Format("line %zu of the efibootmgr entry: ", Number) +
                       (Error.empty() ? "not a dp: or data: line" : "dp: " + Error);
+      SetFault(Result, TextFault::EntryLine, 0);
+      return;
+    }
+    // The bytes stand for the path, so they must be one.
+    uint64_t Size = 0;
+    PathReport Report = {};
+    bool Path = !EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), Bytes.size(), &Size, &Report));
+    if (!Path || Size != Bytes.size()) {
+      Result->Ok = false;
+      Result->Error = Format("line %zu of the efibootmgr entry: dp: ", Number) +
+                      (Path ? Format("offset %llu: %llu bytes after the end node", (unsigned long long)Size,
+                                     (unsigned long long)(Bytes.size() - Size))
+                            : DescribeBinaryFault(Report, Bytes.data(), Bytes.size()));
       return;
     }
     if (Bytes != Result->Bytes) {
@@ -474,11 +507,14 @@ void ReadFollowingLines(const std::u16string& Following, TextReading* Result) {
 
 }  // namespace
 
+size_t EntryLineNameEnd(const std::u16string& Text) { return EntryNameEnd(Text); }
+
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   TextReading Result;
   size_t Nul = Text.find(u'\0');
   if (Nul != std::u16string::npos) {
     Result.Error = Format("offset %zu: NUL character in the text", Nul);
+    SetFault(&Result, TextFault::NulCharacter, Nul);
     return Result;
   }
   if (Options.Line || (!Options.NodeOnly && EntryNameEnd(Text) != 0)) {
@@ -489,6 +525,7 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
       Text.erase(Break);
     }
     if (!SplitEntryLine(&Text, &Result.Line, &Result.Error)) {
+      SetFault(&Result, TextFault::EntryLine, 0);
       return Result;
     }
     TextOptions PathOnly = Options;
@@ -516,18 +553,21 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
       EFI_STATUS Status = NextPathTextElement(&Cursor, &Element, &Report);
       if (EFI_ERROR(Status) && Status != EFI_NOT_FOUND) {
         Result.Error = DescribeTextFault(Report, Text);
+        SetFault(&Result, TextFault::Syntax, Report.Offset, Report.Fault);
         return Result;
       }
       if (Element.Offset != 0 || Element.Length != Text.size()) {
         Report.Fault = Element.Offset != 0 ? PathFaultEmptyNode : PathFaultTextAfterNode;
         Report.Offset = Element.Offset != 0 ? 0 : Element.Length;
         Result.Error = DescribeTextFault(Report, Text);
+        SetFault(&Result, TextFault::Syntax, Report.Offset, Report.Fault);
         return Result;
       }
     }
     if (Text.empty()) {
       Report.Fault = PathFaultEmptyNode;
       Result.Error = DescribeTextFault(Report, Text);
+      SetFault(&Result, TextFault::Syntax, Report.Offset, Report.Fault);
       return Result;
     }
     Result.Ok = Read.AddNode(Text, 0, Text.size());
@@ -557,6 +597,11 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
         return Result;
       }
       Result.Error = LooksPreUefi(Text) ? "offset 0: " + std::string(PreUefiMessage) : DescribeTextFault(Report, Text);
+      if (LooksPreUefi(Text)) {
+        SetFault(&Result, TextFault::UnknownKeyword, 0);
+      } else {
+        SetFault(&Result, TextFault::Syntax, Report.Offset, Report.Fault);
+      }
       return Result;
     }
     if (Element.EndsInstance) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "path/DevicePath.h"
+
 struct TextOptions {
   bool Lenient = false;     // parameters as the library reads them, unchecked
   bool NodeOnly = false;    // the text is one node; no end node is added
@@ -25,9 +27,24 @@ struct EntryLine {
   std::string OptionalData;  // as written after the path
 };
 
+// The kind of a reading's failure, for callers that report it in other words.
+enum class TextFault : uint8_t {
+  None,
+  Syntax,          // the path's structure; Syntax says how
+  UnknownKeyword,  // no node has the keyword
+  Parameter,       // a parameter not valid for its field
+  NodeTooLong,     // a file name longer than a node holds
+  OutOfMemory,
+  NulCharacter,
+  EntryLine,  // an efibootmgr entry line or its dp: lines
+};
+
 struct TextReading {
   bool Ok = false;
   std::string Error;  // "offset N: ..."
+  TextFault Fault = TextFault::None;
+  PathFault Syntax = PathFaultNone;
+  uint64_t Offset = 0;  // in UTF-16 units of the text read
   std::vector<uint8_t> Bytes;
   bool Efibootmgr = false;  // read in efibootmgr's dialect
   EntryLine Line;
@@ -35,6 +52,10 @@ struct TextReading {
   // With Notes: the nodes whose canonical text would not read back to their bytes.
   std::vector<std::string> ReadBackProblems;
 };
+
+// Where the name of an `efibootmgr -v` line ends ("Boot0003" before its '*' or blank),
+// or 0: a path text that begins so is read as such a line.
+size_t EntryLineNameEnd(const std::u16string& Text);
 
 // Text is the whole input; it is released as soon as it has been read.
 TextReading ReadPathText(std::u16string Text, const TextOptions& Options);

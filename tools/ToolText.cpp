@@ -295,6 +295,9 @@ bool DumpOffset(const std::string& Text, size_t* I, size_t End, uint64_t* Offset
   return *I > Start;
 }
 
+// The offset up to which a '*' line of hexdump -C may repeat: far more than a path holds.
+constexpr uint64_t MaxRepeatedDump = 16u << 20;
+
 // `xxd`: "00000010: 0201 0c00 ...  ascii", the hex groups ending at two blanks.
 // `hexdump -C`: "00000010  02 01 0c 00 ...  |ascii|", a '*' line for repeated lines,
 // and the length alone on the last line.
@@ -327,7 +330,13 @@ bool DumpToBytes(const std::string& Text, bool Xxd, std::vector<uint8_t>* Bytes,
       return false;
     }
     if (Repeat) {
-      // The repeated line stands for every line up to this offset.
+      // The repeated line stands for every line up to this offset; a few bytes of dump
+      // must not stand for gigabytes.
+      if (Offset > MaxRepeatedDump) {
+        *Error = Format("line %zu: the offset 0x%llX after '*' repeats the line past %llu MiB", LineNumber,
+                        (unsigned long long)Offset, (unsigned long long)(MaxRepeatedDump >> 20));
+        return false;
+      }
       while (!Previous.empty() && Bytes->size() + Previous.size() <= Offset) {
         Bytes->insert(Bytes->end(), Previous.begin(), Previous.end());
       }

@@ -26,8 +26,12 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
 
 // "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
 alignas(uint8_t) const uint8_t AcpiRecipe[] = {
-    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
-    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
+    AcpiDevicePathType,
+    AcpiHidSubType,
+    sizeof(AcpiHidNode),
+    PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
+    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber),
+    0,
 };
 alignas(uint8_t) const uint8_t AcpiHidRecipe[] = {
     AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
@@ -57,7 +61,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpi
 
 // The three strings are copied after the fields.
 alignas(uint8_t) const uint8_t AcpiExFields[] = {
-    PARAM_FIELD(AcpiExNode, Hid, ReadEisaId), PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
+    PARAM_FIELD(AcpiExNode, Hid, ReadEisaId),
+    PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
     PARAM_FIELD(AcpiExNode, Uid, ReadNumber),
     PARAM_HELD(offsetof(AcpiExNode, Hid), HeldNarrowText),
     PARAM_HELD(offsetof(AcpiExNode, Cid), HeldNarrowText),
@@ -133,8 +138,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(CHAR16* Text) {
         return nullptr;
       }
       uint16_t Length = NodeLength(Node);
-      EFI_DEVICE_PATH_PROTOCOL* Grown =
-          (EFI_DEVICE_PATH_PROTOCOL*)PoolRealloc(Length, Length + sizeof(uint32_t), Node);
+      EFI_DEVICE_PATH_PROTOCOL* Grown = (EFI_DEVICE_PATH_PROTOCOL*)PoolRealloc(Length, Length + sizeof(uint32_t), Node);
       if (Grown == nullptr) {
         PoolFree(Node);
         return nullptr;

@@ -24,7 +24,10 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
                                  const CHAR16* DriveBay) {
   enum : uint16_t { TopologyNone, TopologySas, TopologySata };
   uint16_t Topology = 0;
-  if (!FindParamWord(u"NoTopology\0\x00" u"SAS\0\x01" u"SATA\0\x02", DeviceType, &Topology)) {
+  if (!FindParamWord(u"NoTopology\0\x00"
+                     u"SAS\0\x01"
+                     u"SATA\0\x02",
+                     DeviceType, &Topology)) {
     return (uint16_t)NumberFromText(DeviceType);
   }
   if (Topology == TopologyNone) {
@@ -35,8 +38,16 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
   if (Topology == TopologySata) {
     Info |= 1u << 4;
   }
-  Info |= (uint32_t)(WordOrNumber(u"External\0\x01" u"Internal\0\x00", Location) & 1) << 5;
-  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\x01" u"Direct\0\x00", Connection) & 3) << 6;
+  Info |= (uint32_t)(WordOrNumber(u"External\0\x01"
+                                  u"Internal\0\x00",
+                                  Location) &
+                     1)
+          << 5;
+  Info |= (uint32_t)(WordOrNumber(u"Expanded\0\x01"
+                                  u"Direct\0\x00",
+                                  Connection) &
+                     3)
+          << 6;
   if (Bay != 0) {
     Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
   }
@@ -102,7 +113,9 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
     case ReadSignature: {
       // "MBR" and "GPT" give both the partition format and the signature type.
       HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
-      if (!FindParamWord(u"MBR\0\x01" u"GPT\0\x02", Text, &Word)) {
+      if (!FindParamWord(u"MBR\0\x01"
+                         u"GPT\0\x02",
+                         Text, &Word)) {
         Hd->SignatureType = (uint8_t)NumberFromText(Text);
       } else {
         Hd->PartitionFormat = (uint8_t)Word;

@@ -4,8 +4,12 @@
 #include "devicepath/parsers/Parsers.h"
 
 alignas(uint8_t) const uint8_t PciRecipe[] = {
-    HardwareDevicePathType, HwPciSubType, sizeof(PciNode), PARAM_FIELD(PciNode, Device, ReadNumber),
-    PARAM_FIELD(PciNode, Function, ReadNumber), 0,
+    HardwareDevicePathType,
+    HwPciSubType,
+    sizeof(PciNode),
+    PARAM_FIELD(PciNode, Device, ReadNumber),
+    PARAM_FIELD(PciNode, Function, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t PcCardRecipe[] = {
@@ -23,14 +27,21 @@ alignas(uint8_t) const uint8_t MemoryMappedRecipe[] = {
 };
 
 alignas(uint8_t) const uint8_t CtrlRecipe[] = {
-    HardwareDevicePathType, HwControllerSubType, sizeof(ControllerNode),
-    PARAM_FIELD(ControllerNode, Controller, ReadNumber), 0,
+    HardwareDevicePathType,
+    HwControllerSubType,
+    sizeof(ControllerNode),
+    PARAM_FIELD(ControllerNode, Controller, ReadNumber),
+    0,
 };
 
 // The base address is hex with or without its "0x".
 alignas(uint8_t) const uint8_t BmcRecipe[] = {
-    HardwareDevicePathType, HwBmcSubType, sizeof(BmcNode), PARAM_FIELD(BmcNode, InterfaceType, ReadNumber),
-    PARAM_FIELD(BmcNode, BaseAddress, ReadHex), 0,
+    HardwareDevicePathType,
+    HwBmcSubType,
+    sizeof(BmcNode),
+    PARAM_FIELD(BmcNode, InterfaceType, ReadNumber),
+    PARAM_FIELD(BmcNode, BaseAddress, ReadHex),
+    0,
 };
 
 EFI_DEVICE_PATH_PROTOCOL* ParsePciNode(CHAR16* Text) { return ParseFixedNode(Text, PciRecipe); }

@@ -6,18 +6,31 @@
 #include "devicepath/parsers/Parsers.h"
 
 alignas(uint8_t) const uint8_t AtaRecipe[] = {
-    MessagingDevicePathType, MsgAtaSubType, sizeof(AtaNode), PARAM_FIELD(AtaNode, Channel, ReadChannel),
-    PARAM_FIELD(AtaNode, Drive, ReadDrive), PARAM_FIELD(AtaNode, Lun, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgAtaSubType,
+    sizeof(AtaNode),
+    PARAM_FIELD(AtaNode, Channel, ReadChannel),
+    PARAM_FIELD(AtaNode, Drive, ReadDrive),
+    PARAM_FIELD(AtaNode, Lun, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t ScsiRecipe[] = {
-    MessagingDevicePathType, MsgScsiSubType, sizeof(ScsiNode), PARAM_FIELD(ScsiNode, Target, ReadNumber),
-    PARAM_FIELD(ScsiNode, Lun, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgScsiSubType,
+    sizeof(ScsiNode),
+    PARAM_FIELD(ScsiNode, Target, ReadNumber),
+    PARAM_FIELD(ScsiNode, Lun, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t FibreRecipe[] = {
-    MessagingDevicePathType, MsgFibreSubType, sizeof(FibreNode), PARAM_FIELD(FibreNode, WorldWideName, ReadNumber),
-    PARAM_FIELD(FibreNode, Lun, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgFibreSubType,
+    sizeof(FibreNode),
+    PARAM_FIELD(FibreNode, WorldWideName, ReadNumber),
+    PARAM_FIELD(FibreNode, Lun, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t FibreExRecipe[] = {
@@ -35,8 +48,12 @@ alignas(uint8_t) const uint8_t I1394Recipe[] = {
 };
 
 alignas(uint8_t) const uint8_t UsbRecipe[] = {
-    MessagingDevicePathType, MsgUsbSubType, sizeof(UsbNode), PARAM_FIELD(UsbNode, ParentPort, ReadNumber),
-    PARAM_FIELD(UsbNode, Interface, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgUsbSubType,
+    sizeof(UsbNode),
+    PARAM_FIELD(UsbNode, ParentPort, ReadNumber),
+    PARAM_FIELD(UsbNode, Interface, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t I2oRecipe[] = {
@@ -58,23 +75,38 @@ alignas(uint8_t) const uint8_t InfinibandRecipe[] = {
 alignas(uint8_t) const uint8_t VendorRecipe[] = {MessagingDevicePathType, MsgVendorSubType, sizeof(VendorNode), 0};
 
 alignas(uint8_t) const uint8_t UartFlowControlRecipe[] = {
-    MessagingDevicePathType, MsgVendorSubType, sizeof(UartFlowControlNode),
-    PARAM_FIELD(UartFlowControlNode, FlowControlMap, ReadFlowControl), 0,
+    MessagingDevicePathType,
+    MsgVendorSubType,
+    sizeof(UartFlowControlNode),
+    PARAM_FIELD(UartFlowControlNode, FlowControlMap, ReadFlowControl),
+    0,
 };
 
 alignas(uint8_t) const uint8_t NvmeRecipe[] = {
-    MessagingDevicePathType, MsgNvmeSubType, sizeof(NvmeNode), PARAM_FIELD(NvmeNode, NamespaceId, ReadNumber),
-    PARAM_FIELD(NvmeNode, Eui64, ReadEui64), 0,
+    MessagingDevicePathType,
+    MsgNvmeSubType,
+    sizeof(NvmeNode),
+    PARAM_FIELD(NvmeNode, NamespaceId, ReadNumber),
+    PARAM_FIELD(NvmeNode, Eui64, ReadEui64),
+    0,
 };
 
 alignas(uint8_t) const uint8_t MacRecipe[] = {
-    MessagingDevicePathType, MsgMacSubType, sizeof(MacNode), PARAM_FIELD(MacNode, Address, ReadMacAddress),
-    PARAM_FIELD(MacNode, InterfaceType, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgMacSubType,
+    sizeof(MacNode),
+    PARAM_FIELD(MacNode, Address, ReadMacAddress),
+    PARAM_FIELD(MacNode, InterfaceType, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t UfsRecipe[] = {
-    MessagingDevicePathType, MsgUfsSubType, sizeof(UfsNode), PARAM_FIELD(UfsNode, Target, ReadNumber),
-    PARAM_FIELD(UfsNode, Lun, ReadNumber), 0,
+    MessagingDevicePathType,
+    MsgUfsSubType,
+    sizeof(UfsNode),
+    PARAM_FIELD(UfsNode, Target, ReadNumber),
+    PARAM_FIELD(UfsNode, Lun, ReadNumber),
+    0,
 };
 
 alignas(uint8_t) const uint8_t SdRecipe[] = {

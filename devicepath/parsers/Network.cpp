@@ -90,7 +90,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   static_assert(IscsiAuthNone == 0x800 && IscsiAuthChapUni == 0x1000, "authentication bits");
   const CHAR16* DigestWords = u"CRC32C\0\x02";
   uint16_t Options = (uint16_t)(IscsiOptionBit(DigestWords, Params[3]) | IscsiOptionBit(DigestWords, Params[4]) << 2 |
-                                IscsiOptionBit(u"None\0\x800" u"CHAP_UNI\0\x1000", Params[5]));
+                                IscsiOptionBit(u"None\0\x800"
+                                               u"CHAP_UNI\0\x1000",
+                                               Params[5]));
   WriteU16(Node->LoginOptions, Options);
   const CHAR16* Protocol = Params[6];
   bool Tcp = Protocol[0] == 0 || TextEquals(Protocol, u"TCP");
@@ -129,8 +131,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseDnsNode(CHAR16* Text) {
   if (Count == 0 || Count > MaxDnsServers) {
     return nullptr;
   }
-  DnsNode* Node = (DnsNode*)CreateNode(MessagingDevicePathType, MsgDnsSubType,
-                                       (uint16_t)(sizeof(DnsNode) + DnsSlotSize * Count));
+  DnsNode* Node =
+      (DnsNode*)CreateNode(MessagingDevicePathType, MsgDnsSubType, (uint16_t)(sizeof(DnsNode) + DnsSlotSize * Count));
   if (Node == nullptr) {
     return nullptr;
   }

@@ -25,8 +25,8 @@ enum KeywordRowNumber : uint8_t {
 };
 
 // Every keyword's text (KeywordPci, KeywordHardwarePath, ...) and its parser.
-#define KEYWORD(Name, Text, Parser, Grammar)    \
-  extern const CHAR16 Keyword##Name[]; \
+#define KEYWORD(Name, Text, Parser, Grammar) \
+  extern const CHAR16 Keyword##Name[];       \
   EFI_DEVICE_PATH_PROTOCOL* Parser(CHAR16* ParameterText);
 #include "devicepath/parsers/Keywords.def"
 
@@ -62,4 +62,3 @@ struct UsbClassTemplate {
 };
 static_assert(sizeof(UsbClassTemplate) == 4, "UsbClassTemplate is four bytes");
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template);
-

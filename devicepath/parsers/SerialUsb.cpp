@@ -7,7 +7,6 @@
 
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
-
 alignas(uint8_t) const uint8_t UartRecipe[] = {
     MessagingDevicePathType,
     MsgUartSubType,
@@ -22,7 +21,9 @@ alignas(uint8_t) const uint8_t UartRecipe[] = {
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
 // Fields that read all ones when their parameter is empty; blanks are not empty.
-static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) { return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text); }
+static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) {
+  return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
+}
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template) {
   UsbClassNode* Node = (UsbClassNode*)CreateNode(MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode));
@@ -61,21 +62,29 @@ const UsbClassTemplate UsbTestAndMeasurementTemplate = {0, 0xFE, 0, 0x03};
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAnyTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAudioTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcControlTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) {
+  return ParseUsbClassNode(Text, &UsbCdcControlTemplate);
+}
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHidTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbImageTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbPrinterTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbMassStorageTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) {
+  return ParseUsbClassNode(Text, &UsbMassStorageTemplate);
+}
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHubTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcDataTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbSmartCardTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbVideoTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbDiagnosticTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) {
+  return ParseUsbClassNode(Text, &UsbDiagnosticTemplate);
+}
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbWirelessTemplate); }
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(CHAR16* Text) {
   return ParseUsbClassNode(Text, &UsbDeviceFirmwareUpdateTemplate);
 }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbIrdaBridgeTemplate); }
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) {
+  return ParseUsbClassNode(Text, &UsbIrdaBridgeTemplate);
+}
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
   return ParseUsbClassNode(Text, &UsbTestAndMeasurementTemplate);
 }

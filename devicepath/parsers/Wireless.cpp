@@ -9,8 +9,11 @@ static constexpr uint64_t SsidSize = sizeof(WifiNode::Ssid);
 // An address is its first twelve hex digits in text order; a shorter or malformed one
 // stays 0.
 alignas(uint8_t) const uint8_t BluetoothRecipe[] = {
-    MessagingDevicePathType, MsgBluetoothSubType, sizeof(BluetoothNode),
-    PARAM_FIELD(BluetoothNode, Address, ReadBluetoothAddress), 0,
+    MessagingDevicePathType,
+    MsgBluetoothSubType,
+    sizeof(BluetoothNode),
+    PARAM_FIELD(BluetoothNode, Address, ReadBluetoothAddress),
+    0,
 };
 
 alignas(uint8_t) const uint8_t BluetoothLeRecipe[] = {

@@ -31,8 +31,7 @@ void PrintMemoryMapped(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node,
 void PrintCtrl(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordCtrl,
-                 FixedForm<sizeof(ControllerNode)>(FIXED_FIELD(ControllerNode, Controller)));
+  PrintFixedForm(Buffer, Node, KeywordCtrl, FixedForm<sizeof(ControllerNode)>(FIXED_FIELD(ControllerNode, Controller)));
 }
 
 void PrintBmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

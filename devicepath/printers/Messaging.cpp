@@ -131,7 +131,8 @@ void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
 void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordI1394, FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
+  PrintFixedForm(Buffer, Node, KeywordI1394,
+                 FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
 }
 
 void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -21,6 +21,42 @@ CHAR16* PutProtocolText(CHAR16* Out, uint16_t Protocol) {
   return Out;
 }
 
+// The slots' addresses after "Dns(", joined by ",", then ")", in pieces. A piece holds
+// the slots whose text fits the Room the buffer has left, or the next slot alone when
+// that does not fit: the buffer then grows at the slots, and to the sizes, that one
+// append per slot would make it grow, with one append per piece.
+class DnsSlotText {
+ public:
+  DnsSlotText(const uint8_t* Slots, uint32_t Count, bool Ipv6) : Slots(Slots), Count(Count), Ipv6(Ipv6) {}
+  bool Done() const { return Index == Count; }
+  const CHAR16* Next(uint64_t Room) {
+    CHAR16* Out = Piece;
+    for (uint32_t Taken = 0; Index < Count && Taken < SlotsPerPiece; Taken++) {
+      CHAR16* Past = PutText(Out, Index == 0 ? u"Dns(" : u",");
+      const uint8_t* Slot = Slots + (uint64_t)Index * DnsSlotSize;
+      Past = Ipv6 ? PutIpv6Text(Past, Slot) : PutIpv4Text(Past, Slot);
+      if (Index + 1 == Count) {
+        Past = PutText(Past, u")");
+      }
+      if (Taken != 0 && (uint64_t)(Past - Piece) > Room) {
+        *Out = 0;
+        break;
+      }
+      Out = Past;
+      Index++;
+    }
+    return Piece;
+  }
+
+ private:
+  static constexpr uint32_t SlotsPerPiece = 32;
+  const uint8_t* Slots;
+  uint32_t Count;
+  uint32_t Index = 0;
+  bool Ipv6;
+  CHAR16 Piece[SlotsPerPiece * Ipv6TextSize + 8];
+};
+
 }  // namespace
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address) {
@@ -126,16 +162,9 @@ void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     AppendFormatted(Buffer, u"Dns()");
     return;
   }
-  // Each slot's address is one append, with "Dns(" or "," before it and ")" after the last.
-  const uint8_t* Slot = NodeBytes(Node) + sizeof(DnsNode);
-  CHAR16 Piece[Ipv6TextSize + 8];
-  for (uint32_t I = 0; I < Count; I++, Slot += DnsSlotSize) {
-    CHAR16* Out = PutText(Piece, I == 0 ? u"Dns(" : u",");
-    Out = Dns->IsIpv6 == 0 ? PutIpv4Text(Out, Slot) : PutIpv6Text(Out, Slot);
-    if (I + 1 == Count) {
-      PutText(Out, u")");
-    }
-    AppendFormatted(Buffer, u"%s", Piece);
+  DnsSlotText Slots(NodeBytes(Node) + sizeof(DnsNode), Count, Dns->IsIpv6 != 0);
+  while (!Slots.Done()) {
+    AppendFormatted(Buffer, u"%s", Slots.Next(TextRoom(Buffer)));
   }
 }
 

@@ -19,6 +19,9 @@ CHAR16* AppendText(TextBuffer* Buffer, const CHAR16* Text, uint64_t Count);
 // the NUL there and adds Count to the buffer's Count.
 CHAR16* ReserveText(TextBuffer* Buffer, uint64_t Count);
 
+// The characters an append can add without growing the block; none without a block.
+uint64_t TextRoom(const TextBuffer* Buffer);
+
 typedef void (*NodePrinter)(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                             uint8_t AllowShortcuts);
 

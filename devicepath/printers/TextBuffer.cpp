@@ -54,6 +54,13 @@ CHAR16* AppendText(TextBuffer* Buffer, const CHAR16* Text, uint64_t Count) {
   return Buffer->Text;
 }
 
+uint64_t TextRoom(const TextBuffer* Buffer) {
+  if (Buffer->Text == nullptr || Buffer->Capacity < 2 * Buffer->Count + 2) {
+    return 0;
+  }
+  return (Buffer->Capacity - 2 * Buffer->Count - 2) / 2;
+}
+
 CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
   // One pass into the room the buffer has, or into a local scratch when that is
   // smaller: the text is whole when the engine stops short of the room's last

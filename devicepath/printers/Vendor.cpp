@@ -35,13 +35,12 @@ bool PrintShortcut(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, con
     const SasNode* Sas = (const SasNode*)Node;
     CHAR16 Topology[TopologyTextSize];
     PutTopologyText(Topology, ReadU16(Sas->DeviceTopology));
-    AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,0x%x,%s,0x%x)", Row->Keyword, ReadU64(Sas->SasAddress),
-                    ReadU64(Sas->Lun), (uint32_t)ReadU16(Sas->RelativeTargetPort), Topology, ReadU32(Sas->Reserved));
+    AppendFormatted(Buffer, u"%s(0x%lx,0x%lx,0x%x,%s,0x%x)", Row->Keyword, ReadU64(Sas->SasAddress), ReadU64(Sas->Lun),
+                    (uint32_t)ReadU16(Sas->RelativeTargetPort), Topology, ReadU32(Sas->Reserved));
     return true;
   }
   if (Row->Form == ShortcutFlowControl) {
-    const CHAR16* Word =
-        WordOfValue(FlowControlWords, ReadU32(((const UartFlowControlNode*)Node)->FlowControlMap) & 3);
+    const CHAR16* Word = WordOfValue(FlowControlWords, ReadU32(((const UartFlowControlNode*)Node)->FlowControlMap) & 3);
     if (Word == nullptr) {
       return false;
     }

@@ -16,12 +16,12 @@
 extern "C" {
 #endif
 
-/* Flags; 0 gives the full text with shortcut keywords. This version reads every text
- * the lenient way, and refuses DP_EFIBOOTMGR with -ENOTSUP. */
+/* Flags; 0 gives the full text with shortcut keywords, and reads text strictly: every
+ * parameter valid for its field, none missing, none too many, blanks around them ignored. */
 #define DP_DISPLAY_ONLY 0x1u /* to text: the shorter display form, which may lose information */
 #define DP_NO_SHORTCUTS 0x2u /* to text: generic forms rather than the shortcut keywords */
 #define DP_LENIENT 0x4u      /* from text: the firmware's tolerant reading of parameters */
-#define DP_EFIBOOTMGR 0x8u   /* from text: also the spellings `efibootmgr -v` prints */
+#define DP_EFIBOOTMGR 0x8u   /* from text: also File(), FvVol(), bare-hex fields and entry lines of efibootmgr */
 
 /* What went wrong, beside the errno-style code. */
 enum dp_fault {
@@ -46,8 +46,10 @@ enum dp_fault {
   DP_FAULT_PATH_LIST_PAST_END, /* FilePathListLength beyond the bytes after the description */
   DP_FAULT_PATH_LIST_EMPTY,    /* FilePathListLength 0 */
   DP_FAULT_TOO_LARGE,          /* a field that does not fit its size */
-  DP_FAULT_UNSUPPORTED,        /* a reading this build does not offer */
-  DP_FAULT_OUT_OF_MEMORY
+  DP_FAULT_UNSUPPORTED,        /* kept for the numbering; no call gives it now */
+  DP_FAULT_OUT_OF_MEMORY,
+  DP_FAULT_INVALID_PARAMETER, /* strict reading: a parameter not valid for its field */
+  DP_FAULT_EFIBOOTMGR_TEXT    /* efibootmgr's spellings without DP_EFIBOOTMGR, or a bad entry line */
 };
 
 struct dp_error {
@@ -59,7 +61,7 @@ struct dp_error {
 };
 
 /* Every function returns 0 or a negative errno value: -EINVAL (arguments), -EILSEQ
- * (encoding), -EBADMSG (malformed text or bytes), -E2BIG, -ENOTSUP, -ENOMEM. The
+ * (encoding), -EBADMSG (malformed text or bytes), -E2BIG, -ENOMEM. The
  * error may be NULL. On failure no output is set and nothing needs freeing. Results
  * are malloc blocks that dp_free (or free) releases. */
 

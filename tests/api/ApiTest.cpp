@@ -1,13 +1,43 @@
 // The C API: UTF-8 text both ways, the error record of every failure, load options,
 // allocation failures and calls from several threads.
 #include <errno.h>
+#include <stdlib.h>
+
+#include <new>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "devicepath/BootServices.h"
 #include "include/devicepath/devicepath.h"
 #include "tests/support/TestSupport.h"
+
+namespace {
+
+// The global operator new fails its Nth call on this thread when the count is set.
+thread_local long NewCountdown = -1;
+thread_local bool NewFailureHit = false;
+
+}  // namespace
+
+// Kept out of line, so that the compiler pairs new with delete rather than malloc with free.
+__attribute__((noinline)) void* operator new(size_t Size) {
+  if (NewCountdown >= 0 && NewCountdown-- == 0) {
+    NewFailureHit = true;
+    throw std::bad_alloc();
+  }
+  void* Block = malloc(Size == 0 ? 1 : Size);
+  if (Block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return Block;
+}
+__attribute__((noinline)) void* operator new[](size_t Size) { return operator new(Size); }
+__attribute__((noinline)) void operator delete(void* Block) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete[](void* Block) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete(void* Block, size_t) noexcept { free(Block); }
+__attribute__((noinline)) void operator delete[](void* Block, size_t) noexcept { free(Block); }
 
 namespace {
 
@@ -84,6 +114,17 @@ const FromTextCase FromTextCases[] = {
     {"FileNameBeyondTheBasicPlane", "\xF0\x9F\x98\x80", 0, false, "04 04 0A 00 3D D8 00 DE 00 00 7F FF 04 00"},
     {"OneNode", "Pci(0x1F,0x2)", 0, true, "01 01 06 00 02 1F"},
     {"OneFileNode", "\\x", 0, true, "04 04 0A 00 5C 00 78 00 00 00"},
+    // The strict reading ignores blanks around parameters; the lenient one reads them.
+    {"StrictIgnoresBlanks", "Pci( 0x1F , 0x2 )", 0, false, "01 01 06 00 02 1F 7F FF 04 00"},
+    {"LenientTakesTooLargeNumber", "Pci(0x100,0x0)", DP_LENIENT, false, "01 01 06 00 00 00 7F FF 04 00"},
+    {"EfibootmgrFile", "File(\\x)", DP_EFIBOOTMGR, false, "04 04 0A 00 5C 00 78 00 00 00 7F FF 04 00"},
+    {"EfibootmgrFvVol", "FvVol(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", DP_EFIBOOTMGR, false,
+     "04 07 14 00 C9 BD B8 7C EB F8 34 4F AA EA 3E E4 AF 65 16 A1 7F FF 04 00"},
+    {"EfibootmgrBareHex", "Fibre(10,0)", DP_EFIBOOTMGR, false,
+     "03 03 18 00 00 00 00 00 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7F FF 04 00"},
+    {"EfibootmgrLenient", "Pci(0x100,0x0)/File(\\x)", DP_EFIBOOTMGR | DP_LENIENT, false,
+     "01 01 06 00 00 00 04 04 0A 00 5C 00 78 00 00 00 7F FF 04 00"},
+    {"EfibootmgrNode", "File(\\x)", DP_EFIBOOTMGR, true, "04 04 0A 00 5C 00 78 00 00 00"},
 };
 
 // Cases show by their names, not by their bytes.
@@ -124,7 +165,26 @@ struct ErrorCase {
 
 const ErrorCase TextErrorCases[] = {
     {"UnknownFlag", "Pci(0x0,0x0)", ToNul, 0x100, false, -EINVAL, DP_FAULT_INVALID_ARGUMENT, 0},
-    {"EfibootmgrNotInThisBuild", "Pci(0x0,0x0)", ToNul, DP_EFIBOOTMGR, false, -ENOTSUP, DP_FAULT_UNSUPPORTED, 0},
+    // The strict reading, one case per kind of parameter reader.
+    {"StrictNumberTooLarge", "Pci(0x100,0x0)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictGuid", "PciRoot(0x0)/HD(1,GPT,zz,0x800,0x100000)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER,
+     13},
+    {"StrictMac", "MAC(00112233445G,0x1)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictIpv4", "IPv4(1.2.3.256)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictEui64", "NVMe(0x1,zz)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictWord", "Ata(Tertiary,Master,0x0)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictTooManyParameters", "Pci(0x1,0x2,0x3)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictMissingParameter", "PciRoot(0x0)/Dns()", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 13},
+    {"StrictAmbiguousNumber", "Fibre(10,0)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    {"StrictOffsetInBytesOfUtf8", "\xC3\xBC/Pci(0x100,0x0)", ToNul, 0, false, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 3},
+    {"StrictNode", "Pci(0x1,0x100)", ToNul, 0, true, -EBADMSG, DP_FAULT_INVALID_PARAMETER, 0},
+    // efibootmgr's spellings only with DP_EFIBOOTMGR, which still reads parameters strictly.
+    {"EfibootmgrSpellingNeedsFlag", "Pci(0x1,0x0)/File(\\x)", ToNul, 0, false, -EBADMSG, DP_FAULT_EFIBOOTMGR_TEXT, 0},
+    {"EfibootmgrNodeNeedsFlag", "FvVol(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", ToNul, 0, true, -EBADMSG,
+     DP_FAULT_EFIBOOTMGR_TEXT, 0},
+    {"EfibootmgrStrictParameter", "HD(1,GPT,zz,800,100000)", ToNul, DP_EFIBOOTMGR, false, -EBADMSG,
+     DP_FAULT_INVALID_PARAMETER, 0},
+    {"LenientReadsNoEfibootmgr", "File(\\x)", ToNul, DP_LENIENT, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 0},
     {"UnknownKeyword", "Foo(1)", ToNul, 0, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 0},
     // The offset counts the bytes of UTF-8 before the node: two for U+00FC and the '/'.
     {"OffsetInBytesOfUtf8", "\xC3\xBC/Foo(1)", ToNul, 0, false, -EBADMSG, DP_FAULT_UNKNOWN_KEYWORD, 3},
@@ -133,11 +193,11 @@ const ErrorCase TextErrorCases[] = {
     {"EmptyNode", "PciRoot(0x0)//Pci(0x1,0x0)", ToNul, 0, false, -EBADMSG, DP_FAULT_EMPTY_NODE, 13},
     {"TrailingSlash", "PciRoot(0x0)/", ToNul, 0, false, -EBADMSG, DP_FAULT_EMPTY_NODE, 13},
     {"TextAfterNode", "Pci(0x0,0x0)x", ToNul, 0, false, -EBADMSG, DP_FAULT_TEXT_AFTER_NODE, 12},
-    {"RefusedParameters", "PciRoot(0x0)/Dns()", ToNul, 0, false, -EBADMSG, DP_FAULT_BAD_PARAMETERS, 13},
+    {"RefusedParameters", "PciRoot(0x0)/Dns()", ToNul, DP_LENIENT, false, -EBADMSG, DP_FAULT_BAD_PARAMETERS, 13},
     {"EndNodeInText", "Pci(0x0,0x0)/Path(127,255)", ToNul, 0, false, -EBADMSG, DP_FAULT_END_NODE_IN_TEXT, 13},
     {"FileNameTooLong", "Pci(0x0,0x0)/" + std::string(32765, 'a'), ToNul, 0, false, -EBADMSG, DP_FAULT_NODE_TOO_LONG,
      13},
-    {"ParametersTooLong", "Pci(0x0,0x0)/iSCSI(" + std::string(140000, 'A') + ")", ToNul, 0, false, -EBADMSG,
+    {"ParametersTooLong", "Pci(0x0,0x0)/iSCSI(" + std::string(140000, 'A') + ")", ToNul, DP_LENIENT, false, -EBADMSG,
      DP_FAULT_BAD_PARAMETERS, 13},
     {"NulInsideTheLength", std::string("Pci(0x0,0x0)\0x", 14), 14, 0, false, -EINVAL, DP_FAULT_NUL_IN_TEXT, 12},
     {"EmptyText", "", ToNul, 0, true, -EBADMSG, DP_FAULT_EMPTY_NODE, 0},
@@ -502,6 +562,62 @@ INSTANTIATE_TEST_SUITE_P(Api, BuildError, ::testing::ValuesIn(BuildErrorCases),
 
 // Every call with each of its allocations failing in turn: -ENOMEM, nothing out,
 // nothing held; a parser that cannot build its node says so as a parameter fault.
+EFI_STATUS EFIAPI MallocPool(EFI_MEMORY_TYPE, UINTN Size, void** Buffer) {
+  *Buffer = malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI MallocFree(void* Buffer) {
+  free(Buffer);
+  return EFI_SUCCESS;
+}
+
+// The strict reader's C++ allocations throw std::bad_alloc; the API answers -ENOMEM.
+// The pool is plain malloc here: the tests' accounting pool allocates with new itself.
+TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
+  EFI_BOOT_SERVICES Services = {};
+  Services.AllocatePool = MallocPool;
+  Services.FreePool = MallocFree;
+  EFI_BOOT_SERVICES* Before = DriverBootServices;
+  DriverBootServices = &Services;
+  // Valgrind puts its own operator new in place of this file's: then no call fails.
+  static void* volatile Probe;
+  NewFailureHit = false;
+  NewCountdown = 0;
+  try {
+    Probe = operator new(16);
+    operator delete(Probe);
+  } catch (const std::bad_alloc&) {
+  }
+  NewCountdown = -1;
+  const bool Replaced = NewFailureHit;
+  const char* Texts[] = {"PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
+                         "Pci(0x100,0x0)"};
+  for (const char* Text : Texts) {
+    SCOPED_TRACE(Text);
+    long After = 0;
+    for (;; After++) {
+      uint8_t* Bytes = nullptr;
+      size_t Size = 0;
+      dp_error Error = {};
+      NewFailureHit = false;
+      NewCountdown = After;
+      int Code = dp_from_text(Text, ToNul, 0, &Bytes, &Size, &Error);
+      NewCountdown = -1;
+      if (!NewFailureHit) {
+        EXPECT_TRUE(Code == 0 || Error.fault == DP_FAULT_INVALID_PARAMETER) << Error.message;
+        dp_free(Bytes);
+        break;
+      }
+      EXPECT_EQ(Code, -ENOMEM);
+      EXPECT_EQ(Error.fault, DP_FAULT_OUT_OF_MEMORY);
+      EXPECT_EQ(Bytes, nullptr);
+    }
+    EXPECT_EQ(After > 0, Replaced);
+  }
+  DriverBootServices = Before;
+}
+
 TEST(ApiAllocation, EveryFailureIsOutOfMemory) {
   std::vector<uint8_t> Option = LoadOption(1, u"Linux \u00FC", TwoPaths, 24, "41");
   std::vector<uint8_t> Path = HexBytes(PciPath);

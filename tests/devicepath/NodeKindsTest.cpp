@@ -90,15 +90,15 @@ TEST_F(NodeKinds, FindNodeParserMatchesWholeKeywordsOnly) {
   };
   const Case Cases[] = {
       {u"Pci", 3, KeywordPci},
-      {u"Pci(0,0)", 3, KeywordPci},   // the keyword need not end with a NUL
+      {u"Pci(0,0)", 3, KeywordPci},  // the keyword need not end with a NUL
       {u"PciRoot", 7, KeywordPciRoot},
-      {u"PciRoot", 3, KeywordPci},    // a prefix of a longer keyword
-      {u"Pc", 2, nullptr},            // a prefix of a keyword
+      {u"PciRoot", 3, KeywordPci},  // a prefix of a longer keyword
+      {u"Pc", 2, nullptr},          // a prefix of a keyword
       {u"Pcix", 4, nullptr},
-      {u"pci", 3, nullptr},           // keywords are case-sensitive
+      {u"pci", 3, nullptr},  // keywords are case-sensitive
       {u"Wi-Fi", 5, KeywordWifi},
-      {u"Sata", 4, KeywordSata},      // the last row
-      {u"Path", 4, KeywordPath},      // the first row
+      {u"Sata", 4, KeywordSata},  // the last row
+      {u"Path", 4, KeywordPath},  // the first row
       {u"", 0, nullptr},
   };
   for (const Case& C : Cases) {

@@ -56,8 +56,8 @@ TEST(BoundedTextLength, Cases) {
     std::u16string Text;
     uint64_t Maximum;
     uint64_t Length;
-  } Cases[] = {{u"", 5, 0},   {u"abc", 2, 2}, {u"abc", 3, 3}, {u"abc", 4, 3},
-               {u"abc", 1, 1}, {u"a", 1, 1},   {u"a", 33, 1}, {u"abcd", 65531, 4}};
+  } Cases[] = {{u"", 5, 0},    {u"abc", 2, 2}, {u"abc", 3, 3}, {u"abc", 4, 3},
+               {u"abc", 1, 1}, {u"a", 1, 1},   {u"a", 33, 1},  {u"abcd", 65531, 4}};
   for (const auto& C : Cases) {
     TightText T(C.Text);
     EXPECT_EQ(BoundedTextLength(T.get(), C.Maximum), C.Length) << Show(C.Text) << " max " << C.Maximum;
@@ -178,7 +178,7 @@ TEST(TextReaders, NullArgumentsAndOverlongTextsAreRefused) {
     EXPECT_EQ(Reader(Longest.get(), &End, &Value), EFI_SUCCESS);
     EXPECT_EQ(Value, 7u);
     EXPECT_EQ(End, Longest.get() + 1000000);
- 
+
     // The text after the number counts too: a short number ahead of a long rest, the
     // number cut short by an "x" or by overflow, and the longest such text accepted.
     const bool Hex = Reader == HexTextToUintn;
@@ -215,11 +215,19 @@ TEST(HexTextToU64, Cases) {
   struct {
     std::u16string Text;
     uint64_t Value;
-  } Cases[] = {{u"", 0},          {u"1F", 0x1F},     {u"0x1f", 0x1F},
-               {u" \t0X1f", 0x1F}, {u"x1f", 0},       {u" x1f", 0},
-               {u"0x", 0},        {u"00x10", 0x10},  {u"FFFFFFFFFFFFFFFF", AllOnes},
-               {u"FFFFFFFFFFFFFFFFF", AllOnes},       {u"123456789abcdef0", 0x123456789ABCDEF0u},
-               {Repeat(u'1', 1000001), 0},            {u"0x" + Repeat(u'0', 999997) + u"5", 5}};
+  } Cases[] = {{u"", 0},
+               {u"1F", 0x1F},
+               {u"0x1f", 0x1F},
+               {u" \t0X1f", 0x1F},
+               {u"x1f", 0},
+               {u" x1f", 0},
+               {u"0x", 0},
+               {u"00x10", 0x10},
+               {u"FFFFFFFFFFFFFFFF", AllOnes},
+               {u"FFFFFFFFFFFFFFFFF", AllOnes},
+               {u"123456789abcdef0", 0x123456789ABCDEF0u},
+               {Repeat(u'1', 1000001), 0},
+               {u"0x" + Repeat(u'0', 999997) + u"5", 5}};
   for (const auto& C : Cases) {
     TightText T(C.Text);
     EXPECT_EQ(HexTextToU64(T.get()), C.Value) << Show(C.Text.substr(0, 40));
@@ -526,9 +534,8 @@ TEST(TextEquals, Cases) {
     const char16_t* A;
     const char16_t* B;
     bool Equal;
-  } Cases[] = {{u"", u"", true},        {u"a", u"", false},      {u"", u"a", false},
-               {u"Pci", u"Pci", true},  {u"Pci", u"PCI", false}, {u"Pc", u"Pci", false},
-               {u"Pci", u"Pc", false}};
+  } Cases[] = {{u"", u"", true},        {u"a", u"", false},     {u"", u"a", false},    {u"Pci", u"Pci", true},
+               {u"Pci", u"PCI", false}, {u"Pc", u"Pci", false}, {u"Pci", u"Pc", false}};
   for (const auto& C : Cases) {
     TightText A(C.A);
     TightText B(C.B);

@@ -203,9 +203,8 @@ TEST_F(DriverTest, SwitchOffOrNoRecordGivesOnlyStagesAndLookup) {
     uint8_t Switch;
     bool HasRecord;
     bool NullAcpiData;
-  } Cases[] = {{"switch byte 0", 0, true, false},
-               {"no record", 1, false, false},
-               {"null PlatformAcpiData", 1, true, true}};
+  } Cases[] = {
+      {"switch byte 0", 0, true, false}, {"no record", 1, false, false}, {"null PlatformAcpiData", 1, true, true}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     FakePlatform Q;
@@ -264,8 +263,8 @@ TEST(RenameNamespaceName, RenameTable) {
   struct {
     const char* Before;
     const char* After;
-  } Cases[] = {{"M042", "Z009"}, {"LPC0", "SBRG"}, {"XQ50", "_Q45"}, {"OKEC", "OKEC"}, {"EC0_", "EC0_"},
-               {"Z009", "Z009"}, {"xq50", "xq50"}, {"XQ51", "XQ51"}};
+  } Cases[] = {{"M042", "Z009"}, {"LPC0", "SBRG"}, {"XQ50", "_Q45"}, {"OKEC", "OKEC"},
+               {"EC0_", "EC0_"}, {"Z009", "Z009"}, {"xq50", "xq50"}, {"XQ51", "XQ51"}};
   for (const auto& C : Cases) {
     auto N = Name(C.Before);
     EXPECT_EQ(RenameNamespaceName(0, N.data(), &Ctx), 0);

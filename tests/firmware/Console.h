@@ -15,7 +15,7 @@ struct Line {
   Line& PutChar(uint32_t Char);
   Line& PutHex(uint64_t Value, uint32_t Digits);  // 0x prefix, at least Digits digits
   Line& PutDec(uint64_t Value);
-  Line& PutName(const uint8_t* Name);             // four name bytes, unprintable ones as '?'
+  Line& PutName(const uint8_t* Name);  // four name bytes, unprintable ones as '?'
   Line& PutBytes(const uint8_t* Bytes, uint64_t Count);
 };
 

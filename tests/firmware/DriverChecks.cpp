@@ -163,15 +163,21 @@ bool ExpectCalls(const char* When, const ExpectedCall* Expected) {
 }
 
 uint32_t ReadField(const uint8_t* Block, const BlockField& Field) {
-  return Field.Width == 32 ? ReadU32(Block + Field.Offset)
-                           : Field.Width == 16 ? ReadU16(Block + Field.Offset) : Block[Field.Offset];
+  return Field.Width == 32   ? ReadU32(Block + Field.Offset)
+         : Field.Width == 16 ? ReadU16(Block + Field.Offset)
+                             : Block[Field.Offset];
 }
 
 void ExpectBlockFilled() {
   for (const BlockField& Field : BlockFields) {
     uint32_t Value = ReadField(Platform.Block, Field);
     Line Text{};
-    Text.Put("block ").PutHex(Field.Offset, 5).Put(" (").PutDec(Field.Width).Put(" bits) = ").PutHex(Field.Value, Field.Width / 4);
+    Text.Put("block ")
+        .PutHex(Field.Offset, 5)
+        .Put(" (")
+        .PutDec(Field.Width)
+        .Put(" bits) = ")
+        .PutHex(Field.Value, Field.Width / 4);
     if (Value != Field.Value) {
       Text.Put(": got ").PutHex(Value, Field.Width / 4);
     }
@@ -268,8 +274,8 @@ bool LoadAndStartDriver() {
   WriteU16(Path.End + 2, sizeof(Path.End));
 
   EFI_HANDLE Driver = nullptr;
-  EFI_STATUS Status = BootServices->LoadImage(0, CheckImage, (EFI_DEVICE_PATH_PROTOCOL*)&Path,
-                                              (void*)DriverImageBytes, DriverImageSize, &Driver);
+  EFI_STATUS Status = BootServices->LoadImage(0, CheckImage, (EFI_DEVICE_PATH_PROTOCOL*)&Path, (void*)DriverImageBytes,
+                                              DriverImageSize, &Driver);
   Line Text{};
   Text.Put("LoadImage of the driver image (").PutDec(DriverImageSize).Put(" bytes)");
   if (EFI_ERROR(Status)) {
@@ -281,8 +287,7 @@ bool LoadAndStartDriver() {
   ClearCalls();
   Status = BootServices->StartImage(Driver, nullptr, nullptr);
   CheckValue(Status, EFI_SUCCESS, "StartImage: the entry point returned Success");
-  const uint64_t EntryEvent =
-      (uint64_t)EVT_NOTIFY_SIGNAL | (uint64_t)TPL_CALLBACK << 32 | 1ull << 40 | 1ull << 41;
+  const uint64_t EntryEvent = (uint64_t)EVT_NOTIFY_SIGNAL | (uint64_t)TPL_CALLBACK << 32 | 1ull << 40 | 1ull << 41;
   bool OneEvent = Platform.CallCount >= 1 && Platform.Calls[0].Kind == CallCreateEventEx &&
                   Platform.Calls[0].Value == EntryEvent && !EFI_ERROR(Platform.Calls[0].Result);
   Check(OneEvent, "entry: CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, notify, no context, ready-to-boot group)");
@@ -327,7 +332,10 @@ Line& PutNamesHit(Line& Text, const char* Name) {
 // Where the field's value came from, in words.
 Line& PutFieldSource(Line& Text, uint32_t Index, uint32_t Value) {
   if (Index == 0) {
-    return Text.Put("the block's own word at ").PutHex(BlockDerivedSource, 5).Put(", ").PutHex(BlockDerivedSourceValue, 8)
+    return Text.Put("the block's own word at ")
+        .PutHex(BlockDerivedSource, 5)
+        .Put(", ")
+        .PutHex(BlockDerivedSourceValue, 8)
         .Put(", plus 29 (the sum wraps at 32 bits)");
   }
   if (Index == 1) {
@@ -335,7 +343,10 @@ Line& PutFieldSource(Line& Text, uint32_t Index, uint32_t Value) {
   }
   if (Index <= 6) {
     static const char* const Ordinals[] = {"first", "second", "third", "fourth", "fifth"};
-    Text.Put("the base plus the record's ").Put(Ordinals[Index - 2]).Put(" offset byte, ").PutHex(RecordOffsets[Index - 2], 2);
+    Text.Put("the base plus the record's ")
+        .Put(Ordinals[Index - 2])
+        .Put(" offset byte, ")
+        .PutHex(RecordOffsets[Index - 2], 2);
     return Value < RecordBaseValue ? Text.Put(" (the sum wraps at 32 bits)") : Text;
   }
   return Index == 7 ? Text.Put("the record's word at ").PutHex(RecordWordField, 2)
@@ -362,7 +373,8 @@ void ReportContract(uint32_t LaterCalls) {
         }
         break;
       case CallMarkStage:
-        Text.Put("stage ").PutDec(Call.Value)
+        Text.Put("stage ")
+            .PutDec(Call.Value)
             .Put(Call.Value == StageBeforeFixup ? " marks the start of the fix-up" : " marks its end");
         break;
       case CallFindSignedRecord:
@@ -373,11 +385,14 @@ void ReportContract(uint32_t LaterCalls) {
         }
         break;
       case CallNameCharsForByte:
-        Text.Put("the record's name byte, as two characters: \"").PutChar((uint8_t)Call.Result)
-            .PutChar((uint8_t)(Call.Result >> 8)).Put("\", which end the name that XQ50 becomes");
+        Text.Put("the record's name byte, as two characters: \"")
+            .PutChar((uint8_t)Call.Result)
+            .PutChar((uint8_t)(Call.Result >> 8))
+            .Put("\", which end the name that XQ50 becomes");
         break;
       case CallWalkNamespaceNames:
-        Text.Put("the driver's callback saw ").PutDec(Platform.Walk.NamesPresented)
+        Text.Put("the driver's callback saw ")
+            .PutDec(Platform.Walk.NamesPresented)
             .Put(" names and renamed them by the rules below");
         break;
       case CallCreateEventEx:
@@ -394,7 +409,8 @@ void ReportContract(uint32_t LaterCalls) {
   Record.Put(", name byte ").PutHex(RecordNameByteValue, 2).Put(" at ").PutHex(RecordNameByte, 2);
   ReportDriver(Record);
   Line Fields{};
-  ReportDriver(Fields.Put("the platform data block: the nine fields the driver wrote, and where each value came from:"));
+  ReportDriver(
+      Fields.Put("the platform data block: the nine fields the driver wrote, and where each value came from:"));
   for (uint32_t I = 0; I < sizeof(BlockFields) / sizeof(BlockFields[0]); I++) {
     const BlockField& Field = BlockFields[I];
     Line Text{};
@@ -419,8 +435,10 @@ void ReportContract(uint32_t LaterCalls) {
     }
     PutNamesHit(Text, Rule.Name);
     if (Rule.Word == 4) {
-      Text.Put(": '_' first, and the name byte's two characters \"").PutChar((uint8_t)Word)
-          .PutChar((uint8_t)(Word >> 8)).Put("\" last");
+      Text.Put(": '_' first, and the name byte's two characters \"")
+          .PutChar((uint8_t)Word)
+          .PutChar((uint8_t)(Word >> 8))
+          .Put("\" last");
     } else if (Word == 0) {
       Text.Put(": its replacement word is 0, which keeps the name");
     } else if (SameName((const char*)Replacement, Rule.Name)) {
@@ -441,7 +459,9 @@ void ReportContract(uint32_t LaterCalls) {
   ReportDriver(Before);
   ReportDriver(After);
   Line Later{};
-  Later.Put("the second ready-to-boot signal: ").PutDec(LaterCalls).Put(LaterCalls == 1 ? " call" : " calls")
+  Later.Put("the second ready-to-boot signal: ")
+      .PutDec(LaterCalls)
+      .Put(LaterCalls == 1 ? " call" : " calls")
       .Put(LaterCalls == 0 ? "; the fix-up runs once" : "");
   ReportDriver(Later);
 }

@@ -58,8 +58,7 @@ const NodeCase NodeCases[] = {
      nullptr, 0, 0},
     {"VenPcAnsi()", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 1},
     {"VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)", "03 0A 14 00 " PC_ANSI_GUID, nullptr, 0, 0},
-    {"UartFlowCtrl(XonXoff)", "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00",
-     nullptr, 0, 1},
+    {"UartFlowCtrl(XonXoff)", "03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00", nullptr, 0, 1},
     // Messaging: serial, USB, storage, wireless.
     {"Uart(115200,8,N,1)", "03 0E 13 00 00 00 00 00 00 C2 01 00 00 00 00 00 08 01 01", nullptr, 0, 0},
     {"UsbMassStorage(0x1234,0x5678,0x6,0x50)", "03 0F 0B 00 34 12 78 56 08 06 50", nullptr, 0, 0},
@@ -87,15 +86,15 @@ const NodeCase NodeCases[] = {
      "04 01 2A 00 01 00 00 00 00 08 00 00 00 00 00 00 00 02 00 00 00 00 00 00 "
      "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01",
      nullptr, 0, 0},
-    {"CDROM(0x1,0x800,0x1000)", "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00",
-     nullptr, 0, 0},
+    {"CDROM(0x1,0x800,0x1000)", "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00", nullptr, 0,
+     0},
     {nullptr, "04 02 18 00 01 00 00 00 00 08 00 00 00 00 00 00 00 10 00 00 00 00 00 00", "CDROM(0x1)", 1, 0},
     {nullptr,
      "04 04 30 00 5C 00 45 00 46 00 49 00 5C 00 42 00 4F 00 4F 00 54 00 5C 00 42 00 4F 00 4F 00 54 00 58 00 "
      "36 00 34 00 2E 00 45 00 46 00 49 00 00 00",
      "\\EFI\\BOOT\\BOOTX64.EFI", 0, 0},
-    {"Fv(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", "04 07 14 00 C9 BD B8 7C EB F8 34 4F AA EA 3E E4 AF 65 16 A1",
-     nullptr, 0, 0},
+    {"Fv(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", "04 07 14 00 C9 BD B8 7C EB F8 34 4F AA EA 3E E4 AF 65 16 A1", nullptr,
+     0, 0},
     {"FvFile(7C04A583-9E3E-4F1C-AD65-E05268D0B4D1)", "04 06 14 00 83 A5 04 7C 3E 9E 1C 4F AD 65 E0 52 68 D0 B4 D1",
      nullptr, 0, 0},
     {"Offset(0x0,0x1FF)", "04 08 18 00 00 00 00 00 00 00 00 00 00 00 00 00 FF 01 00 00 00 00 00 00", nullptr, 0, 0},
@@ -124,42 +123,47 @@ struct FormatCase {
 };
 
 const FormatCase FormatCases[] = {
-    {"%d of 42", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%d", (uint32_t)42); }, 10,
-     "42", 2},
-    {"%5d and %-5d", [](CHAR16* O, uint64_t S) {
-       return FormatWithArgs(O, S, WideFlags, u"[%5d][%-5d]", (uint32_t)42, (uint32_t)42);
-     }, 40, "[   42][42   ]", 14},
-    {"%05d of -42", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%05d", (uint32_t)-42); },
-     10, "-0042", 5},
-    {"%,d of 1000000",
-     [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%,d", (uint32_t)1000000); }, 20,
-     "1,000,000", 9},
+    {"%d of 42", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%d", (uint32_t)42); }, 10, "42",
+     2},
+    {"%5d and %-5d",
+     [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"[%5d][%-5d]", (uint32_t)42, (uint32_t)42); },
+     40, "[   42][42   ]", 14},
+    {"%05d of -42", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%05d", (uint32_t)-42); }, 10,
+     "-0042", 5},
+    {"%,d of 1000000", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%,d", (uint32_t)1000000); },
+     20, "1,000,000", 9},
     {"%lx of all ones", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%lx", ~0ull); }, 20,
      "FFFFFFFFFFFFFFFF", 16},
-    {"%08X of 255", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%08X", (uint32_t)255); },
-     20, "000000FF", 8},
+    {"%08X of 255", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%08X", (uint32_t)255); }, 20,
+     "000000FF", 8},
     {"%ld of the most negative",
      [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%ld", (uint64_t)1 << 63); }, 30,
      "-9223372036854775808", 20},
-    {"%c, %a and %s", [](CHAR16* O, uint64_t S) {
+    {"%c, %a and %s",
+     [](CHAR16* O, uint64_t S) {
        return FormatWithArgs(O, S, WideFlags, u"%c|%a|%s|%a", (uint32_t)'A', "eight", u"wide", (const char*)nullptr);
-     }, 60, "A|eight|wide|<null string>", 26},
+     },
+     60, "A|eight|wide|<null string>", 26},
     {"%g", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%g", &SampleGuid); }, 40,
      "7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B", 36},
     {"%t", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"%t", &SampleTime); }, 40,
      "03/07/2024  09:05", 17},
-    {"%r of names and a code", [](CHAR16* O, uint64_t S) {
+    {"%r of names and a code",
+     [](CHAR16* O, uint64_t S) {
        return FormatWithArgs(O, S, WideFlags, u"%r|%r|%r", EFI_SUCCESS, EFI_NOT_FOUND, (EFI_STATUS)6);
-     }, 60, "Success|Not Found|00000006", 26},
+     },
+     60, "Success|Not Found|00000006", 26},
     {"line feed becomes CR LF", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"a\nb"); }, 10,
      "a\r\nb", 4},
-    {"truncation to 4 characters", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"abcdef"); },
-     4, "abc", 3},
-    {"count only", [](CHAR16* O, uint64_t S) {
+    {"truncation to 4 characters", [](CHAR16* O, uint64_t S) { return FormatWithArgs(O, S, WideFlags, u"abcdef"); }, 4,
+     "abc", 3},
+    {"count only",
+     [](CHAR16* O, uint64_t S) {
        (void)O;
        (void)S;
        return FormatWithArgs(nullptr, 0, WideFlags | PF_COUNT_ONLY, u"ab%5dcd", (uint32_t)7);
-     }, 10, "", 9},
+     },
+     10, "", 9},
 };
 
 uint32_t HexValue(char C) {
@@ -332,8 +336,8 @@ void CheckAppend() {
   bool First = Buffer.Count == 11 && Buffer.Capacity == 48 && SameText(Buffer.Text, "PcCard(0x5)");
   (void)AppendFormatted(&Buffer, u"PcCard(0x%x)", (uint32_t)6);
   (void)AppendFormatted(&Buffer, u"PcCard(0x%x)", (uint32_t)7);
-  bool Third = Buffer.Count == 33 && Buffer.Capacity == 92 &&
-               SameText(Buffer.Text, "PcCard(0x5)PcCard(0x6)PcCard(0x7)");
+  bool Third =
+      Buffer.Count == 33 && Buffer.Capacity == 92 && SameText(Buffer.Text, "PcCard(0x5)PcCard(0x6)PcCard(0x7)");
   Line Text{};
   Text.Put("append PcCard(0x5) three times: 11 characters in 48 bytes, then 33 in 92");
   if (!(First && Third)) {

@@ -55,7 +55,7 @@ static void* EFIAPI FindSignedRecord(PlatformAcpiProtocol* This, uint32_t Signat
 }
 
 static UINTN EFIAPI WalkNamespaceNames(PlatformAcpiProtocol* This, const EFI_GUID* Namespace, UINTN Selector,
-                                      NamespaceNameCallback Callback, void* Context) {
+                                       NamespaceNameCallback Callback, void* Context) {
   Record(CallWalkNamespaceNames, Selector, 0);
   WalkRecord& Walk = Platform.Walk;
   Walk.Calls++;
@@ -202,8 +202,8 @@ void ClearCalls() {
 
 EFI_STATUS InstallAcpiProtocol() {
   Platform.AcpiHandle = nullptr;
-  return BootServices->InstallProtocolInterface(&Platform.AcpiHandle, &PlatformAcpiProtocolGuid,
-                                                EFI_NATIVE_INTERFACE, &Platform.Acpi);
+  return BootServices->InstallProtocolInterface(&Platform.AcpiHandle, &PlatformAcpiProtocolGuid, EFI_NATIVE_INTERFACE,
+                                                &Platform.Acpi);
 }
 
 EFI_STATUS UninstallAcpiProtocol() {
@@ -215,8 +215,8 @@ EFI_STATUS UninstallAcpiProtocol() {
 
 EFI_STATUS InstallDataProtocol() {
   Platform.DataHandle = nullptr;
-  return BootServices->InstallProtocolInterface(&Platform.DataHandle, &PlatformDataProtocolGuid,
-                                                EFI_NATIVE_INTERFACE, &Platform.Data);
+  return BootServices->InstallProtocolInterface(&Platform.DataHandle, &PlatformDataProtocolGuid, EFI_NATIVE_INTERFACE,
+                                                &Platform.Data);
 }
 
 EFI_STATUS UninstallDataProtocol() {
@@ -229,5 +229,7 @@ EFI_STATUS UninstallDataProtocol() {
 uint8_t* NamespaceName(uint32_t Index) { return Platform.Namespace + 5 * Index + 1; }
 
 const char* ProtocolName(uint64_t Id) {
-  return Id == AcpiProtocolId ? "PlatformAcpiProtocol" : Id == DataProtocolId ? "PlatformDataProtocol" : "another protocol";
+  return Id == AcpiProtocolId   ? "PlatformAcpiProtocol"
+         : Id == DataProtocolId ? "PlatformDataProtocol"
+                                : "another protocol";
 }

@@ -34,7 +34,7 @@ struct WalkRecord {
   uint8_t GuidMatches;
   UINTN Selector;
   uint8_t CallbackGiven;
-  uint32_t Context[5];          // the rename context as the walk saw it
+  uint32_t Context[5];  // the rename context as the walk saw it
   uint32_t NamesPresented;
   uint32_t CallbackReturnedTrue;
 };

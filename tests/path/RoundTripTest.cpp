@@ -132,20 +132,8 @@ const KeywordCase KeywordCases[] = {
     {u"\\EFI\\BOOT\\BOOTX64.EFI", nullptr},
 };
 
-// Whether a node of the path, up to its end node, is of a listed form when printed in full.
-bool HoldsLossyNode(const std::vector<uint8_t>& Path) {
-  for (size_t Offset = 0; Offset + 4 <= Path.size();) {
-    uint16_t Length = (uint16_t)(Path[Offset + 2] | Path[Offset + 3] << 8);
-    if ((Path[Offset] == 0x7F && Path[Offset + 1] == 0xFF) || Length < 4 || Offset + Length > Path.size()) {
-      return false;
-    }
-    if (IsLossyNode(&Path[Offset], Length, 0)) {
-      return true;
-    }
-    Offset += Length;
-  }
-  return false;
-}
+// Whether a node of the path is of a listed form when printed in full.
+bool HoldsLossyNode(const std::vector<uint8_t>& Path) { return IsLossyPath(Path.data(), Path.size(), 0); }
 
 class KeywordRoundTrip : public PoolTest, public ::testing::WithParamInterface<KeywordCase> {};
 
@@ -166,6 +154,24 @@ TEST_P(KeywordRoundTrip, ThroughTheWholePathLayer) {
   ASSERT_EQ(Second.Status, EFI_SUCCESS) << "offset " << Second.Report.Offset;
   EXPECT_EQ(Second.Hex, First.Hex);
   EXPECT_FALSE(HoldsLossyNode(First.Bytes)) << "a lossy form matches a node that reads back whole";
+}
+
+// The same node with two bytes past it is listed exactly when it loses them: the table
+// knows every kind whose text shows nothing past its layout, and no other.
+TEST_P(KeywordRoundTrip, WithBytesPastItIsListedExactlyWhenItLosesThem) {
+  ParsedText First = ParseText(GetParam().Written);
+  ASSERT_EQ(First.Status, EFI_SUCCESS);
+  ASSERT_EQ(First.Bytes.size(), (size_t)(First.Bytes[2] | First.Bytes[3] << 8) + 4) << "one node and the end";
+  std::vector<uint8_t> Longer(First.Bytes.begin(), First.Bytes.end() - 4);
+  Longer.insert(Longer.end(), {0xAA, 0xBB});
+  Longer[2] = (uint8_t)Longer.size();
+  Longer[3] = (uint8_t)(Longer.size() >> 8);
+  Longer.insert(Longer.end(), {0x7F, 0xFF, 0x04, 0x00});
+  PrintedPath Text = PrintBytes(Longer);
+  ASSERT_EQ(Text.Status, EFI_SUCCESS);
+  ParsedText Back = ParseText(Text.Text);
+  bool Whole = Back.Status == EFI_SUCCESS && Back.Bytes == Longer;
+  EXPECT_EQ(HoldsLossyNode(Longer), !Whole) << Narrow(Text.Text) << " reads back as " << Back.Hex;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKeyword, KeywordRoundTrip, ::testing::ValuesIn(KeywordCases));

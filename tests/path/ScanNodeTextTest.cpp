@@ -45,11 +45,10 @@ const ScanCase ScanCases[] = {
     {"NulInsideParentheses", std::u16string(u"a(b\0c)", 6), Whole, 1, EFI_INVALID_PARAMETER,
      PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
     {"TextAfterCloseBeforeSlash", u"a(b)c/d", Whole, 1, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 4, 0, 0, 0},
-    {"StrayCloseBeforeComma", u"a)b,c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 1, 0, 0,
-     0},
+    {"StrayCloseBeforeComma", u"a)b,c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
     {"CommaAfterClose", u"a(b),c", Whole, 1, EFI_SUCCESS, PathFaultNone, 0, 4, 1, 3},
-    {"StrayCloseAfterCloseStopping", u"a(b))/c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 4,
-     0, 0, 0},
+    {"StrayCloseAfterCloseStopping", u"a(b))/c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 4, 0,
+     0, 0},
     {"CloseAtTheGivenLength", u"a(b)c", 4, 0, EFI_SUCCESS, PathFaultNone, 0, 4, 1, 3},
 };
 

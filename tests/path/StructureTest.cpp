@@ -172,9 +172,10 @@ const MalformedNodeCase MalformedNodeCases[] = {
     {"FilePathNulInside", "04 04 0A 00 41 00 00 00 42 00", 1, u"MediaPath(4,410000004200)"},
     {"FilePathEmptyName", "04 04 06 00 00 00", 1, u"MediaPath(4,0000)"},
     {"FilePathHeaderOnly", "04 04 04 00", 1, u"MediaPath(4)"},
-    {"HardDriveLengthForty", "04 01 28 00 01 00 00 00 00 08 00 00 00 00 00 00 00 00 10 00 00 00 00 00 "
-     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", 1,
-     u"MediaPath(1,010000000008000000000000000010000000000000000000000000000000000000000000)"},
+    {"HardDriveLengthForty",
+     "04 01 28 00 01 00 00 00 00 08 00 00 00 00 00 00 00 00 10 00 00 00 00 00 "
+     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+     1, u"MediaPath(1,010000000008000000000000000010000000000000000000000000000000000000000000)"},
     {"BbsDescriptionNotEnded", "05 01 0A 00 02 00 00 00 44 69", 1, u"BbsPath(1,020000004469)"},
     {"EndOfInstanceLengthFive", "7F 01 05 00 00", 1, u"Path(127,1,00)"},
 };
@@ -187,7 +188,8 @@ TEST_P(MalformedNode, PrintsInGenericFormAndReadsBack) {
   ASSERT_EQ(Node.size(), (size_t)(Node[2] | Node[3] << 8)) << "Length and bytes disagree";
   std::u16string Expected = Case.Printed;
   // Between two nodes, and as the last node of its block.
-  std::vector<uint8_t> Bytes = HexBytes(std::string("03 05 06 00 00 00 ") + Case.Hex + " 03 05 06 00 01 00 7F FF 04 00");
+  std::vector<uint8_t> Bytes =
+      HexBytes(std::string("03 05 06 00 00 00 ") + Case.Hex + " 03 05 06 00 01 00 7F FF 04 00");
   PrintedPath Printed = PrintBytes(Bytes, 0, Case.AllowShortcuts);
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
   EXPECT_EQ(Narrow(Printed.Text), Narrow(u"USB(0x0,0x0)/" + Expected + u"/USB(0x1,0x0)"));
@@ -330,8 +332,8 @@ TEST(PathAllocationFailure, BinaryToTextFailsCleanly) {
   SweepAllocationFailures([&] {
     CHAR16* Text = nullptr;
     PathReport Report = {};
-    EFI_STATUS Status = DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Good.Bytes.data(), Good.Bytes.size(), 0, 1,
-                                         &Text, &Report);
+    EFI_STATUS Status =
+        DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Good.Bytes.data(), Good.Bytes.size(), 0, 1, &Text, &Report);
     if (EFI_ERROR(Status)) {
       EXPECT_TRUE(HostPoolFailureHit());
       EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES);

@@ -93,7 +93,8 @@ const NodeCase NodeCases[] = {
      " 69 71 6E 2E 32 30 30 31 2D 30 34 2E 63 6F 6D 2E 65 78 61 6D 70 6C 65 3A 64 69 73 6B 00"},
     {u"Vlan(100)", "03 14 06 00  64 00"},
     {u"Dns(1.2.3.4,5.6.7.8)",
-     "03 1F 25 00  00  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00  05 06 07 08 00 00 00 00 00 00 00 00 00 00 00 00"},
+     "03 1F 25 00  00  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00  05 06 07 08 00 00 00 00 00 00 00 00 00 00 00 "
+     "00"},
     {u"Uri(http://a/b(c))", "03 18 11 00  68 74 74 70 3A 2F 2F 61 2F 62 28 63 29"},
     {u"Bluetooth(0123456789AB)", "03 1B 0A 00  01 23 45 67 89 AB"},
     {u"Wi-Fi(home)",
@@ -127,8 +128,7 @@ const NodeCase NodeCases[] = {
     {u"PersistentVirtualCD(0x100,0x1FF,3)",
      "04 09 26 00  00 01 00 00 00 00 00 00  FF 01 00 00 00 00 00 00  88 81 01 08 CD 42 48 BB 10 0F 53 87 D5 3D ED 3D "
      " 03 00"},
-    {u"RamDisk(0x100,0x1FF,2," GT u")",
-     "04 09 26 00  00 01 00 00 00 00 00 00  FF 01 00 00 00 00 00 00 " G " 02 00"},
+    {u"RamDisk(0x100,0x1FF,2," GT u")", "04 09 26 00  00 01 00 00 00 00 00 00  FF 01 00 00 00 00 00 00 " G " 02 00"},
     // BIOS boot: device type, status, description.
     {u"BBS(HD,Disk,0x0)", "05 01 0D 00  02 00  00 00  44 69 73 6B 00"},
     {u"BBS(0x80,Disk,0x1)", "05 01 0D 00  80 00  01 00  44 69 73 6B 00"},
@@ -168,8 +168,8 @@ TEST(WholePathCases, EveryPrintableKindHasACase) {
   }
   Covered.insert({0x7F, 0x01});  // the end-of-instance node: the instance cases below
   for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
-    EXPECT_TRUE(Covered.count({Row->Type, Row->SubType})) << "no case for type " << (int)Row->Type << " subtype "
-                                                          << (int)Row->SubType;
+    EXPECT_TRUE(Covered.count({Row->Type, Row->SubType}))
+        << "no case for type " << (int)Row->Type << " subtype " << (int)Row->SubType;
   }
 }
 
@@ -200,7 +200,8 @@ const PathCase PathCases[] = {
     {u"/Pci(0x0,0x0)/Pci(0x1,0x0)", "01 01 06 00 00 00  01 01 06 00 00 01 " END, u"Pci(0x0,0x0)/Pci(0x1,0x0)"},
     // File paths: each text without parentheses is one node, backslashes kept.
     {u"\\EFI/BOOT.EFI",
-     "04 04 0E 00 5C 00 45 00 46 00 49 00 00 00  04 04 16 00 42 00 4F 00 4F 00 54 00 2E 00 45 00 46 00 49 00 00 00 " END,
+     "04 04 0E 00 5C 00 45 00 46 00 49 00 00 00  04 04 16 00 42 00 4F 00 4F 00 54 00 2E 00 45 00 46 00 49 00 00 "
+     "00 " END,
      nullptr},
     {u"\\Caf\u00e9 Dir\\x", "04 04 1C 00 5C 00 43 00 61 00 66 00 E9 00 20 00 44 00 69 00 72 00 5C 00 78 00 00 00 " END,
      nullptr},
@@ -211,7 +212,8 @@ const PathCase PathCases[] = {
      " 03 18 0E 00 68 74 74 70 3A 2F 2F 78 2F 79 " END,
      nullptr},
     // Generic keywords build any node; known kinds print under their own keyword.
-    {u"HardwarePath(1,021F)/Msg(5,0102)/MediaPath(4,410000)", "01 01 06 00 02 1F  03 05 06 00 01 02  04 04 07 00 41 00 00 " END,
+    {u"HardwarePath(1,021F)/Msg(5,0102)/MediaPath(4,410000)",
+     "01 01 06 00 02 1F  03 05 06 00 01 02  04 04 07 00 41 00 00 " END,
      u"Pci(0x1F,0x2)/USB(0x1,0x2)/MediaPath(4,410000)"},
     {u"Path(1,1,021F)/Path(127,1)/Path(4,4,41000000)", "01 01 06 00 02 1F  7F 01 04 00  04 04 08 00 41 00 00 00 " END,
      u"Pci(0x1F,0x2),A"},

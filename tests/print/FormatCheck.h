@@ -23,8 +23,7 @@ std::u16string WidenBytes(const char* Text);
 std::string Printable(const std::u16string& Text);
 
 // FormatWithArgs with the case's slots (and zeros after them) as the arguments.
-uint64_t CallFormat(void* Output, uint64_t Size, uint64_t Flags, const void* Format,
-                    const std::vector<uint64_t>& Args);
+uint64_t CallFormat(void* Output, uint64_t Size, uint64_t Flags, const void* Format, const std::vector<uint64_t>& Args);
 
 // An output buffer of Size characters between guard bytes.
 class GuardedOutput {
@@ -49,9 +48,8 @@ class GuardedOutput {
 // beyond, and count-only.
 void CheckFormatCase(const FormatCase& Case);
 
-#define EXPECT_FORMAT_CASE(Case)                                                            \
-  do {                                                                                      \
-    SCOPED_TRACE(::testing::Message() << "format \"" << Printable(WidenBytes((Case).Format)) \
-                                      << "\"");                                             \
-    CheckFormatCase(Case);                                                                  \
+#define EXPECT_FORMAT_CASE(Case)                                                                       \
+  do {                                                                                                 \
+    SCOPED_TRACE(::testing::Message() << "format \"" << Printable(WidenBytes((Case).Format)) << "\""); \
+    CheckFormatCase(Case);                                                                             \
   } while (0)

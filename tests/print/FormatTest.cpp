@@ -187,21 +187,10 @@ TEST(FormatDirectives, FlagsOrderEndsAndUnknownConversions) {
 }
 
 const FormatCase LineEndCases[] = {
-    {"a\nb", {}, u"a\r\nb"},
-    {"a\r\nb", {}, u"a\r\nb"},
-    {"a\n\rb", {}, u"a\r\nb"},
-    {"a\rb", {}, u"a\rb"},
-    {"\n\n", {}, u"\r\n\r\n"},
-    {"\n\r\n", {}, u"\r\n\r\n"},
-    {"\r\r", {}, u"\r\r"},
-    {"\n", {}, u"\r\n"},
-    {"\r", {}, u"\r"},
-    {"%5\n", {}, u"   \r\n"},
-    {"%-4\r|", {}, u"\r   |"},
-    {"%\r\nx", {}, u"\r\nx"},
-    {"%\n\rx", {}, u"\r\nx"},
-    {"%.1\n", {}, u"\r"},
-    {"%d\n", {5}, u"5\r\n"},
+    {"a\nb", {}, u"a\r\nb"},   {"a\r\nb", {}, u"a\r\nb"},   {"a\n\rb", {}, u"a\r\nb"}, {"a\rb", {}, u"a\rb"},
+    {"\n\n", {}, u"\r\n\r\n"}, {"\n\r\n", {}, u"\r\n\r\n"}, {"\r\r", {}, u"\r\r"},     {"\n", {}, u"\r\n"},
+    {"\r", {}, u"\r"},         {"%5\n", {}, u"   \r\n"},    {"%-4\r|", {}, u"\r   |"}, {"%\r\nx", {}, u"\r\nx"},
+    {"%\n\rx", {}, u"\r\nx"},  {"%.1\n", {}, u"\r"},        {"%d\n", {5}, u"5\r\n"},
 };
 
 TEST(FormatLineEnds, LineFeedsBecomeCrLf) {
@@ -214,10 +203,8 @@ TEST(FormatLineEnds, LineFeedsBecomeCrLf) {
 // a large enough writing call writes, in every format and output width.
 TEST(FormatCountOnly, EqualsWritingResultOverEveryTable) {
   const std::vector<std::pair<const FormatCase*, size_t>> Tables = {
-      {NumberCases, std::size(NumberCases)},
-      {GroupingCases, std::size(GroupingCases)},
-      {TextCases, std::size(TextCases)},
-      {DirectiveCases, std::size(DirectiveCases)},
+      {NumberCases, std::size(NumberCases)},   {GroupingCases, std::size(GroupingCases)},
+      {TextCases, std::size(TextCases)},       {DirectiveCases, std::size(DirectiveCases)},
       {LineEndCases, std::size(LineEndCases)},
   };
   for (const auto& [Cases, Count] : Tables) {
@@ -245,12 +232,8 @@ struct SizedCase {
 };
 
 const SizedCase SizedCases[] = {
-    {10, "%d", {42}, "42", 2},
-    {4, "abcdef", {}, "abc", 3},
-    {6, "ab%5dcd", {7}, "ab   ", 5},
-    {1, "abc", {}, "", 0},
-    {3, "a\nb", {}, "a\r", 2},
-    {5, "%-5d|", {7}, "7   ", 4},
+    {10, "%d", {42}, "42", 2}, {4, "abcdef", {}, "abc", 3}, {6, "ab%5dcd", {7}, "ab   ", 5},
+    {1, "abc", {}, "", 0},     {3, "a\nb", {}, "a\r", 2},   {5, "%-5d|", {7}, "7   ", 4},
 };
 
 TEST(FormatTruncation, StopsAtTheLastSlotAndAlwaysEndsWithNul) {

@@ -68,8 +68,8 @@ TEST(FormatRefusals, LargestOutputSizeIsAccepted) {
 
 TEST(FormatModes, OnlyTheModeBitsOfTheCallerCount) {
   CHAR16 Out[16];
-  EXPECT_EQ(FormatWithArgs(Out, 16, 0x140 | PF_LEFT_ALIGN | PF_ZERO_FILL | PF_PLUS_SIGN | PF_GROUP_DIGITS, u"%3d", 1000),
-            4u);
+  EXPECT_EQ(
+      FormatWithArgs(Out, 16, 0x140 | PF_LEFT_ALIGN | PF_ZERO_FILL | PF_PLUS_SIGN | PF_GROUP_DIGITS, u"%3d", 1000), 4u);
   EXPECT_EQ(std::u16string(Out), u"1000");
   EXPECT_EQ(FormatWithArgs(Out, 16, 0x140 | PF_HEX | PF_ARG_64 | PF_PRECISION_GIVEN, u"%d|%4d", 10, 5), 7u);
   EXPECT_EQ(std::u16string(Out), u"10|   5");
@@ -156,15 +156,9 @@ struct FillRow {
 };
 
 const FillRow FillRows[] = {
-    {0, 'A', 1, 8, "........", 0},
-    {-3, 'A', 1, 8, "........", 0},
-    {3, 0x4142, 1, 8, "BBB.....", 3},
-    {2, 0x4142, 2, 8, "BABA....", 4},
-    {5, 'x', 1, 2, "xx......", 2},
-    {5, 'x', 2, 4, "x0x0....", 4},
-    {INT64_MAX, 'z', 1, 8, "zzzzzzzz", 8},
-    {INT64_MAX, 'z', 2, 6, "z0z0z0..", 6},
-    {4, 'q', 1, 0, "........", 0},
+    {0, 'A', 1, 8, "........", 0},         {-3, 'A', 1, 8, "........", 0},        {3, 0x4142, 1, 8, "BBB.....", 3},
+    {2, 0x4142, 2, 8, "BABA....", 4},      {5, 'x', 1, 2, "xx......", 2},         {5, 'x', 2, 4, "x0x0....", 4},
+    {INT64_MAX, 'z', 1, 8, "zzzzzzzz", 8}, {INT64_MAX, 'z', 2, 6, "z0z0z0..", 6}, {4, 'q', 1, 0, "........", 0},
 };
 
 TEST(FillChars, WritesWhileBelowTheLimit) {

@@ -105,6 +105,11 @@ bool AcpiExShortDisplay(const uint8_t* N, uint16_t Length, uint8_t DisplayOnly) 
          (N[P.HidAt] != 0 || N[P.UidAt] != 0 || N[P.CidAt] != 0);
 }
 
+bool AcpiExBytesAfterStrings(const uint8_t* N, uint16_t Length, uint8_t) {
+  AcpiExParts P;
+  return ReadAcpiEx(N, Length, &P) && P.End < Length;
+}
+
 bool AcpiExStringBreaksText(const uint8_t* N, uint16_t Length, uint8_t) {
   AcpiExParts P;
   return ReadAcpiEx(N, Length, &P) &&
@@ -129,6 +134,27 @@ bool TerminalShortcutWithData(const uint8_t* N, uint16_t Length, uint8_t) {
     }
   }
   return false;
+}
+
+bool IsUartFlowControl(const uint8_t* N, uint16_t Length) {
+  return IsKind(N, MessagingDevicePathType, MsgVendorSubType) && Length >= sizeof(UartFlowControlNode) &&
+         GuidEquals(((const VendorNode*)N)->Guid, &UartFlowControlGuid);
+}
+
+// Bits 0 and 1 of the map have words, unless both are set; the word drops the other bits.
+bool UartFlowControlMapAboveBitOne(const uint8_t* N, uint16_t Length, uint8_t) {
+  uint32_t Map = IsUartFlowControl(N, Length) ? ReadU32(((const UartFlowControlNode*)N)->FlowControlMap) : 0;
+  return (Map & 3) != 3 && (Map & ~3u) != 0;
+}
+
+bool UartFlowControlBytesPastMap(const uint8_t* N, uint16_t Length, uint8_t) {
+  return IsUartFlowControl(N, Length) && (ReadU32(((const UartFlowControlNode*)N)->FlowControlMap) & 3) != 3 &&
+         Length > sizeof(UartFlowControlNode);
+}
+
+bool SasBytesPastLayout(const uint8_t* N, uint16_t Length, uint8_t) {
+  return IsKind(N, MessagingDevicePathType, MsgVendorSubType) && Length > sizeof(SasNode) &&
+         GuidEquals(((const VendorNode*)N)->Guid, &SasDeviceGuid);
 }
 
 // The topology text shows the type nibble, bits 4 to 6 and, with two bays, the bay byte;
@@ -268,6 +294,10 @@ bool IscsiNameBreaksText(const uint8_t* N, uint16_t Length, uint8_t) {
 
 bool IsDns(const uint8_t* N, uint16_t Length) {
   return IsKind(N, MessagingDevicePathType, MsgDnsSubType) && Length >= sizeof(DnsNode);
+}
+
+bool DnsFlagAboveOne(const uint8_t* N, uint16_t Length, uint8_t) {
+  return IsDns(N, Length) && ((const DnsNode*)N)->IsIpv6 > 1;
 }
 
 bool DnsWithoutWholeSlot(const uint8_t* N, uint16_t Length, uint8_t) {
@@ -417,10 +447,76 @@ bool BbsDescriptionBreaksText(const uint8_t* N, uint16_t Length, uint8_t) {
   return ReadBbs(N, Length, &Nul) && BreaksKeywordText(N + sizeof(BbsNode), Nul - sizeof(BbsNode), 1);
 }
 
-// ---- Hardware.
+// ---- Every kind.
 
-bool PciLongerThanLayout(const uint8_t* N, uint16_t Length, uint8_t) {
-  return IsKind(N, HardwareDevicePathType, HwPciSubType) && Length > sizeof(PciNode);
+// The text ends where the path ends: the end node's own bytes are not printed.
+bool EndOfPathLongerThanHeader(const uint8_t* N, uint16_t Length, uint8_t) {
+  return IsKind(N, EndDevicePathType, EndEntireSubType) && Length > sizeof(EndNode);
+}
+
+constexpr bool SameName(const char* A, const char* B) {
+  while (*A != 0 && *A == *B) {
+    A++;
+    B++;
+  }
+  return *A == *B;
+}
+
+// The kinds whose text shows bytes past their layout (vendor data, strings, lists,
+// slots) or that have entries of their own for a Length other than the layout's.
+constexpr bool ShowsMoreThanItsLayout(const char* Kind) {
+  const char* const Kinds[] = {"VenHw", "VenMsg", "VenMedia", "AcpiEx", "AcpiAdr", "UsbWwid", "Iscsi",
+                               "Dns",   "Uri",    "FilePath", "Bbs",    "Ipv4",    "Ipv6",    "EndInstance"};
+  for (const char* K : Kinds) {
+    if (SameName(K, Kind)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct FixedLayout {
+  uint8_t Type;
+  uint8_t SubType;
+  uint16_t Size;
+};
+
+// Every kind of the node-kind list whose text is its layout's fields alone.
+constexpr uint32_t FixedLayoutCount = 0
+#define NODE_KIND(Name, ...) +(ShowsMoreThanItsLayout(#Name) ? 0 : 1)
+#include "devicepath/NodeKinds.def"
+    ;
+
+struct FixedLayouts {
+  FixedLayout Rows[FixedLayoutCount];
+};
+
+constexpr FixedLayouts MakeFixedLayouts() {
+  FixedLayouts Out = {};
+  uint32_t I = 0;
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, ...) \
+  if (!ShowsMoreThanItsLayout(#Name)) {                          \
+    Out.Rows[I++] = {Type, SubType, sizeof(Layout)};             \
+  }
+#include "devicepath/NodeKinds.def"
+  return Out;
+}
+
+constexpr FixedLayouts FixedLayoutKinds = MakeFixedLayouts();
+
+bool LongerThanFixedLayout(const uint8_t* N, uint16_t Length, uint8_t) {
+  for (const FixedLayout& Kind : FixedLayoutKinds.Rows) {
+    if (IsKind(N, Kind.Type, Kind.SubType)) {
+      return Length > Kind.Size;
+    }
+  }
+  return false;
+}
+
+// The parsers leave every reserved field 0, and no text shows one.
+template <typename Layout, uint8_t Type, uint8_t SubType>
+bool ReservedFieldSet(const uint8_t* N, uint16_t Length, uint8_t) {
+  return IsKind(N, Type, SubType) && Length >= sizeof(Layout) && AnyNonzero(((const Layout*)N)->Reserved, 4);
 }
 
 #define FE80 "FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 01"
@@ -429,6 +525,7 @@ bool PciLongerThanLayout(const uint8_t* N, uint16_t Length, uint8_t) {
 #define DOC_TEXT "2001:0DB8:0000:0000:0000:0000:0000:0001"
 #define ZERO16 "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
 #define PC_ANSI "53 47 C1 E0 BE F9 D2 11 9A 0C 00 90 27 3F C1 4D"
+#define FLOW_GUID "9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4"
 #define SAS_GUID "B4 DD 87 D4 8B 00 D9 11 AF DC 00 10 83 FF CA 4D"
 // Partition 1, start 0x800, size 0x200.
 #define HD_HEAD "01 00 00 00  00 08 00 00 00 00 00 00  00 02 00 00 00 00 00 00"
@@ -455,17 +552,31 @@ const LossyForm LossyForms[] = {
     {"AcpiExStringWithComma", "02 02 16 00  D0 41 04 06  00 00 00 00  D0 41 01 03  2C 00  63 00  62 00", 0,
      "AcpiEx(PNP0604,PNP0301,0x0,,,b,c)", "02 02 14 00  D0 41 04 06  00 00 00 00  D0 41 01 03  00  62 00  00",
      "a comma in a string splits the parameter", AcpiExStringBreaksText},
+    {"AcpiExBytesAfterStrings", "02 02 16 00  D0 41 04 06  00 00 00 00  D0 41 01 03  61 00  00  00  00 EE", 0,
+     "AcpiEx(PNP0604,PNP0301,0x0,a,,)", "02 02 14 00  D0 41 04 06  00 00 00 00  D0 41 01 03  61 00  00  00",
+     "bytes after the third string are not printed", AcpiExBytesAfterStrings},
     {"AcpiAdrPartialAdr", "02 03 0E 00  01 00 00 00  02 00 00 00  EE EE", 0, "AcpiAdr(0x1,0x2)",
      "02 03 0C 00  01 00 00 00  02 00 00 00", "bytes past the last whole ADR are not printed", AcpiAdrPartialAdr},
     // Vendor GUID, then the vendor data.
     {"TerminalShortcutDropsVendorData", "03 0A 16 00  " PC_ANSI "  01 02", 0, "VenPcAnsi()", "03 0A 14 00  " PC_ANSI,
      "terminal shortcuts show no vendor data", TerminalShortcutWithData},
+    // Flow-control GUID, then the map.
+    {"UartFlowCtrlMapBitsAboveOne", "03 0A 18 00  " FLOW_GUID "  06 00 00 00", 0, "UartFlowCtrl(XonXoff)",
+     "03 0A 18 00  " FLOW_GUID "  02 00 00 00", "the words show bits 0 and 1 of the map alone",
+     UartFlowControlMapAboveBitOne},
+    {"UartFlowCtrlBytesPastMap", "03 0A 1A 00  " FLOW_GUID "  01 00 00 00  EE EE", 0, "UartFlowCtrl(Hardware)",
+     "03 0A 18 00  " FLOW_GUID "  01 00 00 00", "the shortcut shows the map alone", UartFlowControlBytesPastMap},
     // SAS GUID, reserved, address, LUN, topology, relative target port.
     {"SasNoTopologyDropsTopologyBits",
      "03 0A 2C 00  " SAS_GUID "  00 00 00 00  10 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  70 00  01 00", 0,
      "SAS(0x10,0x0,0x1,NoTopology,0,0,0,0x0)",
      "03 0A 2C 00  " SAS_GUID "  00 00 00 00  10 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  00 00  01 00",
      "the topology text shows only the bits it has words for", SasTopologyBitsDropped},
+    {"SasBytesPastRelativeTargetPort",
+     "03 0A 2D 00  " SAS_GUID "  00 00 00 00  10 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  00 00  01 00  EE", 0,
+     "SAS(0x10,0x0,0x1,NoTopology,0,0,0,0x0)",
+     "03 0A 2C 00  " SAS_GUID "  00 00 00 00  10 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  00 00  01 00",
+     "the shortcut shows its fields alone", SasBytesPastLayout},
     // Address and LUN most significant byte first, topology, relative target port.
     {"SasExOneBayDropsBayNumber", "03 16 18 00  00 00 00 00 00 00 00 01  00 00 00 00 00 00 00 02  01 01  00 00", 0,
      "SasEx(0x0000000000000001,0x0000000000000002,0x0,SAS,Internal,Direct,0)",
@@ -515,7 +626,22 @@ const LossyForm LossyForms[] = {
     {"Ipv6DisplayOnly", "03 0D 3C 00  " DOC "  " FE80 "  00 00  00 00  06 00  00  40  " FE80, 1, "IPv6(" FE80_TEXT ")",
      "03 0D 3C 00  " ZERO16 "  " FE80 "  00 00  00 00  00 00  02  00  " ZERO16,
      "the display form keeps the remote address alone", Ipv6Display},
+    // Reserved, world-wide name, LUN.
+    {"FibreReservedField", "03 03 18 00  01 00 00 00  02 01 00 00 00 00 00 00  00 00 00 00 00 00 00 00", 0,
+     "Fibre(0x102,0x0)", "03 03 18 00  00 00 00 00  02 01 00 00 00 00 00 00  00 00 00 00 00 00 00 00",
+     "the reserved field is not printed", ReservedFieldSet<FibreNode, MessagingDevicePathType, MsgFibreSubType>},
+    {"FibreExReservedField", "03 15 18 00  01 00 00 00  00 00 00 00 00 00 01 02  00 00 00 00 00 00 00 00", 0,
+     "FibreEx(0x0000000000000102,0x0000000000000000)",
+     "03 15 18 00  00 00 00 00  00 00 00 00 00 00 01 02  00 00 00 00 00 00 00 00", "the reserved field is not printed",
+     ReservedFieldSet<FibreNode, MessagingDevicePathType, MsgFibreExSubType>},
+    // Reserved, identifier.
+    {"I1394ReservedField", "03 04 10 00  01 00 00 00  D0 41 00 00 00 00 00 00", 0, "I1394(00000000000041D0)",
+     "03 04 10 00  00 00 00 00  D0 41 00 00 00 00 00 00", "the reserved field is not printed",
+     ReservedFieldSet<I1394Node, MessagingDevicePathType, Msg1394SubType>},
     // Reserved, baud rate, data bits, parity, stop bits.
+    {"UartReservedField", "03 0E 13 00  01 00 00 00  00 C2 01 00 00 00 00 00  08  01  01", 0, "Uart(115200,8,N,1)",
+     "03 0E 13 00  00 00 00 00  00 C2 01 00 00 00 00 00  08  01  01", "the reserved field is not printed",
+     ReservedFieldSet<UartNode, MessagingDevicePathType, MsgUartSubType>},
     {"UartDefaultComesBackAs115200And8", "03 0E 13 00  00 00 00 00  00 00 00 00 00 00 00 00  00  00  00", 0,
      "Uart(DEFAULT,DEFAULT,D,D)", "03 0E 13 00  00 00 00 00  00 C2 01 00 00 00 00 00  08  00  00",
      "DEFAULT reads back as 115200 baud and 8 data bits", UartDefault},
@@ -546,6 +672,9 @@ const LossyForm LossyForms[] = {
      "iSCSI(a),0x0,0x0000000000000000,None,None,CHAP_BI,TCP)", nullptr, "a ')' in the name ends the node's text early",
      IscsiNameBreaksText},
     // IPv6 flag, then 16-byte address slots.
+    {"DnsFlagAboveOne", "03 1F 15 00  02  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00", 0,
+     "Dns(0102:0304:0000:0000:0000:0000:0000:0000)", "03 1F 15 00  01  01 02 03 04 00 00 00 00 00 00 00 00 00 00 00 00",
+     "any nonzero flag prints IPv6 addresses", DnsFlagAboveOne},
     {"DnsWithoutAWholeSlot", "03 1F 05 00  00", 0, "Dns()", nullptr, "no whole slot prints Dns(), which builds no node",
      DnsWithoutWholeSlot},
     {"DnsIpv4SlotTailAndPartialSlot", "03 1F 17 00  00  01 02 03 04 FF FF FF FF FF FF FF FF FF FF FF FF  05 06", 0,
@@ -590,6 +719,10 @@ const LossyForm LossyForms[] = {
      "04 01 2A 00  00 00 00 00  00 08 00 00 00 00 00 00  00 02 00 00 00 00 00 00  01 00 00 00 00 00 00 00 00 00 00 00 "
      "00 00 00 00  01  01",
      "the partition number prints signed, and '-' reads as no digits", HardDriveNegativePartition},
+    // Reserved, start, end.
+    {"OffsetReservedField", "04 08 18 00  01 00 00 00  00 02 00 00 00 00 00 00  FF 03 00 00 00 00 00 00", 0,
+     "Offset(0x200,0x3FF)", "04 08 18 00  00 00 00 00  00 02 00 00 00 00 00 00  FF 03 00 00 00 00 00 00",
+     "the reserved field is not printed", ReservedFieldSet<OffsetNode, MediaDevicePathType, MediaOffsetSubType>},
     // Boot entry, start, size.
     {"CdromDisplayOnly", "04 02 18 00  01 00 00 00  10 00 00 00 00 00 00 00  20 00 00 00 00 00 00 00", 1, "CDROM(0x1)",
      "04 02 18 00  01 00 00 00  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00",
@@ -610,9 +743,12 @@ const LossyForm LossyForms[] = {
      "05 01 0A 00  02 00  00 00  41 00", "the description prints up to its first NUL", BbsBytesAfterDescription},
     {"BbsDescriptionWithComma", "05 01 0C 00  02 00  00 00  61 2C 62 00", 0, "BBS(HD,a,b,0x0)",
      "05 01 0A 00  02 00  00 00  61 00", "a comma in the description splits the parameter", BbsDescriptionBreaksText},
-    // Hardware. Function, device.
-    {"PciLongerThanLayout", "01 01 08 00  02 1F  AA BB", 0, "Pci(0x1F,0x2)", "01 01 06 00  02 1F",
-     "bytes past the layout are not printed", PciLongerThanLayout},
+    // The end of the path, with two bytes of its own.
+    {"EndOfPathLongerThanHeader", "7F FF 06 00  AA BB", 0, "", "", "a path's text ends without its end node",
+     EndOfPathLongerThanHeader},
+    // Every kind whose text is its layout: here a Pci node's function and device.
+    {"BytesPastAFixedLayout", "01 01 08 00  02 1F  AA BB", 0, "Pci(0x1F,0x2)", "01 01 06 00  02 1F",
+     "bytes past the layout are not printed", LongerThanFixedLayout},
 };
 
 const size_t LossyFormCount = sizeof(LossyForms) / sizeof(LossyForms[0]);
@@ -622,6 +758,24 @@ bool IsLossyNode(const uint8_t* Node, uint16_t Length, uint8_t DisplayOnly) {
     if (Form.Matches(Node, Length, DisplayOnly)) {
       return true;
     }
+  }
+  return false;
+}
+
+bool IsLossyPath(const uint8_t* Path, uint64_t Size, uint8_t DisplayOnly) {
+  for (uint64_t Offset = 0; Offset + 4 <= Size;) {
+    const uint8_t* Node = Path + Offset;
+    uint16_t Length = ReadU16(Node + 2);
+    if (Length < 4 || Length > Size - Offset) {
+      return false;
+    }
+    if (IsKind(Node, EndDevicePathType, EndEntireSubType)) {
+      return IsLossyNode(Node, Length, DisplayOnly);
+    }
+    if (IsLossyNode(Node, Length, DisplayOnly)) {
+      return true;
+    }
+    Offset += Length;
   }
   return false;
 }

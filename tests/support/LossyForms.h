@@ -25,3 +25,6 @@ extern const size_t LossyFormCount;
 
 // Whether any form of the table matches the node.
 bool IsLossyNode(const uint8_t* Node, uint16_t Length, uint8_t DisplayOnly);
+// Whether any node of the path, up to and including its end-of-entire-path node and
+// before the first node whose Length is below 4 or runs past Size, matches a form.
+bool IsLossyPath(const uint8_t* Path, uint64_t Size, uint8_t DisplayOnly);

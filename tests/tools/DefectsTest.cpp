@@ -280,6 +280,31 @@ const DefectCase DefectCases[] = {
      1,
      "",
      "devpath: offset 8400: empty node\n"},
+    // 11: an end node longer than 4 bytes passed --exact, though its bytes are not in the text.
+    {"11 an end node with bytes of its own",
+     {"print", "--exact", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
+    {"11 the same without exact",
+     {"print", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     0,
+     "Pci(0x1F,0x2)\n",
+     "devpath: note: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
+    // 12: a path whose first node prints like an efibootmgr line's start passed --exact, and its
+    // text was then read as such a line (found by fuzzing).
+    {"12 a file name that begins like an efibootmgr line",
+     {"print", "--exact", "0404180042006F006F00740030003000300031002A0000007FFF0400"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: file path Boot0001* would not read back the same: the text begins as an efibootmgr line "
+     "(Boot#### and '*' or a blank), which the path is then read as\n"},
 };
 
 class Defects : public ::testing::TestWithParam<DefectCase> {};

@@ -13,7 +13,11 @@ namespace {
 #define G_UPPER "C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10"
 #define G_STORED "8E6CBBC65F1A634E9F5A8E1C2A1B7D10"
 #define HD_TEXT "HD(1,GPT," G_UPPER ",0x800,0x100000)"
-#define HD_HEX "04012A00" "01000000" "0008000000000000" "0000100000000000" G_STORED "0202"
+#define HD_HEX       \
+  "04012A00"         \
+  "01000000"         \
+  "0008000000000000" \
+  "0000100000000000" G_STORED "0202"
 
 struct Dialect {
   const char* Name;
@@ -56,7 +60,9 @@ const Dialect DialectCases[] = {
      {"parse", "PciRoot(0x0)/Pci(0x1F,0x2)"},
      "",
      0,
-     "02010C00D041030A00000000" "0101060002 1F" "7FFF0400\n",
+     "02010C00D041030A00000000"
+     "0101060002 1F"
+     "7FFF0400\n",
      ""},
     {"efibootmgr File and FvVol",
      {"canon", "FvVol(" G_LOWER ")/FvFile(" G_LOWER ")/File(\\EFI\\x)"},
@@ -78,8 +84,16 @@ const Dialect DialectCases[] = {
      {"parse", "Infiniband(00000010,7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B,0x0,0x0,0x0)/File(\\x)"},
      "",
      0,
-     "03093000" "10000000" "B38FE87CD74B794687A8A8D8DEE50D2B" "0000000000000000" "0000000000000000"
-     "0000000000000000" "04040A00" "5C007800" "0000" "7FFF0400\n"
+     "03093000"
+     "10000000"
+     "B38FE87CD74B794687A8A8D8DEE50D2B"
+     "0000000000000000"
+     "0000000000000000"
+     "0000000000000000"
+     "04040A00"
+     "5C007800"
+     "0000"
+     "7FFF0400\n"
      "",
      ""},
     {"efibootmgr bare hex, USB class",
@@ -99,13 +113,26 @@ const Dialect DialectCases[] = {
      {"parse", "IPv4(10.0.0.2:1024<->10.0.0.1:69,17,1)"},
      "",
      0,
-     "030C1300" "0A000002" "0A000001" "0004" "4500" "1100" "01" "7FFF0400\n",
+     "030C1300"
+     "0A000002"
+     "0A000001"
+     "0004"
+     "4500"
+     "1100"
+     "01"
+     "7FFF0400\n",
      ""},
     {"efibootmgr old IPv6 form",
      {"parse", "IPv6([fe80::1]:0<->[fe80::2]:69,17,1)"},
      "",
      0,
-     "030D2B00" "FE800000000000000000000000000001" "FE800000000000000000000000000002" "0000" "4500" "1100" "01"
+     "030D2B00"
+     "FE800000000000000000000000000001"
+     "FE800000000000000000000000000002"
+     "0000"
+     "4500"
+     "1100"
+     "01"
      "7FFF0400\n",
      ""},
     {"efibootmgr old IPv4 form, bad port",
@@ -115,6 +142,13 @@ const Dialect DialectCases[] = {
      "",
      "devpath: offset 0: IPv4: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: the local "
      "port \"70000\" is not a port number\n"},
+    {"efibootmgr IPv6 with its arrow past the first comma",
+     {"parse", "IPv6([,[fe80::2]:69<->x,1)"},
+     "",
+     1,
+     "",
+     "devpath: offset 0: IPv6: parameter 1 of efibootmgr's form local:port<->remote:port,protocol,static: \"[\" has "
+     "no \"<->\" between the local and the remote side\n"},
     {"efibootmgr -v line",
      {"canon", "-"},
      "Boot0003* ubuntu\t" HD_TEXT "/File(\\EFI\\ubuntu\\shimx64.efi)\n",
@@ -149,11 +183,28 @@ const Dialect DialectCases[] = {
      "devpath: note: efibootmgr line: Boot0001, active, label \"Shell\"\n"
      "devpath: note: byte 16: the path text reads as other bytes than the entry's dp: line; the dp: line's bytes "
      "are the variable's and are the ones read\n"},
+    {"efibootmgr 18 entry whose dp line is no path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 02 1f / 7f ff 04 00\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 12: node Length 1279 runs past the end (5 bytes left)\n"},
+    {"efibootmgr 18 entry whose dp line has a byte after the path",
+     {"parse", "-"},
+     "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
+     "      dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00 01\n",
+     1,
+     "",
+     "devpath: line 2 of the efibootmgr entry: dp: offset 22: 1 bytes after the end node\n"},
     {"efibootmgr -v line copied with blanks for the tab",
      {"parse", "Boot0001  Fedora Linux " HD_TEXT "/File(\\x)"},
      "",
      0,
-     HD_HEX "04040A00" "5C007800" "0000" "7FFF0400\n",
+     HD_HEX "04040A00"
+            "5C007800"
+            "0000"
+            "7FFF0400\n",
      "devpath: note: efibootmgr line: Boot0001, inactive, label \"Fedora Linux\"\n"},
     {"efibootmgr -v line asked for, but none",
      {"canon", "--line", "PciRoot(0x0)"},
@@ -184,6 +235,14 @@ const Dialect DialectCases[] = {
      1,
      "",
      "devpath: hex input: line 2: the offset 0x20 does not follow the 16 bytes before it: the dump is not whole\n"},
+    {"hexdump -C dump whose repeated line would run to gigabytes",
+     {"print", "-"},
+     "00000000  01 04 54 00 8e 6c bb c6  5f 1a 63 4e 9f 5a 8e 1c  |..T..l.._.cN.Z..|\n"
+     "*\n"
+     "c0000000  00 00 00 00 7f ff 04 00                           |........|\n",
+     1,
+     "",
+     "devpath: hex input: line 3: the offset 0xC0000000 after '*' repeats the line past 16 MiB\n"},
     {"efibootmgr pre-UEFI dialect",
      {"parse", "ACPI(a0341d0,0)PCI(1f,2)IDE(0,0)"},
      "",
@@ -196,7 +255,11 @@ const Dialect DialectCases[] = {
      {"parse", "--lenient", "Pci(0x1FF,2)/MAC(00:11,0x1)"},
      "",
      0,
-     "01010600 02FF" "030B2500" "0000000000000000000000000000000000000000000000000000000000000000" "01" "7FFF0400\n",
+     "01010600 02FF"
+     "030B2500"
+     "0000000000000000000000000000000000000000000000000000000000000000"
+     "01"
+     "7FFF0400\n",
      ""},
 };
 

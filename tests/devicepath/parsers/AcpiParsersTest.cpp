@@ -59,8 +59,14 @@ TEST(EisaIdTest, FromText) {
     const char16_t* Text;
     uint32_t Id;
   } const Cases[] = {
-      {u"PNP0A03", 0x0A0341D0}, {u"PNP0501", 0x050141D0}, {u"pnp0a03", 0x0A0341D0}, {u"ABC", 0x0443},
-      {u"AB", 0x0440},          {u"A", 0x0400},           {u"", 0},                 {u"XYZ 0x12", 0x0012633A},
+      {u"PNP0A03", 0x0A0341D0},
+      {u"PNP0501", 0x050141D0},
+      {u"pnp0a03", 0x0A0341D0},
+      {u"ABC", 0x0443},
+      {u"AB", 0x0440},
+      {u"A", 0x0400},
+      {u"", 0},
+      {u"XYZ 0x12", 0x0012633A},
   };
   for (const auto& Case : Cases) {
     ExactText Text(Case.Text);

@@ -3,7 +3,6 @@
 
 namespace {
 
-
 const KeywordCase HardwareCases[] = {
     // Pci: function, device.
     {u"Pci", u"0x1F,7", "01 01 06 00 07 1F"},
@@ -12,8 +11,7 @@ const KeywordCase HardwareCases[] = {
     {u"Pci", u"", "01 01 06 00 00 00"},
     {u"PcCard", u"3", "01 02 05 00 03"},
     // MemoryMapped: type, start, end.
-    {u"MemoryMapped", u"11,0x1000,0x1FFF",
-     "01 03 18 00 0B 00 00 00 00 10 00 00 00 00 00 00 FF 1F 00 00 00 00 00 00"},
+    {u"MemoryMapped", u"11,0x1000,0x1FFF", "01 03 18 00 0B 00 00 00 00 10 00 00 00 00 00 00 FF 1F 00 00 00 00 00 00"},
     {u"MemoryMapped", u"0x100000001,0xFFFFFFFFFFFFFFFF,18446744073709551616",
      "01 03 18 00 01 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"},
     {u"MemoryMapped", u"", "01 03 18 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},

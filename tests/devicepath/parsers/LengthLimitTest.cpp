@@ -65,7 +65,7 @@ TEST_F(LengthLimitTest, AcpiExStringsAtLengthLimit) {
 
 TEST_F(LengthLimitTest, AcpiExStringsPastLengthLimitGiveNoNode) {
   EXPECT_EQ(ParseKeyword(u"AcpiEx", u"PNP0A03,0,0," + Repeat(u"h", 30000) + u"," + Repeat(u"c", 30000) + u"," +
-                                    Repeat(u"u", 5517)),
+                                        Repeat(u"u", 5517)),
             "(null)");
   EXPECT_EQ(ParseKeyword(u"AcpiEx", u"PNP0A03,0,0," + Repeat(u"h", 70000)), "(null)");
   EXPECT_EQ(ParseKeyword(u"AcpiEx", u"PNP0A03,0,0,,," + Repeat(u"u", 65517)), "(null)");

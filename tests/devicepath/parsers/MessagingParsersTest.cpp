@@ -3,7 +3,6 @@
 
 namespace {
 
-
 #define Z8 "00 00 00 00 00 00 00 00"
 #define GUID_TEXT u"12345678-9ABC-DEF0-1122-334455667788"
 #define GUID_BYTES "78 56 34 12 BC 9A F0 DE 11 22 33 44 55 66 77 88"
@@ -66,8 +65,7 @@ const KeywordCase MessagingCases[] = {
     {u"SAS", u"1,0,0,sata,External,Direct,3,0",
      "03 0A 2C 00" SAS_GUID "00 00 00 00 01 00 00 00 00 00 00 00" Z8 "00 00 00 00"},
     // Numeric location and connection keep their low bits; bay 0x100 gives bay - 1 = 0xFF.
-    {u"SAS", u"1,0,0,SAS,3,7,0x100,0",
-     "03 0A 2C 00" SAS_GUID "00 00 00 00 01 00 00 00 00 00 00 00" Z8 "E2 FF 00 00"},
+    {u"SAS", u"1,0,0,SAS,3,7,0x100,0", "03 0A 2C 00" SAS_GUID "00 00 00 00 01 00 00 00 00 00 00 00" Z8 "E2 FF 00 00"},
     // A drive bay with 0 in its low 16 bits counts as none.
     {u"SAS", u"1,0,0,SATA,0,0,0x10000,0",
      "03 0A 2C 00" SAS_GUID "00 00 00 00 01 00 00 00 00 00 00 00" Z8 "11 00 00 00"},
@@ -107,7 +105,10 @@ TEST_F(MessagingParsersTest, KeywordCases) { CheckKeywordCases(MessagingCases); 
 TEST_F(MessagingParsersTest, NvmeCutsItsTextInPlace) {
   std::u16string After;
   ParseKeyword(u"NVMe", u"1,01-02", &After);
-  EXPECT_EQ(After, std::u16string(u"1\0" u"01\0" u"02", 7));
+  EXPECT_EQ(After, std::u16string(u"1\0"
+                                  u"01\0"
+                                  u"02",
+                                  7));
 }
 
 // Short addresses at the very end of the text: the reader stops at its NUL.

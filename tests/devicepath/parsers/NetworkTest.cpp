@@ -26,7 +26,8 @@ TEST_F(NetworkParsers, Ipv4) {
        "03 0C 1B 00  00 00 00 00  00 00 00 00  00 00  00 00  11 00  00  00 00 00 00  00 00 00 00"},
       {u"IPv4", u",udp", "03 0C 1B 00  00 00 00 00  00 00 00 00  00 00  00 00  00 00  00  00 00 00 00  00 00 00 00"},
       // A protocol number keeps its low 16 bits; an overflow reads as all ones.
-      {u"IPv4", u",0x10006", "03 0C 1B 00  00 00 00 00  00 00 00 00  00 00  00 00  06 00  00  00 00 00 00  00 00 00 00"},
+      {u"IPv4", u",0x10006",
+       "03 0C 1B 00  00 00 00 00  00 00 00 00  00 00  00 00  06 00  00  00 00 00 00  00 00 00 00"},
       {u"IPv4", u",99999999999999999999",
        "03 0C 1B 00  00 00 00 00  00 00 00 00  00 00  00 00  FF FF  00  00 00 00 00  00 00 00 00"},
       // Malformed addresses stay 0; the rest still parses.
@@ -93,8 +94,7 @@ TEST_F(NetworkParsers, Iscsi) {
        "03 13 14 00  00 00  0A 10  00 00 00 00 00 00 00 10  01 00  74 00"},
       {u"iSCSI", u"iqn.x,0x1234,1,None,None,None,UDP",
        "03 13 18 00  01 00  00 08  00 00 00 00 00 00 00 01  34 12  69 71 6E 2E 78 00"},
-      {u"iSCSI", u"t,,0x102,,CRC32C,CHAP_BI",
-       "03 13 14 00  00 00  08 00  00 00 00 00 00 00 01 02  00 00  74 00"},
+      {u"iSCSI", u"t,,0x102,,CRC32C,CHAP_BI", "03 13 14 00  00 00  08 00  00 00 00 00 00 00 01 02  00 00  74 00"},
       {u"iSCSI", u"t,,0x0102030405060708,CRC32C,,chap_uni,tcp",
        "03 13 14 00  01 00  02 00  01 02 03 04 05 06 07 08  00 00  74 00"},
       {u"iSCSI", u"t,,99999999999999999999", "03 13 14 00  00 00  00 00  FF FF FF FF FF FF FF FF  00 00  74 00"},
@@ -151,7 +151,8 @@ TEST_F(NetworkParsers, UriCutToTheLargestLength) {
 }
 
 TEST_F(NetworkParsers, Dns) {
-  static const std::string Ipv4Slots = std::string("03 1F 25 00  00  01 02 03 04 ") + Zero12 + "  05 06 07 08 " + Zero12;
+  static const std::string Ipv4Slots =
+      std::string("03 1F 25 00  00  01 02 03 04 ") + Zero12 + "  05 06 07 08 " + Zero12;
   static const KeywordCase Cases[] = {
       {u"Dns", u"1.2.3.4,5.6.7.8", Ipv4Slots.c_str()},
       // The first address decides the kind of all of them.

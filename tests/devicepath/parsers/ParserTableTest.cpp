@@ -41,8 +41,8 @@ TEST(ParserTable, KeywordsWhoseRowIsKnown) {
     int Row;
     const char16_t* Keyword;
   } Known[] = {
-      {1, u"Path"}, {2, u"HardwarePath"}, {19, u"AcpiAdr"}, {20, u"Msg"},        {42, u"MAC"},
-      {43, u"IPv4"}, {45, u"Uart"},       {70, u"BluetoothLE"}, {71, u"MediaPath"}, {85, u"BBS"}, {86, u"Sata"},
+      {1, u"Path"},  {2, u"HardwarePath"}, {19, u"AcpiAdr"},   {20, u"Msg"}, {42, u"MAC"},  {43, u"IPv4"},
+      {45, u"Uart"}, {70, u"BluetoothLE"}, {71, u"MediaPath"}, {85, u"BBS"}, {86, u"Sata"},
   };
   for (const auto& K : Known) {
     EXPECT_EQ(std::u16string(NodeParserTable[K.Row - 1].Keyword), K.Keyword) << "row " << K.Row;
@@ -73,10 +73,26 @@ const NodeParserRow* ScanForKeyword(const std::u16string& Text) {
 // case, and texts no keyword is near: what differs from a keyword by one character
 // is where a hash that looks at a few characters would go wrong.
 std::vector<std::u16string> NearKeywords() {
-  std::vector<std::u16string> Texts = {u"", u"(", u"P", u"Pc", u"PCI", u"pci", u"usb", u"Usb", u"Hd", u"hd",
-                                       u"Pci\0", u"Pc\0", u"\0Pci", std::u16string(1, u'\0'),
-                                       std::u16string(24, u'U'), std::u16string(300, u'a'),
-                                       u"UsbTestAndMeasurementX", u"UsbTestAndMeasuremen", u"\u0150ci", u"P\u0163i"};
+  std::vector<std::u16string> Texts = {u"",
+                                       u"(",
+                                       u"P",
+                                       u"Pc",
+                                       u"PCI",
+                                       u"pci",
+                                       u"usb",
+                                       u"Usb",
+                                       u"Hd",
+                                       u"hd",
+                                       u"Pci\0",
+                                       u"Pc\0",
+                                       u"\0Pci",
+                                       std::u16string(1, u'\0'),
+                                       std::u16string(24, u'U'),
+                                       std::u16string(300, u'a'),
+                                       u"UsbTestAndMeasurementX",
+                                       u"UsbTestAndMeasuremen",
+                                       u"\u0150ci",
+                                       u"P\u0163i"};
   for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
     const std::u16string Keyword = Row->Keyword;
     Texts.push_back(Keyword.substr(0, Keyword.size() - 1));
@@ -85,8 +101,8 @@ std::vector<std::u16string> NearKeywords() {
     Texts.push_back(Keyword + Keyword);
     Texts.push_back(Keyword + std::u16string(1, u'\0'));
     for (size_t I = 0; I < Keyword.size(); I++) {
-      for (char16_t Change : {(char16_t)(Keyword[I] + 1), (char16_t)(Keyword[I] ^ 0x20), (char16_t)(Keyword[I] | 0x100),
-                              (char16_t)0}) {
+      for (char16_t Change :
+           {(char16_t)(Keyword[I] + 1), (char16_t)(Keyword[I] ^ 0x20), (char16_t)(Keyword[I] | 0x100), (char16_t)0}) {
         std::u16string Text = Keyword;
         Text[I] = Change;
         Texts.push_back(Text);
@@ -116,9 +132,9 @@ TEST(ParserTable, KeywordIsTheGivenLengthOfALongerText) {
     uint64_t Length;
     const char16_t* Keyword;  // null: no row
   } Cases[] = {
-      {u"PciRoot(0x0)", 7, u"PciRoot"}, {u"PciRoot(0x0)", 3, u"Pci"},     {u"PciRoot(0x0)", 4, nullptr},
-      {u"AcpiExp(1)", 6, u"AcpiEx"},    {u"AcpiExp(1)", 7, u"AcpiExp"},   {u"VenHw(x)", 5, u"VenHw"},
-      {u"eMMC(0)", 4, u"eMMC"},         {u"Wi-Fi(a)", 5, u"Wi-Fi"},       {u"Wi-Fi(a)", 0, nullptr},
+      {u"PciRoot(0x0)", 7, u"PciRoot"}, {u"PciRoot(0x0)", 3, u"Pci"},   {u"PciRoot(0x0)", 4, nullptr},
+      {u"AcpiExp(1)", 6, u"AcpiEx"},    {u"AcpiExp(1)", 7, u"AcpiExp"}, {u"VenHw(x)", 5, u"VenHw"},
+      {u"eMMC(0)", 4, u"eMMC"},         {u"Wi-Fi(a)", 5, u"Wi-Fi"},     {u"Wi-Fi(a)", 0, nullptr},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Narrow(Case.Text));

@@ -41,15 +41,13 @@ TEST_F(RealWorldNodes, Parse) {
       {u"IPv4", u"192.168.1.10,TCP,Static,192.168.1.20,192.168.1.1,255.255.255.0",
        "03 0C 1B 00  C0 A8 01 14  C0 A8 01 0A  00 00  00 00  06 00  01  C0 A8 01 01  FF FF FF 00"},
       // Local, remote, ports, protocol, origin, prefix length, gateway.
-      {u"IPv6", u"::,0x0,Static,::,0x40,::",
-       "03 0D 3C 00  " Z16 "  " Z16 "  00 00  00 00  00 00  00  40  " Z16},
+      {u"IPv6", u"::,0x0,Static,::,0x40,::", "03 0D 3C 00  " Z16 "  " Z16 "  00 00  00 00  00 00  00  40  " Z16},
       {u"IPv6", u"2001:db8::5,UDP,StatelessAutoConfigure,fe80::1,64,fe80::fffe",
        "03 0D 3C 00  FE 80 00 00 00 00 00 00 00 00 00 00 00 00 00 01"
        "  20 01 0D B8 00 00 00 00 00 00 00 00 00 00 00 05  00 00  00 00  11 00  01  40"
        "  FE 80 00 00 00 00 00 00 00 00 00 00 00 00 FF FE"},
       // The URI's 8-bit characters, no terminator.
-      {u"Uri", u"https://host/boot.iso",
-       "03 18 19 00  68 74 74 70 73 3A 2F 2F 68 6F 73 74 2F 62 6F 6F 74 2E 69 73 6F"},
+      {u"Uri", u"https://host/boot.iso", "03 18 19 00  68 74 74 70 73 3A 2F 2F 68 6F 73 74 2F 62 6F 6F 74 2E 69 73 6F"},
       // Vendor GUIDs; VenMsg with the PC-ANSI GUID is the same node as VenPcAnsi().
       {u"VenHw", u"480B3204-C23C-4AE1-BB16-A73FADDA475F",
        "01 04 14 00  04 32 0B 48 3C C2 E1 4A BB 16 A7 3F AD DA 47 5F"},
@@ -78,7 +76,8 @@ TEST_F(RealWorldNodes, Parse) {
       {u"Scsi", u"0x0,0x0", "03 02 08 00  00 00  00 00"},
       {u"CDROM", u"0x0,0x1B4,0x2000", "04 02 18 00  " Z4 "  B4 01 00 00 00 00 00 00  00 20 00 00 00 00 00 00"},
       {u"Dns", u"192.168.1.1,8.8.8.8",
-       "03 1F 25 00  00  C0 A8 01 01 00 00 00 00 00 00 00 00 00 00 00 00  08 08 08 08 00 00 00 00 00 00 00 00 00 00 00 00"},
+       "03 1F 25 00  00  C0 A8 01 01 00 00 00 00 00 00 00 00 00 00 00 00  08 08 08 08 00 00 00 00 00 00 00 00 00 00 00 "
+       "00"},
   };
   CheckKeywordCases(Cases);
 }

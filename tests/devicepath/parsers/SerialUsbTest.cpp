@@ -21,10 +21,8 @@ TEST_F(SerialUsbParsers, Uart) {
       {u"Uart", u",,Mark,d", "03 0E 13 00  00 00 00 00  00 00 00 00 00 00 00 00  00  04  00"},
       {u"Uart", u",,Space", "03 0E 13 00  00 00 00 00  00 00 00 00 00 00 00 00  00  05  00"},
       // The baud rate is 64 bits wide; data bits keep the low 8.
-      {u"Uart", u"0x123456789,0x108,default",
-       "03 0E 13 00  00 00 00 00  89 67 45 23 01 00 00 00  08  00  00"},
-      {u"Uart", u"99999999999999999999,DEFAULT ,N",
-       "03 0E 13 00  00 00 00 00  FF FF FF FF FF FF FF FF  00  01  00"},
+      {u"Uart", u"0x123456789,0x108,default", "03 0E 13 00  00 00 00 00  89 67 45 23 01 00 00 00  08  00  00"},
+      {u"Uart", u"99999999999999999999,DEFAULT ,N", "03 0E 13 00  00 00 00 00  FF FF FF FF FF FF FF FF  00  01  00"},
   };
   CheckKeywordCases(Cases);
 }
@@ -51,11 +49,21 @@ TEST_F(SerialUsbParsers, EveryUsbClassKeywordFixesItsClass) {
     uint8_t Class;
     int SubClass;  // -1: from parameter 3
   } const Keywords[] = {
-      {u"UsbAudio", 0x01, -1},      {u"UsbCDCControl", 0x02, -1},           {u"UsbHID", 0x03, -1},
-      {u"UsbImage", 0x06, -1},      {u"UsbPrinter", 0x07, -1},              {u"UsbMassStorage", 0x08, -1},
-      {u"UsbHub", 0x09, -1},        {u"UsbCDCData", 0x0A, -1},              {u"UsbSmartCard", 0x0B, -1},
-      {u"UsbVideo", 0x0E, -1},      {u"UsbDiagnostic", 0xDC, -1},           {u"UsbWireless", 0xE0, -1},
-      {u"UsbDeviceFirmwareUpdate", 0xFE, 0x01}, {u"UsbIrdaBridge", 0xFE, 0x02}, {u"UsbTestAndMeasurement", 0xFE, 0x03},
+      {u"UsbAudio", 0x01, -1},
+      {u"UsbCDCControl", 0x02, -1},
+      {u"UsbHID", 0x03, -1},
+      {u"UsbImage", 0x06, -1},
+      {u"UsbPrinter", 0x07, -1},
+      {u"UsbMassStorage", 0x08, -1},
+      {u"UsbHub", 0x09, -1},
+      {u"UsbCDCData", 0x0A, -1},
+      {u"UsbSmartCard", 0x0B, -1},
+      {u"UsbVideo", 0x0E, -1},
+      {u"UsbDiagnostic", 0xDC, -1},
+      {u"UsbWireless", 0xE0, -1},
+      {u"UsbDeviceFirmwareUpdate", 0xFE, 0x01},
+      {u"UsbIrdaBridge", 0xFE, 0x02},
+      {u"UsbTestAndMeasurement", 0xFE, 0x03},
   };
   for (const auto& Row : Keywords) {
     SCOPED_TRACE(Narrow(Row.Keyword));
@@ -86,8 +94,7 @@ TEST_F(SerialUsbParsers, UsbWwid) {
       {u"UsbWwid", u"1,2,3,\"ab", "03 10 10 00  03 00  01 00  02 00  22 00 61 00 62 00"},
       // Quotation marks do not protect a comma.
       {u"UsbWwid", u"1,2,3,\"a,b\"", "03 10 0E 00  03 00  01 00  02 00  22 00 61 00"},
-      {u"UsbWwid", u"0x10001,0x20002,0x30003,\u263A\u00E9",
-       "03 10 0E 00  03 00  01 00  02 00  3A 26 E9 00"},
+      {u"UsbWwid", u"0x10001,0x20002,0x30003,\u263A\u00E9", "03 10 0E 00  03 00  01 00  02 00  3A 26 E9 00"},
   };
   CheckKeywordCases(Cases);
 }
@@ -97,10 +104,22 @@ TEST_F(SerialUsbParsers, UsbWwidCutsOnlyTheClosingQuotationMark) {
     const char16_t* Text;
     std::u16string After;
   } const Cases[] = {
-      {u"1,2,3,\"ABC\",x", std::u16string(u"1\0" u"2\0" u"3\0\"ABC\0\0x", 13)},
-      {u"1,2,3,\"\"", std::u16string(u"1\0" u"2\0" u"3\0\"\0", 8)},
-      {u"1,2,3,\"", std::u16string(u"1\0" u"2\0" u"3\0\"", 7)},
-      {u"1,2,3,ab\"", std::u16string(u"1\0" u"2\0" u"3\0ab\"", 9)},
+      {u"1,2,3,\"ABC\",x", std::u16string(u"1\0"
+                                          u"2\0"
+                                          u"3\0\"ABC\0\0x",
+                                          13)},
+      {u"1,2,3,\"\"", std::u16string(u"1\0"
+                                     u"2\0"
+                                     u"3\0\"\0",
+                                     8)},
+      {u"1,2,3,\"", std::u16string(u"1\0"
+                                   u"2\0"
+                                   u"3\0\"",
+                                   7)},
+      {u"1,2,3,ab\"", std::u16string(u"1\0"
+                                     u"2\0"
+                                     u"3\0ab\"",
+                                     9)},
   };
   for (const auto& Case : Cases) {
     std::u16string After;
@@ -110,8 +129,7 @@ TEST_F(SerialUsbParsers, UsbWwidCutsOnlyTheClosingQuotationMark) {
 }
 
 TEST_F(SerialUsbParsers, UsbWwidSerialUpToTheLargestLength) {
-  for (const std::u16string& Serial :
-       {std::u16string(32762, u'S'), u"\"" + std::u16string(32762, u'S') + u"\""}) {
+  for (const std::u16string& Serial : {std::u16string(32762, u'S'), u"\"" + std::u16string(32762, u'S') + u"\""}) {
     std::string Hex = ParseKeyword(u"UsbWwid", u"1,2,3," + Serial);
     ASSERT_EQ(Hex.size(), 65534u * 3 - 1);
     EXPECT_EQ(Hex.substr(0, 12), "03 10 FE FF ");

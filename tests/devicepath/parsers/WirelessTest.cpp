@@ -5,8 +5,7 @@ namespace {
 
 class WirelessParsers : public PoolTest {};
 
-const char Zero29[] =
-    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+const char Zero29[] = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
 
 TEST_F(WirelessParsers, Bluetooth) {
   static const KeywordCase Cases[] = {
@@ -31,8 +30,9 @@ TEST_F(WirelessParsers, Wifi) {
       {u"Wi-Fi", u"abc", Short.c_str()},
       {u"Wi-Fi", u"abc,def", Short.c_str()},
       {u"Wi-Fi", u"\u0141bc", LowBits.c_str()},
-      {u"Wi-Fi", u"", "03 1C 24 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                      "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {u"Wi-Fi", u"",
+       "03 1C 24 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+       "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       // Thirty-two characters fill the field with no terminator.
       {u"Wi-Fi", u"0123456789ABCDEFGHIJKLMNOPQRSTUV",
        "03 1C 24 00  30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46"

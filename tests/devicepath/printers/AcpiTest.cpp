@@ -17,7 +17,9 @@ struct AcpiCase {
 
 std::vector<uint8_t> U32(uint32_t V) { return {(uint8_t)V, (uint8_t)(V >> 8), (uint8_t)(V >> 16), (uint8_t)(V >> 24)}; }
 
-std::vector<uint8_t> AcpiNode(uint32_t Hid, uint32_t Uid) { return MakeNode(2, 1, printtest::Concat(U32(Hid), U32(Uid))); }
+std::vector<uint8_t> AcpiNode(uint32_t Hid, uint32_t Uid) {
+  return MakeNode(2, 1, printtest::Concat(U32(Hid), U32(Uid)));
+}
 
 // HID, UID, CID, then the strings in stored order: HID, UID, CID.
 std::vector<uint8_t> AcpiExNode(uint32_t Hid, uint32_t Uid, uint32_t Cid, const std::string& HidString,

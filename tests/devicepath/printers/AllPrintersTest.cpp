@@ -14,7 +14,7 @@ using nodeprint::PrintPlaced;
 struct RowNode {
   uint8_t Type;
   uint8_t SubType;
-  const char* Source;  // "Keyword(parameters)" to parse, or the node's hex when it has no keyword
+  const char* Source;   // "Keyword(parameters)" to parse, or the node's hex when it has no keyword
   const char* Printed;  // how the printed text begins
 };
 
@@ -76,8 +76,8 @@ std::vector<uint8_t> RowNodeBytes(const RowNode& Row) {
   if (Open == std::string::npos) {
     return HexBytes(Source);
   }
-  return HexBytes(ParseKeyword(Widen(Source.substr(0, Open)),
-                               Widen(Source.substr(Open + 1, Source.size() - Open - 2))));
+  return HexBytes(
+      ParseKeyword(Widen(Source.substr(0, Open)), Widen(Source.substr(Open + 1, Source.size() - Open - 2))));
 }
 
 class AllPrinters : public PoolTest {};

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "devicepath/KnownGuids.h"
-#include "devicepath/parsers/Parsers.h"
 #include "devicepath/NodeLayouts.h"
+#include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
 
 namespace {
@@ -29,8 +29,9 @@ const std::string RamHead = "0001000000000000 FF01000000000000";
 const PrintCase MediaCases[] = {
     {"HardDriveMbr", PrintHardDrive, Node(Media, 1, HdHead + "01000000" + Zero12 + "01 01"), 0,
      "HD(1,MBR,0x00000001,0x800,0x200)"},
-    {"HardDriveMbrEightDigits", PrintHardDrive, Node(Media, 1, "0C000000" + HdHead.substr(8) + "BC0A0000" + Zero12 + "01 01"),
-     0, "HD(12,MBR,0x00000ABC,0x800,0x200)"},
+    {"HardDriveMbrEightDigits", PrintHardDrive,
+     Node(Media, 1, "0C000000" + HdHead.substr(8) + "BC0A0000" + Zero12 + "01 01"), 0,
+     "HD(12,MBR,0x00000ABC,0x800,0x200)"},
     {"HardDriveGpt", PrintHardDrive, Node(Media, 1, HdHead + GuidHex(SomeGuid) + "02 02"), 0,
      "HD(1,GPT," + SomeGuid + ",0x800,0x200)"},
     {"HardDriveNoSignature", PrintHardDrive, Node(Media, 1, HdHead + GuidHex(SomeGuid) + "00 00"), 0,
@@ -62,10 +63,11 @@ const PrintCase MediaCases[] = {
     {"Offset", PrintOffset, Node(Media, 8, "00000000 0002000000000000 0000000000000000"), 0, "Offset(0x200,0x0)"},
     {"OffsetLargest", PrintOffset, Node(Media, 8, "FFFFFFFF FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"), 0,
      "Offset(0xFFFFFFFFFFFFFFFF,0xFFFFFFFFFFFFFFFF)"},
-    {"RamDiskVirtualDisk", PrintRamDisk, Node(Media, 9, RamHead + GuidHex("77AB535A-45FC-624B-5560-F7B281D1F96E") + "0000"),
-     0, "VirtualDisk(0x100,0x1FF,0)"},
-    {"RamDiskVirtualCd", PrintRamDisk, Node(Media, 9, RamHead + GuidHex("3D5ABD30-4175-87CE-6D64-D2ADE523C4BB") + "0200"),
-     0, "VirtualCD(0x100,0x1FF,2)"},
+    {"RamDiskVirtualDisk", PrintRamDisk,
+     Node(Media, 9, RamHead + GuidHex("77AB535A-45FC-624B-5560-F7B281D1F96E") + "0000"), 0,
+     "VirtualDisk(0x100,0x1FF,0)"},
+    {"RamDiskVirtualCd", PrintRamDisk,
+     Node(Media, 9, RamHead + GuidHex("3D5ABD30-4175-87CE-6D64-D2ADE523C4BB") + "0200"), 0, "VirtualCD(0x100,0x1FF,2)"},
     {"RamDiskPersistentVirtualDisk", PrintRamDisk,
      Node(Media, 9, RamHead + GuidHex("5CEA02C9-4D07-69D3-269F-4496FBE096F9") + "FFFF"), 0,
      "PersistentVirtualDisk(0x100,0x1FF,65535)"},
@@ -78,8 +80,7 @@ const PrintCase MediaCases[] = {
      Node(Media, 9, "0000000001000000 FFFFFFFF02000000" + GuidHex(SomeGuid) + "0100"), 0,
      "RamDisk(0x100000000,0x2FFFFFFFF,1," + SomeGuid + ")"},
     {"BbsHd", PrintBbs, Node(Bbs, 1, "0200 0000 " + nodeprint::AsciiHex("Disk") + "00"), 0, "BBS(HD,Disk,0x0)"},
-    {"BbsHdDisplayOnly", PrintBbs, Node(Bbs, 1, "0200 0000 " + nodeprint::AsciiHex("Disk") + "00"), 1,
-     "BBS(HD,Disk)"},
+    {"BbsHdDisplayOnly", PrintBbs, Node(Bbs, 1, "0200 0000 " + nodeprint::AsciiHex("Disk") + "00"), 1, "BBS(HD,Disk)"},
     {"BbsNumericType", PrintBbs, Node(Bbs, 1, "8000 0000 " + nodeprint::AsciiHex("Disk") + "00"), 0,
      "BBS(0x80,Disk,0x0)"},
     {"BbsNumericTypeDisplayOnly", PrintBbs, Node(Bbs, 1, "0000 1000 " + nodeprint::AsciiHex("Disk") + "00"), 1,

@@ -117,7 +117,7 @@ struct LayoutSize {
 // Uri below 4 and iSCSI below 18 would otherwise wrap their counts.
 TEST_F(NetworkPrinters, NetworkNodesShorterThanTheirLayoutPrintGeneric) {
   const LayoutSize Sizes[] = {
-      {"IPv4", PrintIpv4, 12, Ipv4ShortLength}, {"IPv6", PrintIpv6, 13, Ipv6ShortLength},
+      {"IPv4", PrintIpv4, 12, Ipv4ShortLength},     {"IPv6", PrintIpv6, 13, Ipv6ShortLength},
       {"iSCSI", PrintIscsi, 19, sizeof(IscsiNode)}, {"Vlan", PrintVlan, 20, sizeof(VlanNode)},
       {"Dns", PrintDns, 31, sizeof(DnsNode)},       {"Uri", PrintUri, 24, sizeof(UriNode)},
   };
@@ -148,6 +148,70 @@ TEST_F(NetworkPrinters, UriFailedCopyPrintsFromTheNode) {
       std::string Text = PrintPlaced(PrintUri, Bytes, 0);
       EXPECT_TRUE(Text == Expected || (Text == "(null)" && HostPoolFailureHit())) << Text;
     });
+  }
+}
+
+// The buffer after the Dns printer, against one append per slot from the same start:
+// text, Count, Capacity, allocations and peak pool bytes.
+struct BufferAfter {
+  std::string Text;
+  uint64_t Count, Capacity, Allocations, PeakBytes;
+  bool operator==(const BufferAfter& O) const {
+    return Text == O.Text && Count == O.Count && Capacity == O.Capacity && Allocations == O.Allocations &&
+           PeakBytes == O.PeakBytes;
+  }
+};
+
+template <typename Fill>
+BufferAfter AfterFilling(const std::u16string& Before, Fill Append) {
+  TextBuffer Buffer = {nullptr, 0, 0};
+  if (!Before.empty()) {
+    AppendFormatted(&Buffer, u"%s", Before.c_str());
+  }
+  HostPoolResetPeak();
+  uint64_t Allocations = HostPoolAllocations();
+  Append(&Buffer);
+  BufferAfter After = {Buffer.Text == nullptr ? "(null)" : Narrow(Buffer.Text), Buffer.Count, Buffer.Capacity,
+                       HostPoolAllocations() - Allocations, HostPoolPeakBytes()};
+  PoolFree(Buffer.Text);
+  return After;
+}
+
+TEST_F(NetworkPrinters, DnsGrowsTheBufferAsAnAppendPerSlotWould) {
+  // Addresses of 7 to 15 characters, so that the slots' texts differ in length.
+  for (uint8_t Ipv6 : {0, 1}) {
+    for (uint32_t Slots : {1u, 2u, 3u, 7u, 33u, 64u, 65u, 200u}) {
+      std::string Hex = Ipv6 ? "01" : "00";
+      std::vector<std::string> Texts;
+      for (uint32_t I = 0; I < Slots; I++) {
+        uint8_t A = (uint8_t)(I * 37), B = (uint8_t)(I * 101 + 7);
+        char Slot[33];
+        std::snprintf(Slot, sizeof(Slot), "%02X%02X%02X%02X000000000000000000000000", A, B, A ^ B, I & 0xFF);
+        Hex += Slot;
+        char Text[40];
+        if (Ipv6) {
+          std::snprintf(Text, sizeof(Text), "%02X%02X:%02X%02X:0000:0000:0000:0000:0000:0000", A, B, A ^ B, I & 0xFF);
+        } else {
+          std::snprintf(Text, sizeof(Text), "%u.%u.%u.%u", A, B, A ^ B, I & 0xFF);
+        }
+        Texts.push_back(Text);
+      }
+      std::vector<uint8_t> Bytes = Node(Msg, 31, Hex);
+      for (const std::u16string& Before : {std::u16string(), std::u16string(u"x"), std::u16string(41, u'y')}) {
+        SCOPED_TRACE(testing::Message() << "IPv6 " << (int)Ipv6 << ", " << Slots << " slots, " << Before.size()
+                                        << " characters before");
+        BufferAfter Chunked = AfterFilling(
+            Before, [&](TextBuffer* Buffer) { PrintDns(Buffer, (const EFI_DEVICE_PATH_PROTOCOL*)Bytes.data(), 0, 0); });
+        BufferAfter PerSlot = AfterFilling(Before, [&](TextBuffer* Buffer) {
+          for (uint32_t I = 0; I < Slots; I++) {
+            std::u16string Piece = Widen((I == 0 ? "Dns(" : ",") + Texts[I] + (I + 1 == Slots ? ")" : ""));
+            AppendFormatted(Buffer, u"%s", Piece.c_str());
+          }
+        });
+        EXPECT_EQ(Chunked, PerSlot) << Chunked.Text << "\n" << PerSlot.Text;
+      }
+      printtest::ExpectEachGrowthFailureLosesText(PrintDns, Bytes, 0, 0, PrintPlaced(PrintDns, Bytes, 0));
+    }
   }
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "devicepath/Pool.h"
-#include "devicepath/printers/Printers.h"
 #include "devicepath/Scanners.h"
+#include "devicepath/printers/Printers.h"
 #include "tests/support/TestSupport.h"
 
 namespace printtest {
@@ -81,8 +81,7 @@ inline std::string PrintBytes(NodePrinter Printer, const std::vector<uint8_t>& B
 // With each allocation failing in turn the buffer either holds the whole text or has
 // lost it (null Text), and nothing leaks.
 inline void ExpectEachGrowthFailureLosesText(NodePrinter Printer, const std::vector<uint8_t>& Bytes,
-                                             uint8_t DisplayOnly, uint8_t AllowShortcuts,
-                                             const std::string& Expected) {
+                                             uint8_t DisplayOnly, uint8_t AllowShortcuts, const std::string& Expected) {
   SweepAllocationFailures([&] {
     std::string Text = PrintPlacedBytes(Printer, Bytes, DisplayOnly, AllowShortcuts, 0);
     if (HostPoolFailureHit()) {

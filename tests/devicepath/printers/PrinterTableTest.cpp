@@ -43,9 +43,10 @@ TEST(PrinterTable, KindsWhoseRowIsKnown) {
     uint8_t SubType;
     NodePrinter Printer;
   } Known[] = {
-      {1, 1, 1, PrintPci},         {4, 1, 4, PrintVendor},       {13, 3, 21, PrintFibreEx}, {19, 3, 4, PrintI1394},
-      {31, 3, 10, PrintVendor},    {38, 3, 30, PrintBluetoothLe}, {41, 4, 3, PrintVendor},  {43, 4, 4, PrintFilePath},
-      {44, 4, 7, PrintFv},         {48, 5, 1, PrintBbs},         {49, 0x7F, 1, PrintEndInstance},
+      {1, 1, 1, PrintPci},     {4, 1, 4, PrintVendor},          {13, 3, 21, PrintFibreEx},
+      {19, 3, 4, PrintI1394},  {31, 3, 10, PrintVendor},        {38, 3, 30, PrintBluetoothLe},
+      {41, 4, 3, PrintVendor}, {43, 4, 4, PrintFilePath},       {44, 4, 7, PrintFv},
+      {48, 5, 1, PrintBbs},    {49, 0x7F, 1, PrintEndInstance},
   };
   for (const auto& K : Known) {
     SCOPED_TRACE(K.Row);

@@ -42,6 +42,25 @@ TEST_F(TextBufferTest, GrowsToTwiceCountPlusFourTimesTheNewTextPlusFour) {
   EXPECT_EQ(Text(), "PcCard(0x5)PcCard(0x6)PcCard(0x7)");
 }
 
+TEST_F(TextBufferTest, RoomIsWhatAnAppendAddsWithoutGrowing) {
+  EXPECT_EQ(TextRoom(&Buffer), 0u) << "no block yet";
+  AppendFormatted(&Buffer, u"PcCard(0x%x)", 5u);
+  // (48 - 2 x 11 - 2) / 2 characters.
+  ASSERT_EQ(TextRoom(&Buffer), 12u);
+  uint64_t Allocations = HostPoolAllocations();
+  AppendFormatted(&Buffer, u"%s", u"abcdefghijkl");
+  EXPECT_EQ(HostPoolAllocations(), Allocations);
+  EXPECT_EQ(Buffer.Capacity, 48u);
+  EXPECT_EQ(TextRoom(&Buffer), 0u);
+  AppendFormatted(&Buffer, u"%s", u"m");
+  EXPECT_EQ(HostPoolAllocations(), Allocations + 1);
+  EXPECT_EQ(Text(), "PcCard(0x5)abcdefghijklm");
+  // 2 x 23 + 4 + 4 = 54 bytes: room for (54 - 48 - 2) / 2.
+  EXPECT_EQ(TextRoom(&Buffer), 2u);
+  TextBuffer Lost = {nullptr, 0, 48};
+  EXPECT_EQ(TextRoom(&Lost), 0u);
+}
+
 TEST_F(TextBufferTest, EmptyAppendToEmptyBufferGivesEmptyText) {
   EXPECT_NE(AppendFormatted(&Buffer, u""), nullptr);
   EXPECT_EQ(Buffer.Count, 0u);
@@ -229,10 +248,10 @@ TEST_F(TextBufferTest, GenericNodeForms) {
       {HexBytes("01 05 02 00"), "HardwarePath(5)"},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(PrintBytes([](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) {
-                PrintGenericNode(B, N);
-              }, C.Node),
-              C.Expected);
+    EXPECT_EQ(
+        PrintBytes([](TextBuffer* B, const EFI_DEVICE_PATH_PROTOCOL* N, uint8_t, uint8_t) { PrintGenericNode(B, N); },
+                   C.Node),
+        C.Expected);
   }
 }
 

@@ -75,8 +75,7 @@ TEST_F(PrintVendorTest, GenericForm) {
       {"MediaData", Vendor(4, Other, "c3"), 0, "VenMedia(7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B,C3)"},
       {"ShortcutGuidWithoutShortcuts", Vendor(3, PcAnsi), 0, "VenMsg(E0C14753-F9BE-11D2-9A0C-0090273FC14D)"},
       {"ShortcutGuidOnMediaNode", Vendor(4, PcAnsi), 1, "VenMedia(E0C14753-F9BE-11D2-9A0C-0090273FC14D)"},
-      {"ShortcutGuidOnHardwareNode", Vendor(1, DebugPort, "01"), 1,
-       "VenHw(EBA4E8D2-3858-41EC-A281-2647BA9660D0,01)"},
+      {"ShortcutGuidOnHardwareNode", Vendor(1, DebugPort, "01"), 1, "VenHw(EBA4E8D2-3858-41EC-A281-2647BA9660D0,01)"},
   };
   Check(Cases, sizeof(Cases) / sizeof(Cases[0]));
 }
@@ -136,8 +135,7 @@ TEST_F(PrintVendorTest, ShorterThanLayoutPrintsGenericForm) {
       {"FlowControlLength23", Vendor(3, FlowControl, "02 00 00"), 1,
        "VenMsg(37499A9D-542F-4C89-A026-35DA142094E4,020000)"},
       {"FlowControlLength20", Vendor(3, FlowControl), 1, "VenMsg(37499A9D-542F-4C89-A026-35DA142094E4)"},
-      {"SasLength43", SasShort, 1,
-       "VenMsg(D487DDB4-008B-11D9-AFDC-001083FFCA4D," + DataHex(SasShort) + ")"},
+      {"SasLength43", SasShort, 1, "VenMsg(D487DDB4-008B-11D9-AFDC-001083FFCA4D," + DataHex(SasShort) + ")"},
   };
   Check(Cases, sizeof(Cases) / sizeof(Cases[0]));
 }
