@@ -146,6 +146,22 @@ static_assert(KeywordLookup.Multiplier != 0, "no multiplier keeps the keywords a
 
 }  // namespace
 
+#if defined(_WIN32)
+// The images scan the table instead: the index's 164 bytes do not fit the protocols
+// image, and firmware reads a path's few keywords, not thousands of paths.
+const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
+  for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
+    uint64_t I = 0;
+    while (I < Length && Row->Keyword[I] != 0 && Row->Keyword[I] == Keyword[I]) {
+      I++;
+    }
+    if (I == Length && Row->Keyword[I] == 0) {
+      return Row;
+    }
+  }
+  return nullptr;
+}
+#else
 const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
   if (Length - ShortestKeyword > LongestKeyword - ShortestKeyword) {
     return nullptr;
@@ -163,3 +179,4 @@ const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
   }
   return Text[Length] == 0 ? &NodeParserTable[Row] : nullptr;
 }
+#endif
