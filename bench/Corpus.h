@@ -19,6 +19,9 @@
 #ifndef CORPUS_PATH
 #define CORPUS_PATH "fuzz/seeds/nodes.txt"
 #endif
+#ifndef BOOT_PATHS_PATH
+#define BOOT_PATHS_PATH "bench/boot-paths.txt"
+#endif
 
 struct CorpusEntry {
   std::string Text;  // Keyword(parameters), as in the file
@@ -110,6 +113,25 @@ inline bool FitsItsPrinter(const CorpusEntry& E) {
     return false;
   }
   return NodeFitsItsPrinter((const EFI_DEVICE_PATH_PROTOCOL*)E.Node.data(), 1);
+}
+
+// The boot-entry corpus: whole paths as boot entries hold them, one per line, each in
+// its canonical text (so that printing its bytes gives the same text); lines starting
+// with '#' are comments. Exits on a missing file.
+inline std::vector<std::u16string> LoadBootPaths(const char* Path = BOOT_PATHS_PATH) {
+  std::ifstream In(Path);
+  if (!In) {
+    std::fprintf(stderr, "cannot read the boot paths %s\n", Path);
+    std::exit(2);
+  }
+  std::vector<std::u16string> Paths;
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (!Line.empty() && Line[0] != '#') {
+      Paths.push_back(Widen(Line));
+    }
+  }
+  return Paths;
 }
 
 // The corpus node texts joined into one whole-path text of Count nodes, taken in turn.

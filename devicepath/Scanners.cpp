@@ -61,15 +61,30 @@ uint64_t AsciiTextLength(const char* Text) {
   if (Text == nullptr) {
     return 0;
   }
-  for (uint64_t I = 0; I <= MaxScannedText; I++) {
+  // Four characters per bound check, each read only once the one before it is known
+  // not to be the NUL.
+  uint64_t I = 0;
+  for (; I + 3 <= MaxScannedText; I += 4) {
+    if (Text[I] == 0) {
+      return I;
+    }
+    if (Text[I + 1] == 0) {
+      return I + 1;
+    }
+    if (Text[I + 2] == 0) {
+      return I + 2;
+    }
+    if (Text[I + 3] == 0) {
+      return I + 3;
+    }
+  }
+  for (; I <= MaxScannedText; I++) {
     if (Text[I] == 0) {
       return I;
     }
   }
   return MaxScannedText + 1;
 }
-
-static bool TextTooLong(const CHAR16* Text) { return BoundedTextLength(Text, MaxScannedText + 1) > MaxScannedText; }
 
 static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
   while (IsBlank(*P)) {
@@ -82,9 +97,11 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 }
 
 // The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
-// right after a "0"; any other reads as 0 with the end at the start.
-static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base) {
-  if (Text == nullptr || Value == nullptr || TextTooLong(Text)) {
+// right after a "0"; any other reads as 0 with the end at the start. Measured is false
+// for a number further on in a text whose start has been measured already.
+static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base,
+                             bool Measured = false) {
+  if (Text == nullptr || Value == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   const CHAR16* P = SkipBlanksAndZeros(Text);
@@ -103,6 +120,13 @@ static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* V
       }
     }
     Stop = P;
+  }
+  // A text longer than the readers take is refused. The scan read up to P, and only
+  // where it stopped short of the NUL, which is seldom, is the rest measured.
+  const uint64_t Read = (uint64_t)(P - Text);
+  if (!Measured &&
+      (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText))) {
+    return EFI_INVALID_PARAMETER;
   }
   *Value = V;
   if (End != nullptr) {
@@ -195,13 +219,14 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   return EFI_SUCCESS;
 }
 
-// One decimal number of an address: it must start with a digit right here.
-static bool ReadAddressNumber(const CHAR16** P, uint64_t Maximum, uint64_t* Value) {
+// One decimal number of an address: it must start with a digit right here. Only the
+// first is measured: the text from any later one is shorter than from the first.
+static bool ReadAddressNumber(const CHAR16** P, uint64_t Maximum, uint64_t* Value, bool First) {
   if (!IsDecimalDigit(**P)) {
     return false;
   }
   const CHAR16* End = *P;
-  if (DecTextToUintn(*P, &End, Value) != EFI_SUCCESS || *Value > Maximum) {
+  if (ScanNumber(*P, &End, Value, 10, !First) != EFI_SUCCESS || *Value > Maximum) {
     return false;
   }
   *P = End;
@@ -231,7 +256,7 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
       }
     }
     uint64_t Value = 0;
-    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value)) {
+    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0)) {
       return EFI_UNSUPPORTED;
     }
     if (I < 4) {
@@ -253,6 +278,8 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   unsigned Fill = 0;
   unsigned DoubleColon = 16 + 1;
   bool SlashSeen = false;
+  // Only the first number is measured: the text from any later one is shorter.
+  bool Measured = false;
   const CHAR16* P = Text;
   for (;;) {
     if (!IsHexDigit(*P)) {
@@ -268,9 +295,10 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
     if (IsHexDigit(*P)) {
       const CHAR16* End = P;
       uint64_t Value = 0;
-      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16) != EFI_SUCCESS) {
+      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16, Measured) != EFI_SUCCESS) {
         return EFI_UNSUPPORTED;
       }
+      Measured = true;
       if (SlashSeen) {
         // The prefix length ends the address; it is validated, not stored.
         if (End == P || Value > 128) {

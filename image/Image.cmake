@@ -1,17 +1,8 @@
 # The driver image: every library source compiled freestanding for the UEFI x64
 # target and linked by lld-link into a PE32+ boot-service driver.
-find_program(IMAGE_CXX NAMES clang++ clang++-14 REQUIRED)
+include(${CMAKE_SOURCE_DIR}/image/CodeFlags.cmake)
 find_program(IMAGE_LINK NAMES lld-link lld-link-14 REQUIRED)
-
-# General registers only: U-Boot hands an image over with SSE switched off, and the
-# compiler's block copies in SSE registers fault there.
-# -Oz: the image's size is a tracked figure, and -Os still unrolls and vectorizes the
-# byte loops of the engine and the scanners into several times their size.
-set(IMAGE_CXX_FLAGS
-  --target=x86_64-unknown-windows -std=c++17 -Oz
-  -ffreestanding -fno-exceptions -fno-rtti -fno-stack-protector -fno-threadsafe-statics
-  -mno-red-zone -mno-stack-arg-probe -mgeneral-regs-only -ffunction-sections -fdata-sections
-  -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR})
+set(IMAGE_CXX_FLAGS --target=x86_64-unknown-windows ${IMAGE_CODE_FLAGS})
 
 # Compiles Sources into objects under Dir; the object list goes to OutVar.
 function(image_objects OutVar Dir)
@@ -20,9 +11,10 @@ function(image_objects OutVar Dir)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
     string(REPLACE "/" "_" stem ${rel})
     set(obj ${CMAKE_BINARY_DIR}/${Dir}/${stem}.obj)
+    image_code_flags(extra ${src})
     add_custom_command(OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${Dir}
-      COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} ${extra} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src}
       DEPFILE ${obj}.d
       COMMENT "image: ${rel}"

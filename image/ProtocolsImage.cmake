@@ -15,9 +15,10 @@ function(protocols_object src)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" stem ${rel})
   set(obj ${CMAKE_BINARY_DIR}/protocols-objects/${stem}.obj)
+  image_code_flags(extra ${src})
   add_custom_command(OUTPUT ${obj}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/protocols-objects
-    COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} ${ARGN} -MD -MF ${obj}.d -c ${src} -o ${obj}
+    COMMAND ${IMAGE_CXX} ${IMAGE_CXX_FLAGS} ${ARGN} ${extra} -MD -MF ${obj}.d -c ${src} -o ${obj}
     DEPENDS ${src}
     DEPFILE ${obj}.d
     COMMENT "protocols image: ${rel}"

@@ -74,11 +74,6 @@ constexpr NodeCheck NodeCheckOfRow[NodePrinterCount] = {
 #include "devicepath/NodeKinds.def"
 };
 
-struct NodeCheckRow {
-  uint8_t Row;  // index in NodePrinterTable
-  NodeCheck Check;
-};
-
 constexpr int CountNodeChecks() {
   int Count = 0;
   for (NodeCheck Check : NodeCheckOfRow) {
@@ -87,22 +82,25 @@ constexpr int CountNodeChecks() {
   return Count;
 }
 
-struct NodeCheckRows {
-  NodeCheckRow Rows[CountNodeChecks()];
+// A row's check by its number: a byte per row, and a pointer per check.
+struct NodeCheckIndex {
+  uint8_t OfRow[NodePrinterCount];  // 0: none; else the check's place in Check, plus one
+  NodeCheck Check[CountNodeChecks()];
 };
 
-constexpr NodeCheckRows GatherNodeChecks() {
-  NodeCheckRows Out = {};
+constexpr NodeCheckIndex GatherNodeChecks() {
+  NodeCheckIndex Out = {};
   int Count = 0;
   for (int Row = 0; Row < NodePrinterCount; Row++) {
     if (NodeCheckOfRow[Row] != nullptr) {
-      Out.Rows[Count++] = {(uint8_t)Row, NodeCheckOfRow[Row]};
+      Out.Check[Count++] = NodeCheckOfRow[Row];
+      Out.OfRow[Row] = (uint8_t)Count;
     }
   }
   return Out;
 }
 
-constexpr NodeCheckRows NodeCheckTable = GatherNodeChecks();
+constexpr NodeCheckIndex NodeCheckTable = GatherNodeChecks();
 
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
   static_assert((PrintLength) <= (FitLength), #Name ": what reads back can be printed");
@@ -116,12 +114,8 @@ bool NodeFitsPrinterRow(const NodePrinterRow* Printer, const EFI_DEVICE_PATH_PRO
   if (Length < NodeMinLengthTable[Row]) {
     return false;
   }
-  for (const NodeCheckRow& Check : NodeCheckTable.Rows) {
-    if (Check.Row == Row) {
-      return Check.Check(NodeBytes(Node), Length, AllowShortcuts);
-    }
-  }
-  return true;
+  uint8_t Check = NodeCheckTable.OfRow[Row];
+  return Check == 0 || NodeCheckTable.Check[Check - 1](NodeBytes(Node), Length, AllowShortcuts);
 }
 
 bool NodeFitsItsPrinter(const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t AllowShortcuts) {

@@ -58,19 +58,24 @@ CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
   return Space->Text;
 }
 
-EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, Scratch* Space, EFI_DEVICE_PATH_PROTOCOL** Node,
-                     PathReport* Report) {
+// Builds the node of a node text; Known is its shape when the element walk has
+// scanned it already, else null and the text is scanned here.
+EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* Known, Scratch* Space,
+                     EFI_DEVICE_PATH_PROTOCOL** Node, PathReport* Report) {
   *Node = nullptr;
-  if (Length == 0) {
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, 0);
-  }
   NodeTextShape Shape;
-  EFI_STATUS Status = ScanNodeText(Text, Length, 0, &Shape, Report);
-  if (EFI_ERROR(Status)) {
-    return Status;
+  if (Known == nullptr) {
+    if (Length == 0) {
+      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultEmptyNode, 0);
+    }
+    EFI_STATUS Status = ScanNodeText(Text, Length, 0, &Shape, Report);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+    Known = &Shape;
   }
-  uint64_t Open = Shape.Open;
-  uint64_t Close = Shape.Close;
+  uint64_t Open = Known->Open;
+  uint64_t Close = Known->Close;
   if (Open == Length) {
     return FilePathNodeFromText(Text, Length, Node, Report);
   }
@@ -110,34 +115,41 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSepar
   }
   uint64_t Depth = 0;
   uint64_t Open = 0;
-  uint64_t Close = 0;
-  bool Closed = false;
   uint64_t I = 0;
   for (; I < Length; I++) {
     CHAR16 C = Text[I];
+    // NUL, '(', ')', ',' and '/' all lie at or below '/': one comparison passes the rest.
+    if (C > u'/') {
+      continue;
+    }
     if (StopAtSeparator && (C == 0 || (Depth == 0 && (C == u'/' || C == u',')))) {
       break;
     }
-    if (C == u')' && Depth == 0) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
-    }
-    if (Closed) {
-      return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, I);
-    }
     if (C == u'(') {
-      if (Depth == 0) {
+      if (Depth++ == 0) {
         Open = I;
       }
-      Depth++;
-    } else if (C == u')' && --Depth == 0) {
-      Close = I;
-      Closed = true;
+    } else if (C == u')') {
+      if (Depth == 0) {
+        return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+      }
+      if (--Depth == 0) {
+        // The node ends here: what follows must be the end, or a separator when asked for.
+        uint64_t End = I + 1;
+        C = End < Length ? Text[End] : 0;
+        if (End < Length && (!StopAtSeparator || (C != 0 && C != u'/' && C != u','))) {
+          return PathFail(Report, EFI_INVALID_PARAMETER,
+                          C == u')' ? PathFaultUnbalancedParenthesis : PathFaultTextAfterNode, End);
+        }
+        *Shape = {End, Open, I};
+        return PathSucceed(Report);
+      }
     }
   }
   if (Depth != 0) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
   }
-  *Shape = {I, Closed ? Open : I, Closed ? Close : I};
+  *Shape = {I, I, I};
   return PathSucceed(Report);
 }
 
@@ -170,15 +182,15 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
   Scratch Space = {nullptr, 0};
-  EFI_STATUS Status = BuildNode(Text, Length, &Space, Node, Report);
+  EFI_STATUS Status = BuildNode(Text, Length, nullptr, &Space, Node, Report);
   PoolFree(Space.Text);
   return Status;
 }
 
-EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element, PathReport* Report) {
-  if (Cursor == nullptr || Cursor->Text == nullptr || Element == nullptr) {
-    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
-  }
+namespace {
+
+// The next element, and for a node its parentheses, from the one scan of its text.
+EFI_STATUS NextElement(PathTextCursor* Cursor, PathTextElement* Element, NodeTextShape* Shape, PathReport* Report) {
   if (Cursor->Done) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
   }
@@ -206,8 +218,7 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
     return PathSucceed(Report);
   }
 
-  NodeTextShape Shape;
-  EFI_STATUS Status = ScanNodeText(Text + Start, ~(uint64_t)0, 1, &Shape, Report);
+  EFI_STATUS Status = ScanNodeText(Text + Start, ~(uint64_t)0, 1, Shape, Report);
   if (EFI_ERROR(Status)) {
     Cursor->Done = 1;
     if (Report != nullptr) {
@@ -215,11 +226,21 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
     }
     return Status;
   }
-  uint64_t End = Start + Shape.End;
-  *Element = {Start, Shape.End, 0};
+  uint64_t End = Start + Shape->End;
+  *Element = {Start, Shape->End, 0};
   Cursor->NeedNode = Text[End] == u'/';
   Cursor->Position = Cursor->NeedNode ? End + 1 : End;
   return PathSucceed(Report);
+}
+
+}  // namespace
+
+EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element, PathReport* Report) {
+  if (Cursor == nullptr || Cursor->Text == nullptr || Element == nullptr) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
+  }
+  NodeTextShape Shape;
+  return NextElement(Cursor, Element, &Shape, Report);
 }
 
 EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size, PathReport* Report) {
@@ -237,7 +258,8 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   EFI_STATUS Status = EFI_SUCCESS;
   for (;;) {
     PathTextElement Element;
-    Status = NextPathTextElement(&Cursor, &Element, Report);
+    NodeTextShape Shape;
+    Status = NextElement(&Cursor, &Element, &Shape, Report);
     if (Status == EFI_NOT_FOUND) {
       Status = EFI_SUCCESS;
       break;
@@ -253,7 +275,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       continue;
     }
     EFI_DEVICE_PATH_PROTOCOL* Node;
-    Status = BuildNode(Text + Element.Offset, Element.Length, &Space, &Node, Report);
+    Status = BuildNode(Text + Element.Offset, Element.Length, &Shape, &Space, &Node, Report);
     if (EFI_ERROR(Status)) {
       if (Report != nullptr) {
         Report->Offset += Element.Offset;

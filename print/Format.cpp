@@ -1,9 +1,10 @@
-// The format engine. Each directive of the format is decoded into a directive record;
-// one converter per conversion turns its argument into the item's text and hands it
-// to the sink, which writes while there is room (a writing call) or adds up what the
-// item produces (a count-only call). Format, output and text characters go through
-// their widths: fixed in the instances built for the callers' three modes, carried at
-// run time in the one instance that serves every mode.
+// The format engine, one pass over the format. Each directive is decoded into a
+// directive record, its conversion turns the argument into the item's text (digits in
+// a small local buffer, or the string itself), and one emission writes the item's
+// field while there is room (a writing call) or adds up what it produces (a count-only
+// call). Format, output and text characters go through their widths: fixed in the
+// instances built for the callers' three modes, carried at run time in the one
+// instance that serves every mode.
 #include <stddef.h>
 
 #include "devicepath/Scanners.h"
@@ -35,6 +36,17 @@ struct Width {
       *P = (uint8_t)Char;
     }
   }
+  // An output character before the sink's limit. The instance that carries the width
+  // at run time stores two bytes at either width, so that no copy loop tests it: with
+  // 8-bit output the second byte lies on the next character's place (at the latest the
+  // NUL's, which the limit keeps) and is written over.
+  void Put(uint8_t* P, uint32_t Char) const {
+    if (Fixed) {
+      Store(P, Char);
+    } else {
+      ((Unit16*)P)->Value = (uint16_t)Char;
+    }
+  }
 };
 
 using Narrow = Width<1>;
@@ -61,19 +73,14 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 #endif
 
 // The host library is built for speed and the image for size: the host has instances
-// of their own for the callers' three modes, with the per-item steps folded in and
-// shortcuts for numbers and texts; the image keeps only the instance that carries the
-// widths at run time, and calls the steps. ITEM_GLUE marks the small routines between
-// the steps: folded in on the host too, left to the compiler in the image.
-// PRINT_ENGINE_FOR_SIZE builds the image's form on the host, for its tests.
+// of their own for the callers' three modes, with shortcuts for numbers that need
+// tables of digit pairs and powers of ten; the image keeps only the instance that
+// carries the widths at run time. PRINT_ENGINE_FOR_SIZE builds the image's form on the
+// host, for its tests.
 #if defined(_WIN32) || defined(PRINT_ENGINE_FOR_SIZE)
 constexpr bool BuiltForSpeed = false;
-#define ITEM_STEP __attribute__((noinline)) static
-#define ITEM_GLUE static inline
 #else
 constexpr bool BuiltForSpeed = true;
-#define ITEM_STEP __attribute__((always_inline)) static inline
-#define ITEM_GLUE __attribute__((always_inline)) static inline
 #endif
 
 // 0, LF, CR and '%' start items of their own; every other character is copied as is.
@@ -231,34 +238,12 @@ struct Directive {
   uint64_t Precision;
 };
 
-// Where an item goes: a writing call writes below Limit, the slot kept for the NUL; a
-// count-only call has no buffer and only counts.
-template <typename OutWidth>
-struct Sink {
-  uint8_t* Position;
-  uint8_t* Limit;
-  uint64_t Count;
-  bool CountOnly;
-  OutWidth Out;
-};
-
 // Storage that an item's text may point into.
 struct ItemStorage {
   CHAR16 Single[2];
   char Scratch[RenderBufferSize];
+  uint8_t Digits[32];
 };
-
-// The width of an item's text as the instance passes it on: the fixed instances ask
-// here only for 8-bit digits, the other carries the width.
-template <typename OutWidth>
-auto TextWidthFor(bool WideText) {
-  if constexpr (OutWidth::Fixed) {
-    (void)WideText;
-    return Narrow{};
-  } else {
-    return AnyWidth{WideText ? 1u : 0u};
-  }
-}
 
 const char NullStringText[] = "<null string>";
 
@@ -300,16 +285,6 @@ const char NullStringText[] = "<null string>";
   return Guess + (Value >= PowersOfTen[Guess] ? 1 : 0) + (Value == 0 ? 1 : 0);
 }
 
-template <typename TextWidth>
-__attribute__((always_inline)) inline uint64_t BoundedLength(TextWidth Text, const uint8_t* T, uint64_t Bound) {
-  uint64_t N = 0;
-  SHORT_LOOP
-  while (N < Bound && Text.Load(T + Text.Span(N)) != 0) {
-    N++;
-  }
-  return N;
-}
-
 inline void SetWidthOrPrecision(Directive* D, uint64_t Value) {
   if (D->Flags & PF_PRECISION_GIVEN) {
     D->Precision = Value;
@@ -324,49 +299,92 @@ inline uint64_t ItemTotal(const Directive* D, uint64_t Field) {
   return ((D->Flags & PF_WIDTH_GIVEN) && D->Width > Field) ? D->Width : Field;
 }
 
-// ---- Output runs ---------------------------------------------------------------
+// ---- Texts and output runs -----------------------------------------------------
+//
+// An item's text is 8-bit or UTF-16 (WideText 0 or 1), decided per item: each loop over
+// one tests the width once, outside it.
+
+inline uint32_t FirstChar(uint32_t WideText, const uint8_t* T) {
+  return WideText != 0 ? ((const Unit16*)T)->Value : *T;
+}
+
+template <typename TextWidth>
+inline uint64_t LengthAt(TextWidth Text, const uint8_t* T, uint64_t Bound) {
+  uint64_t N = 0;
+  SHORT_LOOP
+  while (N < Bound && Text.Load(T + Text.Span(N)) != 0) {
+    N++;
+  }
+  return N;
+}
+
+// Characters before the text's NUL, at most Bound.
+inline uint64_t TextLength(uint32_t WideText, const uint8_t* T, uint64_t Bound) {
+  return WideText != 0 ? LengthAt(Wide{}, T, Bound) : LengthAt(Narrow{}, T, Bound);
+}
 
 template <typename OutWidth>
 inline uint8_t* FillRun(OutWidth Out, uint8_t* P, uint64_t Count, uint32_t Char) {
   SHORT_LOOP
   for (uint64_t I = 0; I < Count; I++) {
-    Out.Store(P + Out.Span(I), Char);
+    Out.Put(P + Out.Span(I), Char);
   }
   return P + Out.Span(Count);
 }
 
-// Every write stops at the sink's limit.
+// Every write stops at the limit.
 template <typename OutWidth>
-ITEM_STEP void Fill(Sink<OutWidth>* S, uint32_t Char, uint64_t Count) {
-  S->Position = FillRun(S->Out, S->Position, Smaller(Count, S->Out.Between(S->Position, S->Limit)), Char);
+inline uint8_t* Fill(OutWidth Out, uint8_t* P, uint8_t* Limit, uint32_t Char, uint64_t Count) {
+  return FillRun(Out, P, Smaller(Count, Out.Between(P, Limit)), Char);
 }
 
+// Count characters of the text, or up to its NUL when ToNul is set.
 template <typename OutWidth, typename TextWidth>
-ITEM_STEP void Copy(Sink<OutWidth>* S, TextWidth Text, const uint8_t* T, uint64_t Count) {
-  const OutWidth Out = S->Out;
-  uint8_t* const P = S->Position;
-  const uint64_t N = Smaller(Count, Out.Between(P, S->Limit));
+inline uint8_t* CopyRun(OutWidth Out, uint8_t* P, TextWidth Text, const uint8_t* T, uint64_t Count, bool ToNul) {
+  const uint64_t Step = Out.Span(1);
   SHORT_LOOP
-  for (uint64_t I = 0; I < N; I++) {
-    Out.Store(P + Out.Span(I), Text.Load(T + Text.Span(I)));
-  }
-  S->Position = P + Out.Span(N);
-}
-
-template <typename OutWidth, typename TextWidth>
-ITEM_STEP uint8_t* CopyToNul(OutWidth Out, uint8_t* P, uint8_t* Limit, TextWidth Text, const uint8_t* T) {
-  const uint64_t Room = Out.Between(P, Limit);
-  uint64_t I = 0;
-  SHORT_LOOP
-  for (; I < Room; I++) {
-    const uint32_t C = Text.Load(T + Text.Span(I));
-    if (C == 0) {
+  for (; Count != 0; Count--) {
+    const uint32_t C = Text.Load(T);
+    if (ToNul && C == 0) {
       break;
     }
-    Out.Store(P + Out.Span(I), C);
+    Out.Put(P, C);
+    P += Step;
+    T += Text.Span(1);
   }
-  return P + Out.Span(I);
+  return P;
 }
+
+// Inlined at both its uses, so that ToNul is a constant in each loop.
+template <typename OutWidth>
+__attribute__((always_inline)) inline uint8_t* Copy(OutWidth Out, uint8_t* P, uint8_t* Limit, uint32_t WideText,
+                                                    const uint8_t* T, uint64_t Count, bool ToNul) {
+  const uint64_t N = Smaller(Count, Out.Between(P, Limit));
+  return WideText != 0 ? CopyRun(Out, P, Wide{}, T, N, ToNul) : CopyRun(Out, P, Narrow{}, T, N, ToNul);
+}
+
+// A run of plain characters: each is an item of one character, without padding.
+template <typename OutWidth, typename FormatWidth>
+inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
+  const uint8_t* F = *Position;
+  const uint64_t Step = Out.Span(1);
+  uint32_t C = Format.Load(F);
+  SHORT_LOOP
+  do {
+    Out.Put(P, C);
+    P += Step;
+    F += Format.Span(1);
+    C = Format.Load(F);
+    // Most characters lie above '%': one comparison passes them.
+    if (__builtin_expect(C <= '%', 0) && !IsOrdinary(C)) {
+      break;
+    }
+  } while (P < Limit);
+  *Position = F;
+  return P;
+}
+
+// ---- Digits --------------------------------------------------------------------
 
 // Writes the decimal digits of Value so that the last one lands just before End.
 template <typename OutWidth>
@@ -391,7 +409,7 @@ inline void RenderDecimal(OutWidth Out, uint8_t* End, uint64_t Value) {
 
 // Writes the digits (and commas) of Value so that the last one lands just before End.
 template <typename OutWidth>
-ITEM_STEP void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex, bool Group) {
+inline void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex, bool Group) {
   const uint64_t Step = Out.Span(1);
   if (Hex) {
     SHORT_LOOP
@@ -419,9 +437,18 @@ ITEM_STEP void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex
   RenderDecimal(Out, End, Value);
 }
 
-// The same digits one at a time, into 8-bit storage; returns the first.
-__attribute__((always_inline)) inline uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool Group) {
-  const uint32_t Radix = Hex ? 16 : 10;
+// The same digits one at a time, into 8-bit storage; returns the first. Each radix has
+// its own loop, so that hex digits cost shifts and decimal ones a division by the
+// constant 10, which the compiler turns into a multiplication.
+inline uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool Group) {
+  if (Hex) {
+    SHORT_LOOP
+    do {
+      *--End = (uint8_t)DigitChars[Value & 15];
+      Value >>= 4;
+    } while (Value != 0);
+    return End;
+  }
   uint32_t InGroup = 0;
   SHORT_LOOP
   do {
@@ -429,311 +456,14 @@ __attribute__((always_inline)) inline uint8_t* RenderDigitsCompact(uint8_t* End,
       *--End = ',';
       InGroup = 0;
     }
-    *--End = (uint8_t)DigitChars[Value % Radix];
-    Value /= Radix;
+    *--End = (uint8_t)('0' + Value % 10);
+    Value /= 10;
     InGroup++;
   } while (Value != 0);
   return End;
 }
 
-// ---- Converters ----------------------------------------------------------------
-
-// An item's field: blanks to the width (after the body with '-'), the sign (a
-// number's, if any), zeros (a number's) or blanks (a text's) up to the field, then
-// the text.
-template <typename OutWidth, typename TextWidth>
-ITEM_STEP void EmitField(Sink<OutWidth>* S, const Directive* D, uint32_t Sign, TextWidth Text, const uint8_t* T,
-                         uint64_t TextLength) {
-  const uint64_t Length = TextLength + (Sign != 0 ? 1 : 0);
-  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
-  const uint64_t Total = ItemTotal(D, Field);
-  if (S->CountOnly) {
-    S->Count = SaturatingAdd(S->Count, Total);
-    return;
-  }
-  const uint64_t Pad = Total - Field;
-  const bool Left = (D->Flags & PF_LEFT_ALIGN) != 0;
-  Fill(S, ' ', Left ? 0 : Pad);
-  if (Sign != 0) {
-    Fill(S, Sign, 1);
-  }
-  Fill(S, (D->Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Length);
-  Copy(S, Text, T, TextLength);
-  Fill(S, ' ', Left ? Pad : 0);
-}
-
-// A number: sign, zeros to the precision, digits, inside blanks to the width. The
-// fixed instances count digits without rendering them and write them straight into
-// the output when they fit; the other renders them first.
-template <typename OutWidth>
-ITEM_STEP void EmitNumber(Sink<OutWidth>* S, Directive* D, uint64_t Value, bool Signed) {
-  constexpr bool Direct = BuiltForSpeed && OutWidth::Fixed;
-  if constexpr (Direct) {
-    // Without sign flags, grouping, width or precision the item is just the digits,
-    // after a '-' for a negative value.
-    const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-    if ((D->Flags & Shaped) == 0) {
-      const bool Negative = Signed && (int64_t)Value < 0;
-      const uint64_t Magnitude = Negative ? 0 - Value : Value;
-      const bool Hex = (D->Flags & PF_HEX) != 0;
-      const uint32_t Digits = DigitCount(Magnitude, Hex);
-      if (S->CountOnly) {
-        S->Count = SaturatingAdd(S->Count, Digits + (Negative ? 1 : 0));
-        return;
-      }
-      uint8_t* P = S->Position;
-      if (Digits + (Negative ? 1 : 0) <= S->Out.Between(P, S->Limit)) {
-        if (Negative) {
-          S->Out.Store(P, '-');
-          P += S->Out.Span(1);
-        }
-        P += S->Out.Span(Digits);
-        RenderDigits(S->Out, P, Magnitude, Hex, false);
-        S->Position = P;
-        return;
-      }
-    }
-  }
-  uint32_t Sign = (D->Flags & PF_PLUS_SIGN) ? '+' : (D->Flags & PF_BLANK_SIGN) ? ' ' : 0;
-  if (Signed && (int64_t)Value < 0) {
-    Sign = '-';
-    Value = 0 - Value;
-  }
-  const bool Hex = (D->Flags & PF_HEX) != 0;
-  const bool Group = !Hex && (D->Flags & PF_GROUP_DIGITS) != 0;
-  if (Group) {
-    D->Flags &= ~(uint64_t)PF_ZERO_FILL;
-    D->Precision = 1;
-  }
-  uint8_t Rendered[32];
-  uint8_t* const End = Rendered + sizeof(Rendered);
-  uint64_t Digits = 0;
-  if (Value != 0 || D->Precision != 0) {
-    if constexpr (Direct) {
-      Digits = DigitCount(Value, Hex);
-      if (Group) {
-        Digits += (Digits - 1) / 3;
-      }
-    } else {
-      Digits = (uint64_t)(End - RenderDigitsCompact(End, Value, Hex, Group));
-    }
-  }
-  uint64_t Length = Digits;
-  if (Sign != 0) {
-    Length++;
-    D->Precision = SaturatingAdd(D->Precision, 1);
-  }
-  const uint64_t ZeroFillMask = PF_ZERO_FILL | PF_WIDTH_GIVEN | PF_LEFT_ALIGN | PF_PRECISION_GIVEN;
-  if ((D->Flags & ZeroFillMask) == (PF_ZERO_FILL | PF_WIDTH_GIVEN)) {
-    D->Precision = D->Width;
-  }
-  const uint64_t Field = D->Precision > Length ? D->Precision : Length;
-  if constexpr (Direct) {
-    if (S->CountOnly) {
-      S->Count = SaturatingAdd(S->Count, ItemTotal(D, Field));
-      return;
-    }
-    uint8_t* P = S->Position;
-    if (ItemTotal(D, Field) == Field && Field <= S->Out.Between(P, S->Limit)) {
-      // The whole item fits and has no blanks: write it straight.
-      if (Sign != 0) {
-        S->Out.Store(P, Sign);
-        P += S->Out.Span(1);
-      }
-      if (Field != Length) {
-        P = FillRun(S->Out, P, Field - Length, '0');
-      }
-      P += S->Out.Span(Digits);
-      if (Digits != 0) {
-        RenderDigits(S->Out, P, Value, Hex, Group);
-      }
-      S->Position = P;
-      return;
-    }
-    if (Digits != 0) {
-      RenderDigits(Narrow{}, End, Value, Hex, Group);
-    }
-  }
-  EmitField(S, D, Sign, TextWidthFor<OutWidth>(false), End - Digits, Digits);
-}
-
-// A text: blanks to the precision, the text, blanks to the width. The text is never
-// read past its NUL, nor past a given precision.
-template <typename OutWidth, typename TextWidth>
-ITEM_STEP void EmitTextOf(Sink<OutWidth>* S, const Directive* D, TextWidth Text, const uint8_t* T) {
-  if constexpr (BuiltForSpeed && OutWidth::Fixed) {
-    const uint64_t Sized = PF_WIDTH_GIVEN | PF_PRECISION_GIVEN | PF_COUNT_ONLY;
-    // Without width or precision the field is the text itself, unless it is an empty
-    // text in a field of one.
-    if ((D->Flags & Sized) == 0 && (D->Precision == 0 || Text.Load(T) != 0)) {
-      S->Position = CopyToNul(S->Out, S->Position, S->Limit, Text, T);
-      return;
-    }
-  }
-  const uint64_t Bound = (D->Flags & PF_PRECISION_GIVEN) ? D->Precision : Unbounded;
-  EmitField(S, D, 0, Text, T, BoundedLength(Text, T, Bound));
-}
-
-template <typename OutWidth>
-ITEM_GLUE void EmitText(Sink<OutWidth>* S, const Directive* D, const void* Text, bool WideText) {
-  if constexpr (OutWidth::Fixed) {
-    if (WideText) {
-      EmitTextOf(S, D, Wide{}, (const uint8_t*)Text);
-    } else {
-      EmitTextOf(S, D, Narrow{}, (const uint8_t*)Text);
-    }
-  } else {
-    EmitTextOf(S, D, TextWidthFor<OutWidth>(WideText), (const uint8_t*)Text);
-  }
-}
-
-template <typename OutWidth>
-ITEM_GLUE void EmitSingle(Sink<OutWidth>* S, const Directive* D, ItemStorage* Storage, uint32_t Char) {
-  if constexpr (BuiltForSpeed && OutWidth::Fixed) {
-    if ((D->Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
-      // A field of one: the character, or a blank for the character 0.
-      if (S->CountOnly) {
-        S->Count = SaturatingAdd(S->Count, 1);
-      } else if (S->Position < S->Limit) {
-        S->Out.Store(S->Position, Char != 0 ? Char : ' ');
-        S->Position += S->Out.Span(1);
-      }
-      return;
-    }
-  }
-  Storage->Single[0] = (CHAR16)Char;
-  Storage->Single[1] = 0;
-  EmitText(S, D, Storage->Single, true);
-}
-
-// LF, CR LF and LF CR become one CR LF; a lone CR stays. Returns the next character.
-template <typename FormatWidth, typename OutWidth>
-ITEM_GLUE const uint8_t* EmitLineEnd(Sink<OutWidth>* S, const Directive* D, FormatWidth Format, const uint8_t* F) {
-  const uint32_t First = Format.Load(F);
-  const bool Pair = Format.Load(F + Format.Span(1)) == (First == '\n' ? '\r' : '\n');
-  EmitText(S, D, (Pair || First == '\n') ? "\r\n" : "\r", false);
-  return F + Format.Span(Pair ? 2 : 1);
-}
-
-// ---- Decoder -------------------------------------------------------------------
-
-// Reads the directive after a '%' and converts its argument into the sink; returns
-// the format position after the item (at the format's NUL when it ended inside it).
-template <typename FormatWidth, typename OutWidth>
-ITEM_STEP const uint8_t* ReadDirective(Sink<OutWidth>* S, ItemStorage* Storage, FormatWidth Format, const uint8_t* F,
-                                       uint64_t Mode, va_list* Args) {
-  const uint64_t Step = Format.Span(1);
-  Directive D = {Mode, 0, 1};
-  uint32_t C;
-  uint8_t Found;
-  for (;;) {
-    C = Format.Load(F);
-    Found = C < 128 ? DirectiveLookup.Entry[C] : Entry(ActionConvert, OtherConversionRow);
-    if ((Found >> 4) == ActionConvert) {
-      break;
-    }
-    switch (Found >> 4) {
-      case ActionFlag:
-        D.Flags |= (uint64_t)1 << (Found & 15);
-        F += Step;
-        break;
-      case ActionDot:
-        D.Flags |= PF_PRECISION_GIVEN;
-        F += Step;
-        break;
-      case ActionZero:
-        if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
-          D.Flags |= PF_ZERO_FILL;
-        }
-        [[fallthrough]];
-      case ActionDigit: {
-        uint64_t Value = 0;
-        do {
-          Value = Value * 10 + (C - '0');
-          F += Step;
-          C = Format.Load(F);
-        } while (C - '0' <= 9u);
-        SetWidthOrPrecision(&D, Value);
-        break;
-      }
-      case ActionStar:
-        SetWidthOrPrecision(&D, va_arg(*Args, uint64_t));
-        F += Step;
-        break;
-      default:
-        D.Precision = 0;
-        EmitText(S, &D, "", false);
-        return F;
-    }
-  }
-
-  const ConversionStep& Row = ConversionLookup.Row[Found & 15];
-  D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
-  if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
-    const bool Signed = Row.Kind == KindSigned;
-    uint64_t Value;
-    if (D.Flags & PF_ARG_64) {
-      Value = va_arg(*Args, uint64_t);
-    } else {
-      const uint32_t Low = va_arg(*Args, uint32_t);
-      Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
-    }
-    EmitNumber(S, &D, Value, Signed);
-    return F + Step;
-  }
-  const void* Text;
-  bool WideText = false;
-  switch (Row.Kind) {
-    case KindChar:
-      EmitSingle(S, &D, Storage, va_arg(*Args, uint32_t) & 0xFFFF);
-      return F + Step;
-    case KindAscii:
-    case KindWide:
-      Text = va_arg(*Args, const void*);
-      if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
-        D.Precision = 0;
-      }
-      WideText = Text != nullptr && Row.Kind == KindWide;
-      if (Text == nullptr) {
-        Text = NullStringText;
-      }
-      break;
-    case KindGuid:
-      Text = RenderGuid(va_arg(*Args, const void*), Storage->Scratch);
-      break;
-    case KindTime:
-      Text = RenderTime(va_arg(*Args, const void*), Storage->Scratch);
-      break;
-    case KindStatus:
-      Text = RenderStatus(va_arg(*Args, uint64_t), Storage->Scratch);
-      break;
-    case KindLineEnd:
-      return EmitLineEnd(S, &D, Format, F);
-    default:
-      EmitSingle(S, &D, Storage, C);
-      return F + Step;
-  }
-  EmitText(S, &D, Text, WideText);
-  return F + Step;
-}
-
-// A run of plain characters: each is an item of one character, without padding.
-template <typename FormatWidth, typename OutWidth>
-ITEM_GLUE uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format,
-                                const uint8_t** Position) {
-  const uint8_t* F = *Position;
-  uint32_t C = Format.Load(F);
-  do {
-    Out.Store(P, C);
-    P += Out.Span(1);
-    F += Format.Span(1);
-    C = Format.Load(F);
-  } while (IsOrdinary(C) && P < Limit);
-  *Position = F;
-  return P;
-}
-
-// ---- Main loop -----------------------------------------------------------------
+// ---- The engine ----------------------------------------------------------------
 
 enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
 
@@ -744,63 +474,302 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
                                              va_list Arguments) {
   const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
   const FormatWidth In{(Mode & PF_WIDE_FORMAT) != 0 ? 1u : 0u};
-  // The format is measured before anything is written: one that is too long is refused.
-  const uint64_t FormatLength = In.Shift() != 0 ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1)
-                                                : AsciiTextLength((const char*)Format);
-  if (FormatLength > MaxScannedText) {
+  const OutWidth Out{(Mode & PF_WIDE_OUTPUT) != 0 ? 1u : 0u};
+  const uint8_t* const Begin = (const uint8_t*)Format;
+  // A format that is too long is refused: a writing call measures it before it writes
+  // anything, a count-only call as it goes, item by item.
+  if (!CountOnly && (In.Shift() != 0 ? BoundedTextLength((const CHAR16*)Format, MaxScannedText + 1)
+                                     : AsciiTextLength((const char*)Format)) > MaxScannedText) {
     return 0;
   }
   // A count-only call given a one-slot buffer has no room before the NUL slot.
   if (CountOnly && Size == 1) {
     return 0;
   }
-  va_list Walk;
-  va_copy(Walk, Arguments);
-  va_list* Args = &Walk;
-  Sink<OutWidth> S;
-  S.CountOnly = CountOnly;
-  S.Out = OutWidth{(Mode & PF_WIDE_OUTPUT) != 0 ? 1u : 0u};
-  S.Position = CountOnly ? nullptr : Start;
-  S.Limit = CountOnly ? nullptr : Start + S.Out.Span(Size - 1);
-  S.Count = 0;
+  va_list Args;
+  va_copy(Args, Arguments);
+  uint8_t* P = CountOnly ? nullptr : Start;
+  uint8_t* const Limit = CountOnly ? nullptr : Start + Out.Span(Size - 1);
+  uint64_t Count = 0;
   ItemStorage Storage;
+  const uint64_t Step = In.Span(1);
 
-  const uint8_t* F = (const uint8_t*)Format;
-  uint32_t C;
-  while ((C = In.Load(F)) != 0) {
-    if (!S.CountOnly && S.Position >= S.Limit) {
+  const uint8_t* F = Begin;
+  for (uint32_t C; (C = In.Load(F)) != 0;) {
+    if (CountOnly ? In.Between(Begin, F) > MaxScannedText : P >= Limit) {
       break;
     }
     if (IsOrdinary(C)) {
-      if (FormatWidth::Fixed && !S.CountOnly) {
-        S.Position = CopyOrdinary(S.Out, S.Position, S.Limit, In, &F);
-        continue;
-      }
-      const uint8_t* RunStart = F;
-      do {
-        F += In.Span(1);
-        C = In.Load(F);
-      } while (IsOrdinary(C));
-      if (S.CountOnly) {
-        S.Count = SaturatingAdd(S.Count, In.Between(RunStart, F));
+      if (CountOnly) {
+        const uint8_t* RunStart = F;
+        do {
+          F += Step;
+          C = In.Load(F);
+        } while (IsOrdinary(C));
+        Count = SaturatingAdd(Count, In.Between(RunStart, F));
+      } else if constexpr (FormatWidth::Fixed) {
+        P = CopyOrdinary(Out, P, Limit, In, &F);
       } else {
-        Copy(&S, In, RunStart, In.Between(RunStart, F));
+        P = In.Shift() != 0 ? CopyOrdinary(Out, P, Limit, Wide{}, &F) : CopyOrdinary(Out, P, Limit, Narrow{}, &F);
       }
       continue;
     }
-    // A line end outside a directive is read as the conversion of a directive without
-    // flags.
-    F = ReadDirective(&S, &Storage, In, C == '%' ? F + In.Span(1) : F, Mode, Args);
+
+    // Decoding. A line end outside a directive is read as the conversion of a
+    // directive without flags.
+    if (C == '%') {
+      F += Step;
+    }
+    Directive D = {Mode, 0, 1};
+    uint8_t Found;
+    for (;;) {
+      C = In.Load(F);
+      Found = C < 128 ? DirectiveLookup.Entry[C] : Entry(ActionConvert, OtherConversionRow);
+      const uint8_t Action = Found >> 4;
+      if (Action == ActionConvert || Action == ActionEnd) {
+        break;
+      }
+      if (Action == ActionFlag) {
+        D.Flags |= (uint64_t)1 << (Found & 15);
+      } else if (Action == ActionDot) {
+        D.Flags |= PF_PRECISION_GIVEN;
+      } else if (Action == ActionStar) {
+        SetWidthOrPrecision(&D, va_arg(Args, uint64_t));
+      } else {
+        if (Action == ActionZero && (D.Flags & PF_PRECISION_GIVEN) == 0) {
+          D.Flags |= PF_ZERO_FILL;
+        }
+        uint64_t Value = 0;
+        do {
+          Value = Value * 10 + (C - '0');
+          F += Step;
+          C = In.Load(F);
+        } while (C - '0' <= 9u);
+        SetWidthOrPrecision(&D, Value);
+        continue;
+      }
+      F += Step;
+    }
+
+    // The item's text: 8-bit or UTF-16, its length known already for digits.
+    const uint8_t* Text = (const uint8_t*)"";
+    uint32_t WideText = 0;
+    uint64_t Length = 0;
+    uint32_t Sign = 0;
+    bool Measured = true;
+    uint32_t Single = 0;
+    bool IsSingle = false;
+    if ((Found >> 4) == ActionEnd) {
+      // The format ends inside the directive: an empty text, though a width already
+      // read still gives its blanks. F stays at the NUL, which ends the loop.
+      D.Precision = 0;
+    } else {
+      const ConversionStep& Row = ConversionLookup.Row[Found & 15];
+      D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
+      F += Step;
+      if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
+        const bool Signed = Row.Kind == KindSigned;
+        uint64_t Value;
+        if (D.Flags & PF_ARG_64) {
+          Value = va_arg(Args, uint64_t);
+        } else {
+          const uint32_t Low = va_arg(Args, uint32_t);
+          Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
+        }
+        const bool Hex = (D.Flags & PF_HEX) != 0;
+        constexpr bool Direct = BuiltForSpeed && OutWidth::Fixed;
+        if constexpr (Direct) {
+          // Without sign flags, grouping, width or precision the item is just the
+          // digits, after a '-' for a negative value.
+          const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
+          if ((D.Flags & Shaped) == 0) {
+            const bool Negative = Signed && (int64_t)Value < 0;
+            const uint64_t Magnitude = Negative ? 0 - Value : Value;
+            const uint32_t Digits = DigitCount(Magnitude, Hex);
+            if (CountOnly) {
+              Count = SaturatingAdd(Count, Digits + (Negative ? 1 : 0));
+              continue;
+            }
+            if (Digits + (Negative ? 1 : 0) <= Out.Between(P, Limit)) {
+              if (Negative) {
+                Out.Store(P, '-');
+                P += Out.Span(1);
+              }
+              P += Out.Span(Digits);
+              RenderDigits(Out, P, Magnitude, Hex, false);
+              continue;
+            }
+          }
+        }
+        Sign = (D.Flags & PF_PLUS_SIGN) ? '+' : (D.Flags & PF_BLANK_SIGN) ? ' ' : 0;
+        if (Signed && (int64_t)Value < 0) {
+          Sign = '-';
+          Value = 0 - Value;
+        }
+        const bool Group = !Hex && (D.Flags & PF_GROUP_DIGITS) != 0;
+        if (Group) {
+          D.Flags &= ~(uint64_t)PF_ZERO_FILL;
+          D.Precision = 1;
+        }
+        uint8_t* const End = Storage.Digits + sizeof(Storage.Digits);
+        if (Value != 0 || D.Precision != 0) {
+          if constexpr (Direct) {
+            Length = DigitCount(Value, Hex);
+            if (Group) {
+              Length += (Length - 1) / 3;
+            }
+          } else {
+            Length = (uint64_t)(End - RenderDigitsCompact(End, Value, Hex, Group));
+          }
+        }
+        if (Sign != 0) {
+          D.Precision = SaturatingAdd(D.Precision, 1);
+        }
+        const uint64_t ZeroFillMask = PF_ZERO_FILL | PF_WIDTH_GIVEN | PF_LEFT_ALIGN | PF_PRECISION_GIVEN;
+        if ((D.Flags & ZeroFillMask) == (PF_ZERO_FILL | PF_WIDTH_GIVEN)) {
+          D.Precision = D.Width;
+        }
+        if constexpr (Direct) {
+          const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
+          const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
+          if (CountOnly) {
+            Count = SaturatingAdd(Count, ItemTotal(&D, Field));
+            continue;
+          }
+          if (ItemTotal(&D, Field) == Field && Field <= Out.Between(P, Limit)) {
+            // The whole item fits and has no blanks: write it straight.
+            if (Sign != 0) {
+              Out.Store(P, Sign);
+              P += Out.Span(1);
+            }
+            if (Field != Whole) {
+              P = FillRun(Out, P, Field - Whole, '0');
+            }
+            P += Out.Span(Length);
+            if (Length != 0) {
+              RenderDigits(Out, P, Value, Hex, Group);
+            }
+            continue;
+          }
+          if (Length != 0) {
+            RenderDigits(Narrow{}, End, Value, Hex, Group);
+          }
+        }
+        Text = End - Length;
+      } else {
+        Measured = false;
+        switch (Row.Kind) {
+          case KindChar:
+            Single = va_arg(Args, uint32_t) & 0xFFFF;
+            IsSingle = true;
+            break;
+          case KindAscii:
+          case KindWide:
+            Text = va_arg(Args, const uint8_t*);
+            if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
+              D.Precision = 0;
+            }
+            WideText = Text != nullptr && Row.Kind == KindWide;
+            if (Text == nullptr) {
+              Text = (const uint8_t*)NullStringText;
+            }
+            break;
+          case KindGuid:
+            Text = (const uint8_t*)RenderGuid(va_arg(Args, const void*), Storage.Scratch);
+            break;
+          case KindTime:
+            Text = (const uint8_t*)RenderTime(va_arg(Args, const void*), Storage.Scratch);
+            break;
+          case KindStatus:
+            Text = (const uint8_t*)RenderStatus(va_arg(Args, uint64_t), Storage.Scratch);
+            break;
+          case KindLineEnd: {
+            // LF, CR LF and LF CR become one CR LF; a lone CR stays.
+            const bool Pair = In.Load(F) == (C == '\n' ? '\r' : '\n');
+            Text = (const uint8_t*)((Pair || C == '\n') ? "\r\n" : "\r");
+            F += Pair ? Step : 0;
+            break;
+          }
+          default:
+            Single = C;
+            IsSingle = true;
+            break;
+        }
+      }
+    }
+
+    if (IsSingle) {
+      if ((D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
+        // A field of one: the character, or a blank for the character 0.
+        if (CountOnly) {
+          Count = SaturatingAdd(Count, 1);
+        } else {
+          Out.Put(P, Single != 0 ? Single : ' ');
+          P += Out.Span(1);
+        }
+        continue;
+      }
+      Storage.Single[0] = (CHAR16)Single;
+      Storage.Single[1] = 0;
+      Text = (const uint8_t*)Storage.Single;
+      WideText = 1;
+    }
+    if (!Measured) {
+      // Without width or precision the field is the text itself, unless it is an
+      // empty text in a field of one.
+      if (!CountOnly && (D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0 &&
+          (D.Precision == 0 || FirstChar(WideText, Text) != 0)) {
+        P = Copy(Out, P, Limit, WideText, Text, Unbounded, true);
+        continue;
+      }
+      // The text is never read past its NUL, nor past a given precision.
+      Length = TextLength(WideText, Text, (D.Flags & PF_PRECISION_GIVEN) ? D.Precision : Unbounded);
+    }
+
+    // The field: blanks to the width (after the body with '-'), the sign (a number's,
+    // if any), zeros (a number's) or blanks (a text's) up to the field, then the text.
+    // Most items are their text alone, without width, sign or precision beyond it.
+    uint64_t Pad = 0;
+    const bool Left = (D.Flags & PF_LEFT_ALIGN) != 0;
+    if (Sign == 0 && (D.Flags & PF_WIDTH_GIVEN) == 0 && D.Precision <= Length) {
+      if (CountOnly) {
+        Count = SaturatingAdd(Count, Length);
+        continue;
+      }
+    } else {
+      const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
+      const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
+      const uint64_t Total = ItemTotal(&D, Field);
+      if (CountOnly) {
+        Count = SaturatingAdd(Count, Total);
+        continue;
+      }
+      Pad = Total - Field;
+      if (Pad != 0 && !Left) {
+        P = Fill(Out, P, Limit, ' ', Pad);
+      }
+      if (Sign != 0 && P < Limit) {
+        Out.Put(P, Sign);
+        P += Out.Span(1);
+      }
+      if (Field != Whole) {
+        P = Fill(Out, P, Limit, (D.Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Whole);
+      }
+    }
+    P = Copy(Out, P, Limit, WideText, Text, Length, false);
+    if (Pad != 0 && Left) {
+      P = Fill(Out, P, Limit, ' ', Pad);
+    }
   }
 
   uint64_t Result;
   if (CountOnly) {
-    Result = S.Count;
+    Result = In.Between(Begin, F) > MaxScannedText ? 0 : Count;
   } else {
-    S.Out.Store(S.Position, 0);
-    Result = S.Out.Between(Start, S.Position);
+    Out.Store(P, 0);
+    Result = Out.Between(Start, P);
   }
-  va_end(Walk);
+  va_end(Args);
   return Result;
 }
 

@@ -2,11 +2,18 @@
 // device-path variables, and their text and JSON listings.
 #include "tools/BootEntries.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
+#include "devicepath/Node.h"
+#include "devicepath/Pool.h"
 #include "path/DevicePath.h"
 #include "tools/Files.h"
 #include "tools/PathPrint.h"
@@ -29,7 +36,11 @@ constexpr size_t GuidTextLength = 36;
 // The kinds of load option, in the order they are listed; only Boot#### without --all.
 const char* const LoadOptionPrefixes[] = {"Boot", "Driver", "SysPrep", "PlatformRecovery"};
 
-std::string Hex4(uint16_t Value) { return Format("%04X", (unsigned)Value); }
+// "%04X" of the number, without a formatted print: a listing writes one per entry.
+std::string Hex4(uint16_t Value) {
+  static const char Digits[] = "0123456789ABCDEF";
+  return {Digits[Value >> 12], Digits[Value >> 8 & 15], Digits[Value >> 4 & 15], Digits[Value & 15]};
+}
 
 uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
 uint32_t ReadLe32(const uint8_t* P) {
@@ -117,17 +128,49 @@ bool Exists(const std::string& Path) {
   return std::filesystem::symlink_status(Path, Code).type() != std::filesystem::file_type::not_found && !Code;
 }
 
-// The path's text, as the style says, and its hex.
+// Whether the library's whole-path printer gives the text PrintPath gives: it does but
+// for a file-path node named ",", which it would take for the end of an instance.
+bool PrintsWhole(const uint8_t* Bytes, uint64_t Size) {
+  for (uint64_t At = 0; At + 4 <= Size;) {
+    uint16_t Length = ReadLe16(Bytes + At + 2);
+    if (Length < 4 || Length > Size - At) {
+      return true;
+    }
+    if (Bytes[At] == MediaDevicePathType && Bytes[At + 1] == MediaFilePathSubType && Length == 8 &&
+        ReadLe16(Bytes + At + 4) == u',' && ReadLe16(Bytes + At + 6) == 0) {
+      return false;
+    }
+    At += Length;
+  }
+  return true;
+}
+
+// The path's text, as the style says, and its hex. The text is wanted whole, so the
+// library prints it in one call rather than node by node.
 PathView ViewOfPath(const uint8_t* Bytes, uint64_t Size, const PathStyle& Style, std::string* Error) {
   PathView View;
-  std::vector<uint8_t> Path(Bytes, Bytes + Size);
-  PrintOptions Print;
-  Print.DisplayOnly = Style.DisplayOnly;
-  Print.AllowShortcuts = Style.AllowShortcuts;
-  Print.Check = false;
-  PrintResult Printed = PrintPath(Path, Print, [&](const std::string& Text) { View.Text += Text; });
-  if (!Printed.Ok) {
-    *Error = Printed.Error;
+  if (!PrintsWhole(Bytes, Size)) {
+    std::vector<uint8_t> Path(Bytes, Bytes + Size);
+    PrintOptions Print;
+    Print.DisplayOnly = Style.DisplayOnly;
+    Print.AllowShortcuts = Style.AllowShortcuts;
+    Print.Check = false;
+    PrintResult Printed = PrintPath(Path, Print, [&](const std::string& Text) { View.Text += Text; });
+    if (!Printed.Ok) {
+      *Error = Printed.Error;
+    }
+  } else {
+    CHAR16* Text = nullptr;
+    PathReport Report = {};
+    if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Bytes, Size, Style.DisplayOnly,
+                                   Style.AllowShortcuts, &Text, &Report))) {
+      *Error = Report.Fault == PathFaultOutOfResources
+                   ? Format("offset %llu: out of memory", (unsigned long long)Report.Offset)
+                   : DescribeBinaryFault(Report, Bytes, Size);
+    } else {
+      View.Text = Utf16ToUtf8(Text, std::char_traits<char16_t>::length(Text));
+      PoolFree(Text);
+    }
   }
   View.Hex = BytesToHex(Bytes, Size);
   return View;
@@ -254,7 +297,10 @@ std::string JsonString(const std::string& Text) {
 std::string AttributeNames(uint32_t Attributes) {
   std::string Out;
   for (const std::string& Name : AttributeList(Attributes)) {
-    Out += (Out.empty() ? "" : ", ") + Name;
+    if (!Out.empty()) {
+      Out += ", ";
+    }
+    Out += Name;
   }
   return Out;
 }
@@ -361,17 +407,22 @@ LoadOptionView ReadBootEntryFile(const std::string& Path, const PathStyle& Style
 
 BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style) {
   BootListing Listing;
-  std::error_code Code;
-  std::filesystem::directory_iterator It(Directory, Code);
-  if (Code) {
+  // Read with readdir: efivarfs may hold thousands of variables, and the library's
+  // directory iterator builds a path object for each.
+  DIR* Handle = opendir(Directory.c_str());
+  if (Handle == nullptr) {
     Listing.Ok = false;
-    Listing.DirectoryError = Directory + ": " + Code.message();
+    Listing.DirectoryError = Directory + ": " + std::strerror(errno);
     return Listing;
   }
+  const std::string Prefix = !Directory.empty() && Directory.back() == '/' ? Directory : Directory + "/";
   // (kind, number) -> file; an empty file for a number an order lists without a variable.
   std::vector<std::pair<std::pair<size_t, uint16_t>, std::string>> Found;
-  for (const auto& Entry : It) {
-    std::string FileName = Entry.path().filename().string();
+  for (const dirent* Entry; (Entry = readdir(Handle)) != nullptr;) {
+    std::string FileName = Entry->d_name;
+    if (FileName == "." || FileName == "..") {
+      continue;
+    }
     std::string Name;
     std::string Guid;
     size_t Kind;
@@ -391,8 +442,9 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
                          ", another variable"});
       continue;
     }
-    Found.push_back({{Kind, Number}, Entry.path().string()});
+    Found.push_back({{Kind, Number}, Prefix + FileName});
   }
+  closedir(Handle);
   std::sort(Listing.NotEntries.begin(), Listing.NotEntries.end(),
             [](const NotAnEntry& A, const NotAnEntry& B) { return A.FileName < B.FileName; });
 
@@ -408,20 +460,34 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
                                         &Listing.DriverOrder, &Listing.SysPrepOrder}) {
     Listing.Ok = Listing.Ok && Numbers->Ok;
   }
-  // A number in an order without its variable is an entry the firmware cannot load.
+  // A number in an order without its variable is an entry the firmware cannot load. The
+  // numbers seen are marked, one bit per kind and number, so that an order of n numbers
+  // costs n steps, not n times the entries.
   const std::pair<size_t, const NumberVariable*> Orders[] = {
       {0, &Listing.Order}, {1, &Listing.DriverOrder}, {2, &Listing.SysPrepOrder}};
+  std::vector<bool> Seen(std::size(Orders) << 16);
+  for (const auto& Entry : Found) {
+    if (Entry.first.first < std::size(Orders)) {
+      Seen[Entry.first.first << 16 | Entry.first.second] = true;
+    }
+  }
   for (const auto& KindAndOrder : Orders) {
     for (uint16_t Number : KindAndOrder.second->Values) {
-      std::pair<size_t, uint16_t> Key = {KindAndOrder.first, Number};
-      bool Listed = std::any_of(Found.begin(), Found.end(), [&](const auto& Entry) { return Entry.first == Key; });
-      if (!Listed) {
-        Found.push_back({Key, ""});
+      if (!Seen[KindAndOrder.first << 16 | Number]) {
+        Seen[KindAndOrder.first << 16 | Number] = true;
+        Found.push_back({{KindAndOrder.first, Number}, ""});
       }
     }
   }
-  std::sort(Found.begin(), Found.end());
-  for (const auto& [Key, Path] : Found) {
+  // In order of kind and number, each unique: a sort of small keys, not of the entries.
+  std::vector<std::pair<uint32_t, uint32_t>> Sorted;
+  Sorted.reserve(Found.size());
+  for (size_t I = 0; I < Found.size(); I++) {
+    Sorted.push_back({(uint32_t)(Found[I].first.first << 16 | Found[I].first.second), (uint32_t)I});
+  }
+  std::sort(Sorted.begin(), Sorted.end());
+  for (const auto& KeyAndIndex : Sorted) {
+    const auto& [Key, Path] = Found[KeyAndIndex.second];
     std::string Name = LoadOptionPrefixes[Key.first] + Hex4(Key.second);
     if (Path.empty()) {
       LoadOptionView Missing;

@@ -37,11 +37,13 @@ std::string KindOfMode(mode_t Mode) {
 
 }  // namespace
 
-bool ReadDescriptor(int Descriptor, size_t Limit, std::string* Data, std::string* Error) {
+namespace {
+
+// Reads the descriptor to its end; Info, when known, sizes the text first.
+bool ReadAll(int Descriptor, const struct stat* Info, size_t Limit, std::string* Data, std::string* Error) {
   Data->clear();
-  struct stat Info;
-  if (fstat(Descriptor, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0 && (size_t)Info.st_size <= Limit) {
-    Data->reserve((size_t)Info.st_size);
+  if (Info != nullptr && S_ISREG(Info->st_mode) && Info->st_size > 0 && (size_t)Info->st_size <= Limit) {
+    Data->reserve((size_t)Info->st_size);
   }
   char Chunk[65536];
   for (;;) {
@@ -62,6 +64,13 @@ bool ReadDescriptor(int Descriptor, size_t Limit, std::string* Data, std::string
     }
     Data->append(Chunk, (size_t)Got);
   }
+}
+
+}  // namespace
+
+bool ReadDescriptor(int Descriptor, size_t Limit, std::string* Data, std::string* Error) {
+  struct stat Info;
+  return ReadAll(Descriptor, fstat(Descriptor, &Info) == 0 ? &Info : nullptr, Limit, Data, Error);
 }
 
 bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error) {
@@ -89,7 +98,8 @@ bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::s
     return false;
   }
   std::string Why;
-  Ok = ReadDescriptor(Descriptor, Limit, Data, &Why);
+  // The descriptor's own status, just taken, sizes the read: one system call fewer a file.
+  Ok = ReadAll(Descriptor, &Info, Limit, Data, &Why);
   close(Descriptor);
   if (!Ok) {
     *Error = Path + ": " + Why;

@@ -174,6 +174,12 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
     return Result;
   }
   Result.PathSize = Size;
+  // Without text to hand on or nodes to check there is nothing more to do: a caller
+  // that prints the path itself only wants it checked whole.
+  if (!Emit && !Options.Check) {
+    Result.Ok = true;
+    return Result;
+  }
 
   Notes Kept(&Result.Notes);
   Buffered Out(Emit);

@@ -72,53 +72,60 @@ const FaultTextRow TextFaultTable[] = {
 }  // namespace
 
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset) {
-  Out->clear();
-  // Sized first: a large text must not be copied as its UTF-16 form grows.
+  // Sized first and written in place: a large text must not be copied as its UTF-16
+  // form grows, and a run of many small ones pays for no growth at all. On an error,
+  // Out holds what came before it.
   size_t Units = 0;
   for (unsigned char B : Text) {
     Units += (B & 0xC0) != 0x80 ? ((B & 0xF8) == 0xF0 ? 2 : 1) : 0;
   }
-  Out->reserve(Units);
+  Out->assign(Units, u'\0');
+  char16_t* const First = Units == 0 ? nullptr : &(*Out)[0];
+  char16_t* P = First;
+  auto Stop = [&](size_t At) {
+    Out->resize((size_t)(P - First));
+    *BadOffset = At;
+    return false;
+  };
   size_t I = 0;
   while (I < Text.size()) {
     unsigned char B = (unsigned char)Text[I];
+    if (B < 0x80) {
+      *P++ = B;
+      I++;
+      continue;
+    }
     uint32_t Code;
     size_t More;
     uint32_t Least;
-    if (B < 0x80) {
-      Code = B, More = 0, Least = 0;
-    } else if ((B & 0xE0) == 0xC0) {
+    if ((B & 0xE0) == 0xC0) {
       Code = B & 0x1F, More = 1, Least = 0x80;
     } else if ((B & 0xF0) == 0xE0) {
       Code = B & 0x0F, More = 2, Least = 0x800;
     } else if ((B & 0xF8) == 0xF0) {
       Code = B & 0x07, More = 3, Least = 0x10000;
     } else {
-      *BadOffset = I;
-      return false;
+      return Stop(I);
     }
     if (I + More >= Text.size()) {
-      *BadOffset = I;
-      return false;
+      return Stop(I);
     }
     for (size_t K = 1; K <= More; K++) {
       unsigned char C = (unsigned char)Text[I + K];
       if ((C & 0xC0) != 0x80) {
-        *BadOffset = I;
-        return false;
+        return Stop(I);
       }
       Code = Code << 6 | (C & 0x3F);
     }
     if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) {
-      *BadOffset = I;
-      return false;
+      return Stop(I);
     }
     if (Code >= 0x10000) {
       Code -= 0x10000;
-      Out->push_back((char16_t)(0xD800 + (Code >> 10)));
-      Out->push_back((char16_t)(0xDC00 + (Code & 0x3FF)));
+      *P++ = (char16_t)(0xD800 + (Code >> 10));
+      *P++ = (char16_t)(0xDC00 + (Code & 0x3FF));
     } else {
-      Out->push_back((char16_t)Code);
+      *P++ = (char16_t)Code;
     }
     I += More + 1;
   }
@@ -126,31 +133,37 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
 }
 
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
-  std::string Out;
+  // At most three bytes a unit (a pair of surrogates takes four for its two), written
+  // in place: a boot listing converts every description and path.
+  std::string Out(3 * Count, '\0');
+  char* P = &Out[0];
   for (size_t I = 0; I < Count; I++) {
     uint32_t Code = Text[I];
+    if (Code < 0x80) {
+      *P++ = (char)Code;
+      continue;
+    }
     if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Count && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
       Code = 0x10000 + ((Code - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
       I++;
     } else if (Code >= 0xD800 && Code <= 0xDFFF) {
       Code = 0xFFFD;
     }
-    if (Code < 0x80) {
-      Out += (char)Code;
-    } else if (Code < 0x800) {
-      Out += (char)(0xC0 | Code >> 6);
-      Out += (char)(0x80 | (Code & 0x3F));
+    if (Code < 0x800) {
+      *P++ = (char)(0xC0 | Code >> 6);
+      *P++ = (char)(0x80 | (Code & 0x3F));
     } else if (Code < 0x10000) {
-      Out += (char)(0xE0 | Code >> 12);
-      Out += (char)(0x80 | ((Code >> 6) & 0x3F));
-      Out += (char)(0x80 | (Code & 0x3F));
+      *P++ = (char)(0xE0 | Code >> 12);
+      *P++ = (char)(0x80 | ((Code >> 6) & 0x3F));
+      *P++ = (char)(0x80 | (Code & 0x3F));
     } else {
-      Out += (char)(0xF0 | Code >> 18);
-      Out += (char)(0x80 | ((Code >> 12) & 0x3F));
-      Out += (char)(0x80 | ((Code >> 6) & 0x3F));
-      Out += (char)(0x80 | (Code & 0x3F));
+      *P++ = (char)(0xF0 | Code >> 18);
+      *P++ = (char)(0x80 | ((Code >> 12) & 0x3F));
+      *P++ = (char)(0x80 | ((Code >> 6) & 0x3F));
+      *P++ = (char)(0x80 | (Code & 0x3F));
     }
   }
+  Out.resize((size_t)(P - Out.data()));
   return Out;
 }
 
@@ -191,6 +204,17 @@ std::string EscapeForTerminal(const std::string& Text, bool EscapeBackslash) {
   std::string Out;
   Out.reserve(Text.size());
   for (size_t I = 0; I < Text.size();) {
+    // A run of printable ASCII goes in whole.
+    size_t Plain = I;
+    while (Plain < Text.size() && Text[Plain] >= 0x20 && Text[Plain] < 0x7F &&
+           (Text[Plain] != '\\' || !EscapeBackslash)) {
+      Plain++;
+    }
+    if (Plain != I) {
+      Out.append(Text, I, Plain - I);
+      I = Plain;
+      continue;
+    }
     uint32_t Code = 0;
     size_t Length = Utf8SequenceAt(Text, I, &Code);
     if (Length == 0) {
@@ -450,11 +474,10 @@ std::string BytesToSpacedHex(const uint8_t* Bytes, size_t Count) {
 
 std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
   static const char Digits[] = "0123456789ABCDEF";
-  std::string Out;
-  Out.reserve(Count * 2);
+  std::string Out(Count * 2, '\0');
   for (size_t I = 0; I < Count; I++) {
-    Out += Digits[Bytes[I] >> 4];
-    Out += Digits[Bytes[I] & 15];
+    Out[2 * I] = Digits[Bytes[I] >> 4];
+    Out[2 * I + 1] = Digits[Bytes[I] & 15];
   }
   return Out;
 }

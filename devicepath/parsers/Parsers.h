@@ -17,6 +17,13 @@ extern const NodeParserRow NodeParserTable[NodeParserCount + 1];
 // The row of the keyword of Length characters (it need not end with a NUL), or null.
 const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length);
 
+// Every keyword's row in NodeParserTable (KeywordRowPci, ...): a byte where a table
+// would otherwise hold a pointer to the keyword's text.
+enum KeywordRowNumber : uint8_t {
+#define KEYWORD(Name, Text, Parser, Grammar) KeywordRow##Name,
+#include "devicepath/parsers/Keywords.def"
+};
+
 // Every keyword's text (KeywordPci, KeywordHardwarePath, ...) and its parser.
 #define KEYWORD(Name, Text, Parser, Grammar) \
   extern const CHAR16 Keyword##Name[];       \

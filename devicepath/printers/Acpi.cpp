@@ -50,39 +50,6 @@ uint32_t StringEnd(const uint8_t* Bytes, uint32_t Offset, uint32_t Length) {
   return 0;
 }
 
-// The ADR list as "0x%x" items joined by ",", then ")", in pieces of a few dozen
-// ADRs: a long list costs a few appends, not one per ADR.
-class AdrListText {
- public:
-  AdrListText(const uint8_t* Adrs, uint32_t Count) : Adrs(Adrs), Left(Count) {}
-  bool Done() const { return Left == 0; }
-  const CHAR16* Next() {
-    CHAR16* Out = Piece;
-    uint32_t Take = Left < AdrsPerPiece ? Left : AdrsPerPiece;
-    for (uint32_t I = 0; I < Take; I++) {
-      if (!First) {
-        *Out++ = u',';
-      }
-      First = false;
-      Out = PutHexValue(Out, ReadU32(Adrs + 4 * I));
-    }
-    Adrs += 4 * Take;
-    Left -= Take;
-    if (Left == 0) {
-      *Out++ = u')';
-      *Out = 0;
-    }
-    return Piece;
-  }
-
- private:
-  static constexpr uint32_t AdrsPerPiece = 64;
-  const uint8_t* Adrs;
-  uint32_t Left;
-  bool First = true;
-  CHAR16 Piece[AdrsPerPiece * 11 + 2];
-};
-
 }  // namespace
 
 void PrintAcpi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
@@ -175,10 +142,32 @@ void PrintAcpiAdr(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   if (AcpiAdr == nullptr) {
     return;
   }
-  // Every whole ADR; a partial one at the end is not printed.
-  AdrListText Adrs(AcpiAdr->Adr, (NodeLength(Node) - sizeof(AcpiAdrNode)) / 4 + 1u);
-  AppendFormatted(Buffer, u"AcpiAdr(%s", Adrs.Next());
-  while (!Adrs.Done()) {
-    AppendFormatted(Buffer, u"%s", Adrs.Next());
+  // Every whole ADR, a partial one at the end not printed, in appends of at most 64:
+  // the first after "AcpiAdr(", the last with ")".
+  constexpr uint32_t AdrsPerPiece = 64;
+  const uint8_t* Adr = AcpiAdr->Adr;
+  uint32_t Left = (NodeLength(Node) - sizeof(AcpiAdrNode)) / 4 + 1u;
+  CHAR16 Piece[sizeof(u"AcpiAdr(") / sizeof(CHAR16) + AdrsPerPiece * 11 + 1];
+  CHAR16* Out = PutText(Piece, KeywordAcpiAdr);
+  *Out++ = u'(';
+  for (bool First = true;;) {
+    uint32_t Take = Left < AdrsPerPiece ? Left : AdrsPerPiece;
+    for (uint32_t I = 0; I < Take; I++) {
+      if (!First) {
+        *Out++ = u',';
+      }
+      First = false;
+      Out = PutHexValue(Out, ReadU32(Adr + 4 * I));
+    }
+    Adr += 4 * Take;
+    Left -= Take;
+    if (Left == 0) {
+      *Out++ = u')';
+    }
+    AppendText(Buffer, Piece, (uint64_t)(Out - Piece));
+    if (Left == 0) {
+      return;
+    }
+    Out = Piece;
   }
 }

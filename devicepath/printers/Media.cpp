@@ -72,7 +72,7 @@ void PrintFilePath(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   uint64_t Room = (NodeLength(Node) - sizeof(FilePathNode)) / sizeof(CHAR16);
   uint64_t NameLength = BoundedWideLength(Name, Room);
   if (NameLength < Room && ((uintptr_t)Name & 1) == 0) {
-    AppendFormatted(Buffer, u"%s", (const CHAR16*)Name);
+    AppendText(Buffer, (const CHAR16*)Name, NameLength);
     return;
   }
   AppendWideChars(Buffer, Name, NameLength);
@@ -154,7 +154,7 @@ void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
     Out = PutText(Out, u",");
     Out = PutHexValue(Out, ReadU16(Bbs->StatusFlag));
   }
-  PutText(Out, u")");
+  Out = PutText(Out, u")");
 
   const uint8_t* Description = NodeBytes(Node) + sizeof(BbsNode);
   uint64_t Room = NodeLength(Node) - sizeof(BbsNode);
@@ -166,7 +166,7 @@ void PrintBbs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
   // The description runs to the node's end without its NUL.
   AppendFormatted(Buffer, u"BBS(%s,", Word);
   AppendAsciiChars(Buffer, Description, DescriptionLength);
-  AppendFormatted(Buffer, u"%s", Tail);
+  AppendText(Buffer, Tail, (uint64_t)(Out - Tail));
 }
 
 void PrintEndInstance(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,

@@ -9,21 +9,23 @@
 
 namespace {
 
-// The class keywords without their "Usb", by class code, in rows of one size: the
-// lookup is a short loop over codes.
+// The class keywords by class code, and those of the application-specific class 254
+// by subclass, as rows of the keyword table: two bytes a row.
 struct UsbClassRow {
-  uint8_t Class;
-  CHAR16 Name[12];
+  uint8_t Code;
+  KeywordRowNumber Keyword;
 };
 alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
-    {1, u"Audio"}, {2, u"CDCControl"}, {3, u"HID"},        {6, u"Image"},  {7, u"Printer"},      {8, u"MassStorage"},
-    {9, u"Hub"},   {10, u"CDCData"},   {11, u"SmartCard"}, {14, u"Video"}, {220, u"Diagnostic"}, {224, u"Wireless"},
+    {1, KeywordRowUsbAudio},  {2, KeywordRowUsbCdcControl},   {3, KeywordRowUsbHid},
+    {6, KeywordRowUsbImage},  {7, KeywordRowUsbPrinter},      {8, KeywordRowUsbMassStorage},
+    {9, KeywordRowUsbHub},    {10, KeywordRowUsbCdcData},     {11, KeywordRowUsbSmartCard},
+    {14, KeywordRowUsbVideo}, {220, KeywordRowUsbDiagnostic}, {224, KeywordRowUsbWireless},
 };
-// The class keywords of the application-specific class 254 by subclass (see Words.h).
-alignas(CHAR16) const CHAR16 UsbApplicationNames[] =
-    u"DeviceFirmwareUpdate\0\x01"
-    u"IrdaBridge\0\x02"
-    u"TestAndMeasurement\0\x03";
+alignas(UsbClassRow) const UsbClassRow UsbApplicationTable[] = {
+    {1, KeywordRowUsbDeviceFirmwareUpdate},
+    {2, KeywordRowUsbIrdaBridge},
+    {3, KeywordRowUsbTestAndMeasurement},
+};
 constexpr uint8_t UsbApplicationClass = 254;
 
 }  // namespace
@@ -192,23 +194,35 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   if (Usb == nullptr) {
     return;
   }
-  uint32_t Vendor = ReadU16(Usb->VendorId);
-  uint32_t Product = ReadU16(Usb->ProductId);
-  uint32_t SubClass = Usb->DeviceSubClass;
-  uint32_t Protocol = Usb->DeviceProtocol;
+  // The keyword, then each field it does not imply, as "0x%x" would print it: a class
+  // keyword implies the class, an application-specific one the subclass as well.
+  const CHAR16* Keyword = KeywordUsbClass;
+  uint32_t Fields[5] = {ReadU16(Usb->VendorId), ReadU16(Usb->ProductId), Usb->DeviceClass, Usb->DeviceSubClass,
+                        Usb->DeviceProtocol};
+  uint32_t Count = 5;
   for (const UsbClassRow& Row : UsbClassTable) {
-    if (Row.Class == Usb->DeviceClass) {
-      AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x,0x%x)", Row.Name, Vendor, Product, SubClass, Protocol);
-      return;
+    if (Row.Code == Usb->DeviceClass) {
+      Keyword = NodeParserTable[Row.Keyword].Keyword;
+      Fields[2] = Usb->DeviceSubClass;
+      Fields[3] = Usb->DeviceProtocol;
+      Count = 4;
     }
   }
-  const CHAR16* Name = WordOfValue(UsbApplicationNames, Usb->DeviceSubClass);
-  if (Usb->DeviceClass == UsbApplicationClass && Name != nullptr) {
-    AppendFormatted(Buffer, u"Usb%s(0x%x,0x%x,0x%x)", Name, Vendor, Product, Protocol);
-    return;
+  for (const UsbClassRow& Row : UsbApplicationTable) {
+    if (Usb->DeviceClass == UsbApplicationClass && Row.Code == Usb->DeviceSubClass) {
+      Keyword = NodeParserTable[Row.Keyword].Keyword;
+      Fields[2] = Usb->DeviceProtocol;
+      Count = 3;
+    }
   }
-  AppendFormatted(Buffer, u"UsbClass(0x%x,0x%x,0x%x,0x%x,0x%x)", Vendor, Product, (uint32_t)Usb->DeviceClass, SubClass,
-                  Protocol);
+  CHAR16 Text[64];
+  CHAR16* Out = PutText(Text, Keyword);
+  for (uint32_t I = 0; I < Count; I++) {
+    *Out++ = I == 0 ? u'(' : u',';
+    Out = PutHexValue(Out, Fields[I]);
+  }
+  *Out++ = u')';
+  AppendText(Buffer, Text, (uint64_t)(Out - Text));
 }
 
 void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

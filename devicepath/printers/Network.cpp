@@ -61,8 +61,7 @@ class DnsSlotText {
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address) {
   CHAR16 Text[Ipv6TextSize];
-  PutIpv6Text(Text, Address);
-  return AppendFormatted(Buffer, u"%s", Text);
+  return AppendText(Buffer, Text, (uint64_t)(PutIpv6Text(Text, Address) - Text));
 }
 
 // The parameters of the IPv4 and IPv6 forms are rendered whole and appended in one "%s".
@@ -130,7 +129,7 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
   Out = PutText(Out, (Options & IscsiHeaderDigestCrc32c) ? u",CRC32C," : u",None,");
   Out = PutText(Out, (Options & IscsiDataDigestCrc32c) ? u"CRC32C," : u"None,");
   Out = PutText(Out, (Options & IscsiAuthNone) ? u"None," : (Options & IscsiAuthChapUni) ? u"CHAP_UNI," : u"CHAP_BI,");
-  PutText(Out, ReadU16(Iscsi->NetworkProtocol) == 0 ? u"TCP)" : u"reserved)");
+  Out = PutText(Out, ReadU16(Iscsi->NetworkProtocol) == 0 ? u"TCP)" : u"reserved)");
 
   const uint8_t* Name = NodeBytes(Node) + sizeof(IscsiNode);
   uint64_t Room = NodeLength(Node) - sizeof(IscsiNode);
@@ -142,7 +141,7 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
   // The name runs to the node's end without its NUL.
   AppendFormatted(Buffer, u"iSCSI(");
   AppendAsciiChars(Buffer, Name, NameLength);
-  AppendFormatted(Buffer, u"%s", Tail);
+  AppendText(Buffer, Tail, (uint64_t)(Out - Tail));
 }
 
 void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

@@ -37,8 +37,8 @@ void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, co
           : Kind == FixedDecimal ? PutDecimal(Out, (int64_t)Value)
                                  : PutHex(Out, Value, 16);
   }
-  PutText(Out, u")");
-  AppendFormatted(Buffer, u"%s", Text);
+  *Out++ = u')';
+  AppendText(Buffer, Text, (uint64_t)(Out - Text));
 }
 
 CHAR16* PutText(CHAR16* Out, const CHAR16* Text) {
@@ -168,15 +168,17 @@ uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count) {
 }
 
 void AppendChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count, uint32_t CharSize) {
-  // "%s" of the widened characters is the text "%a" gives of the 8-bit ones.
-  CHAR16 Chunk[ChunkChars + 1];
   do {
     uint64_t N = Count < ChunkChars ? Count : ChunkChars;
-    for (uint64_t I = 0; I < N; I++) {
-      Chunk[I] = CharSize == 1 ? Text[I] : ReadU16(Text + 2 * I);
+    CHAR16* At = ReserveText(Buffer, N);
+    if (At == nullptr) {
+      return;
     }
-    Chunk[N] = 0;
-    AppendFormatted(Buffer, u"%s", Chunk);
+    for (uint64_t I = 0; I < N; I++) {
+      At[I] = CharSize == 1 ? Text[I] : ReadU16(Text + 2 * I);
+    }
+    At[N] = 0;
+    Buffer->Count += N;
     Text += CharSize * N;
     Count -= N;
   } while (Count != 0);

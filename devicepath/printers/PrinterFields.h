@@ -26,8 +26,8 @@ __attribute__((always_inline)) inline const Layout* NodeOrGeneric(TextBuffer* Bu
 // The printers of fixed forms: Keyword, then up to three unsigned little-endian fields of
 // the node in parentheses, joined by ",", each as "0x%x" would print it, or "%d", or
 // "%016lx" (the form's kind); the generic form when Length is too short for the layout.
-// Form holds the layout's size, the kind and the fields (FixedForm). The text goes to
-// the engine whole, as one "%s", and the keyword is the keyword table's own text.
+// Form holds the layout's size, the kind and the fields (FixedForm). The text is built
+// whole and appended in one piece, and the keyword is the keyword table's own text.
 enum FixedKind : uint32_t {
   FixedHex = 0,
   FixedDecimal = 1,
@@ -47,10 +47,10 @@ constexpr uint32_t FixedForm(uint32_t First, uint32_t Second = 0, uint32_t Third
   return LayoutSize | Kind << 6 | First << 8 | Second << 16 | Third << 24;
 }
 
-// Texts are rendered here, into the caller's local array, and handed to the engine as
-// one "%s": a directive per byte or per word would cost the engine a directive's work
-// twice per append, and a format per variant of a text would cost the image its bytes.
-// Each writes a NUL after its text and returns the position of that NUL.
+// Texts are rendered here, into the caller's local array, and appended whole or handed
+// to the engine as one "%s": a directive per byte or per word would cost the engine a
+// directive's work per character, and a format per variant of a text would cost the
+// image its bytes. Each writes a NUL after its text and returns the position of that NUL.
 //
 // Text up to its NUL.
 CHAR16* PutText(CHAR16* Out, const CHAR16* Text);
@@ -81,10 +81,10 @@ CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
 uint64_t BoundedAsciiLength(const uint8_t* Text, uint64_t Size);
 // The same for UTF-16 characters kept as unaligned little-endian bytes, Count at most.
 uint64_t BoundedWideLength(const uint8_t* Text, uint64_t Count);
-// Append Count characters of CharSize bytes each (1: 8-bit, 2: unaligned UTF-16) that
-// need not be NUL-terminated, through a small local copy, so that nothing past them is
-// read and nothing is allocated. At least one append is made, so an empty field still
-// gives the buffer its text.
+// Append Count characters of CharSize bytes each (1: 8-bit, 2: unaligned UTF-16), none
+// of them NUL and not NUL-terminated, widened straight into the buffer in appends of at
+// most 128, so that nothing past them is read and nothing is allocated. At least one
+// append is made, so an empty field still gives the buffer its text.
 void AppendChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count, uint32_t CharSize);
 inline void AppendAsciiChars(TextBuffer* Buffer, const uint8_t* Text, uint64_t Count) {
   AppendChars(Buffer, Text, Count, 1);

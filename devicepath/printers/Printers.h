@@ -11,6 +11,13 @@ struct TextBuffer {
 
 // Appends formatted UTF-16 text; returns Text, which is null once a growth has failed.
 CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...);
+// Appends Count characters, none of them NUL, as "%s" of them would append them, without
+// the engine: text a printer has already built.
+CHAR16* AppendText(TextBuffer* Buffer, const CHAR16* Text, uint64_t Count);
+// Room for Count more characters and a NUL after the text, the block grown as an append
+// of that many would grow it; null once the text is lost. The caller writes them and
+// the NUL there and adds Count to the buffer's Count.
+CHAR16* ReserveText(TextBuffer* Buffer, uint64_t Count);
 
 // The characters an append can add without growing the block; none without a block.
 uint64_t TextRoom(const TextBuffer* Buffer);
@@ -38,7 +45,8 @@ extern const NodeTypeNameRow NodeTypeNameTable[6];
 
 // Appends Head, then "," and the hex text of Count data bytes ("%02x" per byte, no
 // separator) when there are any, then ")". Long data costs a few appends of large
-// pieces instead of one per byte.
+// pieces instead of one per byte. Head has fewer than HexDataHeadChars characters.
+constexpr uint64_t HexDataHeadChars = 48;
 void AppendWithHexData(TextBuffer* Buffer, const CHAR16* Head, const uint8_t* Data, uint64_t Count);
 
 // The form for a node no printer can read: the type's generic keyword (or "Path"

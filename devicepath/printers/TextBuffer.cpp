@@ -1,6 +1,7 @@
 // The growable UTF-16 text buffer, the hex text of node data, and the generic form of a node.
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
+#include "devicepath/Scanners.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "print/Print.h"
 
@@ -17,40 +18,21 @@ CHAR16* LoseText(TextBuffer* Buffer, uint64_t Capacity) {
   return nullptr;
 }
 
-// The hex text of data bytes in pieces: the first begins with "," when there is data,
-// the last ends with ")".
-class HexDataText {
- public:
-  HexDataText(const uint8_t* Data, uint64_t Count) : Data(Data), Left(Count), Comma(Count != 0) {}
-  const CHAR16* Next();
-  bool Done() const { return Finished; }
-
- private:
-  static constexpr uint64_t BytesPerPiece = 512;
-  const uint8_t* Data;
-  uint64_t Left;
-  bool Comma;
-  bool Finished = false;
-  CHAR16 Piece[2 * BytesPerPiece + 3];
-};
+// Texts up to this length are formatted on the stack when the buffer has less room.
+constexpr uint64_t ScratchChars = 128;
 
 }  // namespace
 
-CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
+CHAR16* ReserveText(TextBuffer* Buffer, uint64_t Count) {
   if (Buffer->Text == nullptr && (Buffer->Count | Buffer->Capacity) != 0) {
     return nullptr;
   }
-  va_list Args;
-  va_start(Args, Format);
-  uint64_t N = FormatToBuffer(nullptr, 0, PF_COUNT_ONLY | PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
-  va_end(Args);
-
   const uint64_t Max = ~(uint64_t)0;
-  if (N > (Max - 4) / 4 || Buffer->Count > (Max - 4 - 4 * N) / 2) {
+  if (Count > (Max - 4) / 4 || Buffer->Count > (Max - 4 - 4 * Count) / 2) {
     return LoseText(Buffer, Max);
   }
-  if (2 * (Buffer->Count + N) + 2 > Buffer->Capacity) {
-    uint64_t Capacity = 2 * Buffer->Count + 4 * N + 4;
+  if (2 * (Buffer->Count + Count) + 2 > Buffer->Capacity) {
+    uint64_t Capacity = 2 * Buffer->Count + 4 * Count + 4;
     CHAR16* Grown = (CHAR16*)PoolRealloc(2 * Buffer->Count, Capacity, Buffer->Text);
     if (Grown == nullptr) {
       return LoseText(Buffer, Capacity);
@@ -58,15 +40,17 @@ CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
     Buffer->Text = Grown;
     Buffer->Capacity = Capacity;
   }
-  // Sized to the text alone: a large reserve could pass the engine's size limit and
-  // be refused, which would leave Count ahead of the text.
-  va_start(Args, Format);
-  uint64_t Written = FormatToBuffer(Buffer->Text + Buffer->Count, N + 1, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
-  va_end(Args);
-  if (Written != N) {
-    return LoseText(Buffer, Buffer->Capacity);
+  return Buffer->Text + Buffer->Count;
+}
+
+CHAR16* AppendText(TextBuffer* Buffer, const CHAR16* Text, uint64_t Count) {
+  CHAR16* At = ReserveText(Buffer, Count);
+  if (At == nullptr) {
+    return nullptr;
   }
-  Buffer->Count += N;
+  CopyBytes(At, Text, 2 * Count);
+  At[Count] = 0;
+  Buffer->Count += Count;
   return Buffer->Text;
 }
 
@@ -77,29 +61,66 @@ uint64_t TextRoom(const TextBuffer* Buffer) {
   return (Buffer->Capacity - 2 * Buffer->Count - 2) / 2;
 }
 
-const CHAR16* HexDataText::Next() {
-  CHAR16* Out = Piece;
-  if (Comma) {
-    *Out++ = u',';
-    Comma = false;
+CHAR16* AppendFormatted(TextBuffer* Buffer, const CHAR16* Format, ...) {
+  // One pass into the room the buffer has, or into a local scratch when that is
+  // smaller: the text is whole when the engine stops short of the room's last
+  // character, and only otherwise is it counted first and written where it goes.
+  CHAR16 Scratch[ScratchChars];
+  CHAR16* Out = Scratch;
+  uint64_t Room = ScratchChars;
+  if (Buffer->Text != nullptr && Buffer->Capacity / 2 > ScratchChars &&
+      Buffer->Capacity / 2 - ScratchChars > Buffer->Count) {
+    Out = Buffer->Text + Buffer->Count;
+    Room = Buffer->Capacity / 2 - Buffer->Count;
+    Room = Room < MaxScannedText ? Room : MaxScannedText;
   }
-  uint64_t Take = Left < BytesPerPiece ? Left : BytesPerPiece;
-  Out = PutHexBytes(Out, Data, (uint32_t)Take);
-  Data += Take;
-  Left -= Take;
-  if (Left == 0) {
-    *Out++ = u')';
-    *Out = 0;
-    Finished = true;
+  // The engine walks a copy of the list, so each call reads the arguments from the start.
+  va_list Args;
+  va_start(Args, Format);
+  CHAR16* Result = Buffer->Text;
+  uint64_t N = FormatToBuffer(Out, Room, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
+  if (N + 1 < Room && Out != Scratch) {
+    Buffer->Count += N;
+  } else if (N + 1 < Room) {
+    Result = AppendText(Buffer, Scratch, N);
+  } else {
+    N = FormatToBuffer(nullptr, 0, PF_COUNT_ONLY | PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args);
+    Result = ReserveText(Buffer, N);
+    // Sized to the text alone: a large reserve could pass the engine's size limit and
+    // be refused, which would leave Count ahead of the text.
+    if (Result != nullptr && FormatToBuffer(Result, N + 1, PF_WIDE_FORMAT | PF_WIDE_OUTPUT, Format, Args) != N) {
+      Result = LoseText(Buffer, Buffer->Capacity);
+    } else if (Result != nullptr) {
+      Buffer->Count += N;
+      Result = Buffer->Text;
+    }
   }
-  return Piece;
+  va_end(Args);
+  return Result;
 }
 
 void AppendWithHexData(TextBuffer* Buffer, const CHAR16* Head, const uint8_t* Data, uint64_t Count) {
-  HexDataText Hex(Data, Count);
-  AppendFormatted(Buffer, u"%s%s", Head, Hex.Next());
-  while (!Hex.Done()) {
-    AppendFormatted(Buffer, u"%s", Hex.Next());
+  // Long data costs a few appends of large pieces: the head and "," with the first
+  // bytes' hex, then the hex of further bytes, with ")" after the last.
+  constexpr uint64_t BytesPerPiece = 512;
+  CHAR16 Piece[HexDataHeadChars + 2 * BytesPerPiece + 2];
+  CHAR16* Out = PutText(Piece, Head);
+  if (Count != 0) {
+    *Out++ = u',';
+  }
+  for (;;) {
+    uint64_t Take = Count < BytesPerPiece ? Count : BytesPerPiece;
+    Out = PutHexBytes(Out, Data, (uint32_t)Take);
+    Data += Take;
+    Count -= Take;
+    if (Count == 0) {
+      *Out++ = u')';
+    }
+    AppendText(Buffer, Piece, (uint64_t)(Out - Piece));
+    if (Count == 0) {
+      return;
+    }
+    Out = Piece;
   }
 }
 
@@ -113,6 +134,7 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node) 
   }
   // "Name(SubType" for a known type, else "Path(Type,SubType".
   CHAR16 Head[24];
+  static_assert(sizeof(Head) / sizeof(CHAR16) <= HexDataHeadChars, "the head fits the first piece");
   CHAR16* Out;
   if (Name != nullptr) {
     Out = PutText(Head, Name);

@@ -79,6 +79,7 @@ void PrintVendor(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   }
   // "Ven", the type name, "(" and the GUID.
   CHAR16 Head[sizeof(u"VenMedia(") / sizeof(CHAR16) - 1 + GuidTextSize];
+  static_assert(sizeof(Head) / sizeof(CHAR16) <= HexDataHeadChars, "the head fits the first piece");
   CHAR16* Out = PutText(PutText(Head, u"Ven"), Name);
   *Out++ = u'(';
   PutGuidText(Out, Vendor->Guid);

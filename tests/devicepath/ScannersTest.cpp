@@ -178,6 +178,36 @@ TEST(TextReaders, NullArgumentsAndOverlongTextsAreRefused) {
     EXPECT_EQ(Reader(Longest.get(), &End, &Value), EFI_SUCCESS);
     EXPECT_EQ(Value, 7u);
     EXPECT_EQ(End, Longest.get() + 1000000);
+
+    // The text after the number counts too: a short number ahead of a long rest, the
+    // number cut short by an "x" or by overflow, and the longest such text accepted.
+    const bool Hex = Reader == HexTextToUintn;
+    const struct {
+      std::u16string Text;
+      EFI_STATUS Status;
+      uint64_t Value;  // read in the reader's base
+      uint64_t End;
+    } Rests[] = {
+        {u"12," + Repeat(u'z', 999998), EFI_INVALID_PARAMETER, 0, 0},
+        {u"12," + Repeat(u'z', 999997), EFI_SUCCESS, Hex ? 0x12u : 12u, 2},
+        {u" x" + Repeat(u'1', 999999), EFI_INVALID_PARAMETER, 0, 0},
+        {u"99999999999999999999999" + Repeat(u'1', 999978), EFI_INVALID_PARAMETER, 0, 0},
+        {u"99999999999999999999999" + Repeat(u'z', 999977), EFI_UNSUPPORTED, AllOnes, Hex ? 16u : 19u},
+    };
+    for (const auto& R : Rests) {
+      SCOPED_TRACE(R.Text.size());
+      TightText Rest(R.Text);
+      Value = 0x5A5A;
+      End = T.get() + 1;
+      EXPECT_EQ(Reader(Rest.get(), &End, &Value), R.Status);
+      if (R.Status == EFI_INVALID_PARAMETER) {
+        EXPECT_EQ(Value, 0x5A5Au) << "value written on refusal";
+        EXPECT_EQ(End, T.get() + 1) << "end out written on refusal";
+      } else {
+        EXPECT_EQ(Value, R.Value);
+        EXPECT_EQ(End, Rest.get() + R.End);
+      }
+    }
   }
 }
 

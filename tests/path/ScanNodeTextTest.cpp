@@ -46,6 +46,10 @@ const ScanCase ScanCases[] = {
      PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
     {"TextAfterCloseBeforeSlash", u"a(b)c/d", Whole, 1, EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 4, 0, 0, 0},
     {"StrayCloseBeforeComma", u"a)b,c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 1, 0, 0, 0},
+    {"CommaAfterClose", u"a(b),c", Whole, 1, EFI_SUCCESS, PathFaultNone, 0, 4, 1, 3},
+    {"StrayCloseAfterCloseStopping", u"a(b))/c", Whole, 1, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 4, 0,
+     0, 0},
+    {"CloseAtTheGivenLength", u"a(b)c", 4, 0, EFI_SUCCESS, PathFaultNone, 0, 4, 1, 3},
 };
 
 // Names a case; the default printer would dump the struct's bytes, padding included,

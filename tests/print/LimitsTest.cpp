@@ -42,6 +42,21 @@ TEST(FormatRefusals, FormatLongerThanTheScanLimit) {
   EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, Narrow.c_str()), 3u);
   EXPECT_EQ(FormatWithArgs(nullptr, 0, 0x2140, Wide.c_str()), MaxSize);
   EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, Narrow.c_str()), MaxSize);
+  // Counting measures the format as it goes: the limit falls inside a run of
+  // directives, or on a directive that takes an argument.
+  std::string Directives;
+  for (int I = 0; I < 500001; I++) {
+    Directives += "%%";
+  }
+  EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, Directives.c_str()), 0u);
+  EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, Directives.c_str()), 0u);
+  Directives.resize(MaxSize);
+  EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, Directives.c_str()), MaxSize / 2);
+  std::string Number(MaxSize - 1, 'a');
+  Number += "%d";
+  EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, Number.c_str(), 7), 0u);
+  Number.erase(0, 1);
+  EXPECT_EQ(FormatWithArgs(nullptr, 0, PF_COUNT_ONLY, Number.c_str(), 77), MaxSize);
 }
 
 TEST(FormatRefusals, LargestOutputSizeIsAccepted) {

@@ -387,6 +387,24 @@ TEST_F(BootDirectory, BadVariablesAreReportedOnTheirOwn) {
   EXPECT_TRUE(Listing.Entries[0].Ok);
 }
 
+// An order may list a number twice, and list numbers the directory has or lacks in any
+// order: each missing one is one entry in error, each present one is listed once.
+TEST_F(BootDirectory, AnOrderListsEachNumberOnce) {
+  Dir.Write(Name("BootOrder"),
+            VariableFileBytes({0x04, 0x00, 0x01, 0x00, 0x04, 0x00, 0x07, 0x00, 0x01, 0x00, 0x07, 0x00, 0x00, 0x00}));
+  BootListing Listing = ReadBootEntries(Dir.Path());
+  std::vector<std::string> Names;
+  for (const LoadOptionView& Entry : Listing.Entries) {
+    Names.push_back(Entry.Name);
+  }
+  const std::vector<std::string> Expected = {"Boot0000", "Boot0001", "Boot0003", "Boot0004", "Boot0007", "Boot000A"};
+  EXPECT_EQ(Names, Expected);
+  ASSERT_EQ(Listing.Entries.size(), Expected.size());
+  EXPECT_EQ(Listing.Entries[3].Error, "listed in BootOrder, but there is no Boot0004 variable");
+  EXPECT_EQ(Listing.Entries[4].Error, "listed in BootOrder, but there is no Boot0007 variable");
+  EXPECT_TRUE(Listing.Entries[1].Ok);
+}
+
 TEST_F(BootDirectory, HostileFilesAreReportedOnTheirEntryAndNeverBlock) {
   std::string Fifo = Dir.Fifo(Name("Boot0005"));
   ASSERT_FALSE(Fifo.empty());

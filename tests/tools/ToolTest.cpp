@@ -182,6 +182,43 @@ const ToolCase ToolCases[] = {
      1,
      "",
      "devpath: offset 13: unknown keyword 'Bogus' (keywords are case-sensitive)\n"},
+    // --lines: a line per path, in order; a line in error keeps its place, empty, and
+    // its message names the line. Carriage returns and blanks around a line go.
+    {{"parse", "--lines", "-"},
+     "USB(0x1,0x2)\r\nFoo(1)\n  Pci(0x1,0x2)  \n",
+     1,
+     "0305060001027FFF0400\n\n0101060002017FFF0400\n",
+     "devpath: line 2: offset 0: unknown keyword 'Foo' (keywords are case-sensitive)\n"},
+    {{"parse", "--lines", "--node", "-"}, "USB(0x1,0x2)\nPci(0x1,0x2)", 0, "030506000102\n010106000201\n", ""},
+    {{"parse", "--lines", "-"}, "", 0, "", ""},
+    {{"parse", "--lines", "-"},
+     "\xFF\n\n",
+     1,
+     "\n7FFF0400\n",
+     "devpath: line 1: byte 0 of the text: not valid UTF-8\n"},
+    {{"parse", "--lines", "USB(0x1,0x2)\nUSB(0x1,0x3)"}, "", 0, "0305060001027FFF0400\n0305060001037FFF0400\n", ""},
+    {{"canon", "--lines", "-"},
+     "USB(1,2)\nUSB(0x1,0x2)/usb(0x1,0x2)\nPciRoot(0x0)\n",
+     1,
+     "USB(0x1,0x2)\n\nPciRoot(0x0)\n",
+     "devpath: note: line 1: offset 0: USB(1,2) is canonically USB(0x1,0x2)\n"
+     "devpath: line 2: offset 13: unknown keyword 'usb' (keywords are case-sensitive: did you mean USB?)\n"},
+    {{"print", "--lines", "-"},
+     "0305060001027FFF0400\n03050600\n7\n0101060002017FFF0400\n",
+     1,
+     "USB(0x1,0x2)\n\n\nPci(0x1,0x2)\n",
+     "devpath: line 2: offset 0: node Length 6 runs past the end (4 bytes left)\n"
+     "devpath: line 3: hex input: odd number of hex digits (1): each byte takes two\n"},
+    {{"explain", "--lines", "-"},
+     "0305060001027FFF0400\n",
+     0,
+     "offset  type  subtype  length  kind                text\n"
+     "     0  0x03  0x05          6  USB                 USB(0x1,0x2)\n"
+     "                               03 05 06 00 01 02\n"
+     "     6  0x7F  0xFF          4  end of entire path\n"
+     "                               7F FF 04 00\n"
+     "\n",
+     ""},
 };
 
 class Tool : public ::testing::TestWithParam<ToolCase> {};
@@ -254,6 +291,11 @@ TEST(ToolUsage, UsageErrorsExitWithTwo) {
       {"parse", "--bogus", "x"},
       {"parse", "a", "b"},
       {"parse", "--force", "x"},
+      {"parse", "--lines", "--raw", "x"},
+      {"print", "--lines"},
+      {"print", "--lines", "--raw-input", "f"},
+      {"explain", "--lines"},
+      {"canon", "--lines"},
       {"parse", "--node=1", "x"},
       {"print"},
       {"print", "--raw-input"},

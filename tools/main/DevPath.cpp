@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "devicepath/BootServices.h"
 #include "include/devicepath/devicepath.h"
 #include "platform/HostBootServices.h"
 #include "tools/BootEntries.h"
@@ -52,12 +54,14 @@ const char TopHelp[] =
     "writes in hex without 0x, its old IPv4/IPv6 form with ports, and a whole\n"
     "`efibootmgr -v` line. Hex input may be plain, efibootmgr's \"dp:\" line, or a\n"
     "dump of xxd or hexdump -C. An ARGUMENT of '-' is read from standard input.\n"
+    "With --lines, parse, print, explain and canon take each line of the input as\n"
+    "a path of its own.\n"
     "\n"
     "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
     "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
 
 const char ParseHelp[] =
-    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force]] TEXT|-\n"
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
     "\n"
     "Converts a text device path to binary and prints it as one line of hex, two\n"
     "upper-case digits a byte, no separators. The binary ends with the\n"
@@ -70,11 +74,14 @@ const char ParseHelp[] =
     "                hex without 0x (on by itself for File(), FvVol() or a whole line)\n"
     "  --raw         write the bytes themselves instead of hex\n"
     "  --force       with --raw, write even when standard output is a terminal\n"
+    "  --lines       each line of the input is a path: one line of hex for each, in\n"
+    "                order; a line that does not convert gives an empty line here and\n"
+    "                its line number and offset on standard error (exit status 1)\n"
     "\n"
     "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
 
 const char PrintHelp[] =
-    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] HEX|-\n"
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] HEX|-\n"
     "       devpath print [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints the text of a binary device path given as hex (any case; blanks and line\n"
@@ -86,11 +93,13 @@ const char PrintHelp[] =
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...), not VenVt100() etc.\n"
     "  --exact            a text that would not read back is an error (exit 1)\n"
+    "  --lines            each line of the input is a path's hex: one line of text for\n"
+    "                     each, in order, an empty one for a line in error\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
     "                     standard input) instead of hex\n";
 
 const char ExplainHelp[] =
-    "usage: devpath explain [--display-only] [--no-shortcuts] HEX|-\n"
+    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] HEX|-\n"
     "       devpath explain [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
@@ -99,11 +108,13 @@ const char ExplainHelp[] =
     "\n"
     "  --display-only     the shorter display forms\n"
     "  --no-shortcuts     vendor messaging nodes as VenMsg(...)\n"
+    "  --lines            each line of the input is a path's hex: its listing for each,\n"
+    "                     in order, each listing ended by an empty line\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
     "                     standard input) instead of hex\n";
 
 const char CanonHelp[] =
-    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] TEXT|-\n"
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] TEXT|-\n"
     "\n"
     "Parses a text device path and prints it back in canonical form. On standard\n"
     "error, a note names each node whose canonical text differs from what was\n"
@@ -115,7 +126,10 @@ const char CanonHelp[] =
     "  --line        TEXT is a whole `efibootmgr -v` line, Boot####* label<TAB>path,\n"
     "                with optional data after the path; its label and optional data\n"
     "                are reported apart from the path (found by itself too)\n"
-    "  --exact       a canonical text that would not read back is an error (exit 1)\n";
+    "  --exact       a canonical text that would not read back is an error (exit 1)\n"
+    "  --lines       each line of the input is a path: one canonical line for each, in\n"
+    "                order, an empty one for a line in error; notes and errors name\n"
+    "                their line\n";
 
 const char BootHelp[] =
     "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
@@ -164,6 +178,7 @@ struct Options {
   bool Efibootmgr = false;
   bool Line = false;
   bool Exact = false;
+  bool Lines = false;
   bool Raw = false;
   bool Force = false;
   bool DisplayOnly = false;
@@ -223,19 +238,22 @@ void Trim(std::string* Text) {
   Text->erase(0, std::min(Text->find_first_not_of(Blanks), Text->size()));
 }
 
-// The operand's text, read as the options say; false with the error reported.
-bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
-  std::string Utf8;
-  if (!OperandText(Opts, &Utf8)) {
-    return false;
-  }
+// One path's input and where its messages say it came from: "" for the operand,
+// "line N: " for a line of --lines.
+struct PathInput {
+  std::string Text;
+  std::string Where;
+};
+
+// The path's text, read as the options say; false with the error reported.
+bool ReadPath(const Options& Opts, PathInput* Input, bool Notes, TextReading* Reading) {
   std::u16string Text;
   size_t Bad = 0;
-  Trim(&Utf8);
-  bool Valid = Utf8ToUtf16(Utf8, &Text, &Bad);
-  std::string().swap(Utf8);
+  Trim(&Input->Text);
+  bool Valid = Utf8ToUtf16(Input->Text, &Text, &Bad);
+  std::string().swap(Input->Text);
   if (!Valid) {
-    Complain("byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
+    Complain(Input->Where + "byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
     return false;
   }
   TextOptions Read;
@@ -246,20 +264,22 @@ bool ReadOperandPath(const Options& Opts, bool Notes, TextReading* Reading) {
   Read.Notes = Notes;
   *Reading = ReadPathText(std::move(Text), Read);
   if (!Reading->Ok) {
-    Complain(Reading->Error);
+    Complain(Input->Where + Reading->Error);
     return false;
   }
   const EntryLine& Line = Reading->Line;
   if (Line.Present) {
-    Complain("note: efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") + ", label \"" +
-             Line.Label + "\"");
+    Complain("note: " + Input->Where + "efibootmgr line: " + Line.Name + (Line.Active ? ", active" : ", inactive") +
+             ", label \"" + Line.Label + "\"");
     if (Line.HaveOptionalData) {
-      Complain("note: efibootmgr line: the entry's optional data, not part of the path: \"" + Line.OptionalData + "\"");
+      Complain("note: " + Input->Where + "efibootmgr line: the entry's optional data, not part of the path: \"" +
+               Line.OptionalData + "\"");
     }
   }
   return true;
 }
 
+// The operand's hex (or, with --raw-input, the file's bytes).
 bool ReadPathBytes(const Options& Opts, const char* Command, std::vector<uint8_t>* Bytes, int* Exit) {
   *Exit = ExitRejected;
   if (Opts.HaveRawInput) {
@@ -294,19 +314,20 @@ bool ReadPathBytes(const Options& Opts, const char* Command, std::vector<uint8_t
   return true;
 }
 
-int RunParse(const Options& Opts) {
-  if (Opts.Operands.empty()) {
-    return Usage("missing TEXT (or - for standard input)", "parse");
+// A path's bytes from its hex; false with the error reported.
+bool HexPath(const PathInput& Input, std::vector<uint8_t>* Bytes) {
+  std::string Error;
+  if (!HexToBytes(Input.Text, Bytes, &Error)) {
+    Complain(Input.Where + "hex input: " + Error);
+    return false;
   }
-  if (Opts.Force && !Opts.Raw) {
-    return Usage("--force goes with --raw", "parse");
-  }
-  if (Opts.Raw && !Opts.Force && isatty(STDOUT_FILENO)) {
-    return Usage("refusing to write binary to a terminal: redirect the output, or add --force", "parse");
-  }
+  return true;
+}
+
+bool ParseOne(const Options& Opts, PathInput* Input) {
   TextReading Parsed;
-  if (!ReadOperandPath(Opts, false, &Parsed)) {
-    return ExitRejected;
+  if (!ReadPath(Opts, Input, false, &Parsed)) {
+    return false;
   }
   if (Opts.Raw) {
     WriteOut((const char*)Parsed.Bytes.data(), Parsed.Bytes.size());
@@ -319,13 +340,14 @@ int RunParse(const Options& Opts) {
     WriteOut("\n");
   }
   for (const std::string& Note : Parsed.Notes) {
-    Complain("note: " + Note);
+    Complain("note: " + Input->Where + Note);
   }
-  return ExitOk;
+  return true;
 }
 
 // Writes the text of a path or node already checked whole, as the C API prints it.
-bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Node, const PrintOptions& Print) {
+bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Node, const PrintOptions& Print,
+                  const std::string& Where) {
   unsigned Flags =
       DP_LENIENT | (Print.DisplayOnly ? DP_DISPLAY_ONLY : 0) | (Print.AllowShortcuts ? 0 : DP_NO_SHORTCUTS);
   char* Text = nullptr;
@@ -333,7 +355,7 @@ bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Nod
   int Code = Node ? dp_node_to_text(Bytes.data(), Bytes.size(), Flags, &Text, &Error)
                   : dp_to_text(Bytes.data(), PathSize, Flags, &Text, &Error);
   if (Code != 0) {
-    Complain(Format("offset %zu: %s", Error.offset, Error.message));
+    Complain(Where + Format("offset %zu: %s", Error.offset, Error.message));
     return false;
   }
   WriteOut(std::string(Text));
@@ -343,8 +365,8 @@ bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Nod
 
 // Prints the path to standard output with its notes; with --exact a text that would
 // not read back is refused, and nothing is printed.
-int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical,
-                 const std::vector<std::string>& ReadingNotes = {}) {
+bool PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical, const std::string& Where,
+                  const std::vector<std::string>& ReadingNotes = {}) {
   PrintOptions Print;
   Print.NodeOnly = Opts.Node;
   Print.DisplayOnly = !Canonical && Opts.DisplayOnly;
@@ -356,12 +378,12 @@ int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Ca
     PrintResult Checked = PrintPath(Bytes, Print, nullptr);
     if (!Checked.Ok || !Checked.Notes.empty()) {
       for (const std::string& Note : Checked.Notes) {
-        Complain(Note);
+        Complain(Where + Note);
       }
       if (!Checked.Ok) {
-        Complain(Checked.Error);
+        Complain(Where + Checked.Error);
       }
-      return ExitRejected;
+      return false;
     }
     Print.Check = false;
   }
@@ -371,68 +393,61 @@ int PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Ca
   } else {
     // The text from the C API; PrintPath keeps the detailed messages and the notes.
     Printed = PrintPath(Bytes, Print, nullptr);
-    if (Printed.Ok && !WriteApiText(Bytes, Printed.PathSize, Opts.Node, Print)) {
-      return ExitRejected;
+    if (Printed.Ok && !WriteApiText(Bytes, Printed.PathSize, Opts.Node, Print, Where)) {
+      return false;
     }
   }
   if (!Printed.Ok) {
-    Complain(Printed.Error);
-    return ExitRejected;
+    Complain(Where + Printed.Error);
+    return false;
   }
   WriteOut("\n");
   for (const std::string& Note : ReadingNotes) {
-    Complain("note: " + Note);
+    Complain("note: " + Where + Note);
   }
   for (const std::string& Note : Printed.Notes) {
-    Complain("note: " + Note);
+    Complain("note: " + Where + Note);
   }
   if (!Opts.Node && Printed.PathSize < Bytes.size()) {
-    Complain("note: the " + std::to_string(Bytes.size() - Printed.PathSize) + " bytes from offset " +
+    Complain("note: " + Where + "the " + std::to_string(Bytes.size() - Printed.PathSize) + " bytes from offset " +
              std::to_string(Printed.PathSize) + " follow the end node and are not printed");
   }
-  return ExitOk;
+  return true;
 }
 
-int RunPrint(const Options& Opts) {
+bool PrintOne(const Options& Opts, PathInput* Input) {
   std::vector<uint8_t> Bytes;
-  int Exit;
-  if (!ReadPathBytes(Opts, "print", &Bytes, &Exit)) {
-    return Exit;
-  }
-  return PrintChecked(Bytes, Opts, false);
+  return HexPath(*Input, &Bytes) && PrintChecked(Bytes, Opts, false, Input->Where);
 }
 
-int RunExplain(const Options& Opts) {
-  std::vector<uint8_t> Bytes;
-  int Exit;
-  if (!ReadPathBytes(Opts, "explain", &Bytes, &Exit)) {
-    return Exit;
-  }
+bool ExplainBytes(const Options& Opts, const std::vector<uint8_t>& Bytes, const std::string& Where) {
   PrintOptions Print;
   Print.DisplayOnly = Opts.DisplayOnly;
   Print.AllowShortcuts = !Opts.NoShortcuts;
   Print.Escaped = StandardOutputIsTerminal();
   PrintResult Explained = ExplainPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
   if (!Explained.Ok) {
-    Complain(Explained.Error);
-    return ExitRejected;
+    Complain(Where + Explained.Error);
+    return false;
   }
-  return ExitOk;
+  return true;
 }
 
-int RunCanon(const Options& Opts) {
-  if (Opts.Operands.empty()) {
-    return Usage("missing TEXT (or - for standard input)", "canon");
-  }
+bool ExplainOne(const Options& Opts, PathInput* Input) {
+  std::vector<uint8_t> Bytes;
+  return HexPath(*Input, &Bytes) && ExplainBytes(Opts, Bytes, Input->Where);
+}
+
+bool CanonOne(const Options& Opts, PathInput* Input) {
   TextReading Parsed;
-  if (!ReadOperandPath(Opts, true, &Parsed)) {
-    return ExitRejected;
+  if (!ReadPath(Opts, Input, true, &Parsed)) {
+    return false;
   }
   if (Opts.Exact && !Parsed.ReadBackProblems.empty()) {
     for (const std::string& Problem : Parsed.ReadBackProblems) {
-      Complain(Problem);
+      Complain(Input->Where + Problem);
     }
-    return ExitRejected;
+    return false;
   }
   std::vector<std::string> Notes = Parsed.Notes;
   for (const std::string& Problem : Parsed.ReadBackProblems) {
@@ -440,7 +455,98 @@ int RunCanon(const Options& Opts) {
   }
   std::vector<uint8_t> Bytes = std::move(Parsed.Bytes);
   Parsed = TextReading();
-  return PrintChecked(Bytes, Opts, true, Notes);
+  return PrintChecked(Bytes, Opts, true, Input->Where, Notes);
+}
+
+// --lines: each line of the input is a path of its own, converted by One; a line in
+// error still has its place in the output, so that output lines match input lines.
+int RunLines(const Options& Opts, const char* Command, bool (*One)(const Options&, PathInput*)) {
+  if (Opts.Raw || Opts.HaveRawInput) {
+    return Usage(std::string(Opts.Raw ? "--raw" : "--raw-input") + " goes with one path, not --lines", Command);
+  }
+  std::string Input;
+  if (!OperandText(Opts, &Input)) {
+    return ExitRejected;
+  }
+  const bool Listing = One == ExplainOne;
+  bool AllConverted = true;
+  uint64_t Number = 0;
+  for (size_t Start = 0; Start < Input.size();) {
+    size_t End = std::min(Input.find('\n', Start), Input.size());
+    PathInput Line = {Input.substr(Start, End - Start), "line " + std::to_string(++Number) + ": "};
+    Start = End + 1;
+    bool Converted = One(Opts, &Line);
+    AllConverted = AllConverted && Converted;
+    // A listing ends with an empty line, and a line in error gives one.
+    if (Listing || !Converted) {
+      WriteOut("\n");
+    }
+  }
+  return AllConverted ? ExitOk : ExitRejected;
+}
+
+int RunParse(const Options& Opts) {
+  if (Opts.Operands.empty()) {
+    return Usage("missing TEXT (or - for standard input)", "parse");
+  }
+  if (Opts.Force && !Opts.Raw) {
+    return Usage("--force goes with --raw", "parse");
+  }
+  if (Opts.Lines) {
+    return RunLines(Opts, "parse", ParseOne);
+  }
+  if (Opts.Raw && !Opts.Force && isatty(STDOUT_FILENO)) {
+    return Usage("refusing to write binary to a terminal: redirect the output, or add --force", "parse");
+  }
+  PathInput Input;
+  if (!OperandText(Opts, &Input.Text)) {
+    return ExitRejected;
+  }
+  return ParseOne(Opts, &Input) ? ExitOk : ExitRejected;
+}
+
+int RunPrint(const Options& Opts) {
+  if (Opts.Lines) {
+    if (Opts.Operands.empty() && !Opts.HaveRawInput) {
+      return Usage("missing HEX (or - for standard input)", "print");
+    }
+    return RunLines(Opts, "print", PrintOne);
+  }
+  std::vector<uint8_t> Bytes;
+  int Exit;
+  if (!ReadPathBytes(Opts, "print", &Bytes, &Exit)) {
+    return Exit;
+  }
+  return PrintChecked(Bytes, Opts, false, "") ? ExitOk : ExitRejected;
+}
+
+int RunExplain(const Options& Opts) {
+  if (Opts.Lines) {
+    if (Opts.Operands.empty() && !Opts.HaveRawInput) {
+      return Usage("missing HEX (or - for standard input)", "explain");
+    }
+    return RunLines(Opts, "explain", ExplainOne);
+  }
+  std::vector<uint8_t> Bytes;
+  int Exit;
+  if (!ReadPathBytes(Opts, "explain", &Bytes, &Exit)) {
+    return Exit;
+  }
+  return ExplainBytes(Opts, Bytes, "") ? ExitOk : ExitRejected;
+}
+
+int RunCanon(const Options& Opts) {
+  if (Opts.Operands.empty()) {
+    return Usage("missing TEXT (or - for standard input)", "canon");
+  }
+  if (Opts.Lines) {
+    return RunLines(Opts, "canon", CanonOne);
+  }
+  PathInput Input;
+  if (!OperandText(Opts, &Input.Text)) {
+    return ExitRejected;
+  }
+  return CanonOne(Opts, &Input) ? ExitOk : ExitRejected;
 }
 
 PathStyle StyleOf(const Options& Opts) {
@@ -520,12 +626,14 @@ const OptionRow ParseOptions[] = {
     {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
     {"--raw", &Options::Raw, nullptr, nullptr},
     {"--force", &Options::Force, nullptr, nullptr},
+    {"--lines", &Options::Lines, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const OptionRow PrintCommandOptions[] = {
     {"--node", &Options::Node, nullptr, nullptr},
     {"--exact", &Options::Exact, nullptr, nullptr},
+    {"--lines", &Options::Lines, nullptr, nullptr},
     {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput},
@@ -533,6 +641,7 @@ const OptionRow PrintCommandOptions[] = {
 };
 
 const OptionRow ExplainOptions[] = {
+    {"--lines", &Options::Lines, nullptr, nullptr},
     {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput},
@@ -540,11 +649,9 @@ const OptionRow ExplainOptions[] = {
 };
 
 const OptionRow CanonOptions[] = {
-    {"--lenient", &Options::Lenient, nullptr, nullptr},
-    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
-    {"--line", &Options::Line, nullptr, nullptr},
-    {"--exact", &Options::Exact, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
+    {"--lenient", &Options::Lenient, nullptr, nullptr}, {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr},
+    {"--line", &Options::Line, nullptr, nullptr},       {"--exact", &Options::Exact, nullptr, nullptr},
+    {"--lines", &Options::Lines, nullptr, nullptr},     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const OptionRow BootOptions[] = {
@@ -586,10 +693,33 @@ int Finish(const char* Text, int Exit) {
   return Exit;
 }
 
+// The pool as the tool wants it: plain malloc and free. The host adaptor's pool counts
+// and poisons every block for the tests, which costs a run of many paths a seventh.
+EFI_STATUS EFIAPI ToolAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  if (Buffer == nullptr || PoolType != EfiBootServicesData) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *Buffer = std::malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ToolFreePool(void* Buffer) {
+  std::free(Buffer);
+  return EFI_SUCCESS;
+}
+
+void InstallToolBootServices() {
+  HostInstallBootServices();
+  static EFI_BOOT_SERVICES Services = *HostBootServices();
+  Services.AllocatePool = ToolAllocatePool;
+  Services.FreePool = ToolFreePool;
+  DriverBootServices = &Services;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  HostInstallBootServices();
+  InstallToolBootServices();
   if (argc < 2) {
     std::fputs(TopHelp, stderr);
     return ExitUsage;

@@ -65,6 +65,26 @@ TEST(PrinterTable, EachPairOnceAndNoPrinterForEndOfEntirePath) {
   EXPECT_EQ(Seen.count({EndDevicePathType, EndEntireSubType}), 0u);
 }
 
+// Every type and subtype, against a scan of the table: pairs whose type shares its
+// low bits with a listed type (0x81 and 0x01, 0x0F and 0x7F) are where an index by
+// part of the type would go wrong.
+TEST(PrinterTable, LookupAgreesWithAScanOfTheTableForEveryPair) {
+  int Found = 0;
+  for (int Type = 0; Type < 256; Type++) {
+    for (int SubType = 0; SubType < 256; SubType++) {
+      const NodePrinterRow* Expected = nullptr;
+      for (const NodePrinterRow* Row = NodePrinterTable; Row->Printer != nullptr; Row++) {
+        if (Row->Type == Type && Row->SubType == SubType) {
+          Expected = Row;
+        }
+      }
+      Found += Expected != nullptr;
+      ASSERT_EQ(FindNodePrinter((uint8_t)Type, (uint8_t)SubType), Expected) << Type << "," << SubType;
+    }
+  }
+  EXPECT_EQ(Found, NodePrinterCount);
+}
+
 TEST(PrinterTable, TypeNamesAreTheKeywordTablesOwnStrings) {
   const struct {
     uint8_t Type;

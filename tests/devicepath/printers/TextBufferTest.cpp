@@ -126,6 +126,84 @@ TEST_F(TextBufferTest, EachGrowthFailingLosesTheTextFromThenOn) {
   });
 }
 
+// Appends whose text is just shorter than, as long as or longer than the room the
+// buffer has, or the stack's room when the buffer has less: each must grow exactly
+// when 2 x (Count + N) + 2 exceeds Capacity, to 2 x Count + 4 x N + 4, and keep the text.
+TEST_F(TextBufferTest, AppendsAroundTheRoomGrowByTheRuleAlone) {
+  const std::u16string Old = u"Old text,";
+  for (uint64_t Room : {0, 1, 2, 3, 64, 127, 128, 129, 130, 131, 300}) {
+    for (uint64_t Odd : {0, 1}) {
+      for (int64_t Delta : {-3, -2, -1, 0, 1, 2}) {
+        if ((int64_t)Room + Delta < 0) {
+          continue;
+        }
+        const uint64_t N = Room + Delta;
+        SCOPED_TRACE("room " + std::to_string(Room) + " odd " + std::to_string(Odd) + " text " + std::to_string(N));
+        const uint64_t Capacity = 2 * Old.size() + 2 * Room + Odd;
+        for (int Form = 0; Form < 3; Form++) {
+          TextBuffer B = {(CHAR16*)PoolAlloc(Capacity), Old.size(), Capacity};
+          ASSERT_NE(B.Text, nullptr);
+          std::copy(Old.begin(), Old.end(), B.Text);
+          // The text whole as an argument, as digits the engine stops inside, and as
+          // characters of the format itself.
+          const std::u16string Text(N, u'7');
+          uint64_t Allocations = HostPoolAllocations();
+          CHAR16* Result = Form == 0   ? AppendFormatted(&B, u"%s", Text.c_str())
+                           : Form == 1 ? AppendFormatted(&B, u"%0*d", (uint64_t)N, 7)
+                                       : AppendFormatted(&B, Text.c_str());
+          if (Form == 1 && N == 0) {
+            // A width of 0 is no width: the digit alone.
+            EXPECT_EQ(B.Count, Old.size() + 1);
+            PoolFree(B.Text);
+            continue;
+          }
+          const bool Grows = 2 * (Old.size() + N) + 2 > Capacity;
+          EXPECT_EQ(Result, B.Text);
+          EXPECT_EQ(HostPoolAllocations() - Allocations, Grows ? 1u : 0u) << "form " << Form;
+          EXPECT_EQ(B.Capacity, Grows ? 2 * Old.size() + 4 * N + 4 : Capacity) << "form " << Form;
+          EXPECT_EQ(HostPoolBlockSize(B.Text), B.Capacity);
+          EXPECT_EQ(B.Count, Old.size() + N);
+          const std::u16string Expected = Form == 1 ? std::u16string(N - 1, u'0') + u"7" : Text;
+          EXPECT_EQ(std::u16string(B.Text), Old + Expected) << "form " << Form;
+          PoolFree(B.Text);
+        }
+      }
+    }
+  }
+}
+
+// Text a printer has built goes in without the engine, and grows the block as the
+// same text through "%s" does.
+TEST_F(TextBufferTest, BuiltTextGrowsAsTheSameTextFormatted) {
+  for (uint64_t N : {0, 1, 11, 127, 128, 129, 1000}) {
+    SCOPED_TRACE(N);
+    const std::u16string Text(N, u'x');
+    TextBuffer Formatted = {nullptr, 0, 0};
+    TextBuffer Built = {nullptr, 0, 0};
+    for (int Round = 0; Round < 4; Round++) {
+      AppendFormatted(&Formatted, u"%s", Text.c_str());
+      EXPECT_EQ(AppendText(&Built, Text.c_str(), N), Built.Text);
+      EXPECT_EQ(Built.Count, Formatted.Count);
+      EXPECT_EQ(Built.Capacity, Formatted.Capacity);
+      EXPECT_EQ(HostPoolBlockSize(Built.Text), HostPoolBlockSize(Formatted.Text));
+      EXPECT_EQ(std::u16string(Built.Text), std::u16string(Formatted.Text));
+    }
+    PoolFree(Formatted.Text);
+    PoolFree(Built.Text);
+  }
+}
+
+TEST_F(TextBufferTest, BuiltTextIntoALostBufferAllocatesNothing) {
+  HostPoolFailAt(1);
+  EXPECT_EQ(AppendText(&Buffer, u"abc", 3), nullptr);
+  HostPoolFailAt(0);
+  uint64_t Allocations = HostPoolAllocations();
+  EXPECT_EQ(AppendText(&Buffer, u"d", 1), nullptr);
+  EXPECT_EQ(ReserveText(&Buffer, 1), nullptr);
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_EQ(HostPoolAllocations(), Allocations);
+}
+
 TEST_F(TextBufferTest, SizesThatWouldOverflowCountAsFailedGrowth) {
   for (uint64_t Count : {~(uint64_t)0 / 2, (uint64_t)1 << 63, ~(uint64_t)0 - 1}) {
     SCOPED_TRACE(Count);
