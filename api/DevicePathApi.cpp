@@ -15,6 +15,7 @@
 #include "devicepath/Pool.h"
 #include "path/DevicePath.h"
 #include "tools/PathText.h"
+#include "tools/ToolText.h"
 
 #ifndef DEVICEPATH_VERSION
 #error "the build defines DEVICEPATH_VERSION"
@@ -127,38 +128,25 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
   const unsigned char* Bytes = (const unsigned char*)Text;
   size_t I = 0;
   while (I < Length) {
-    unsigned char B = Bytes[I];
-    uint32_t Code;
-    size_t More;
-    uint32_t Least;
-    if (B == 0) {
+    if (Bytes[I] == 0) {
       return Fail(Error, -EINVAL, DP_FAULT_NUL_IN_TEXT, 0, I, "NUL byte inside the text");
-    } else if (B < 0x80) {
-      Code = B, More = 0, Least = 0;
-    } else if ((B & 0xE0) == 0xC0) {
-      Code = B & 0x1F, More = 1, Least = 0x80;
-    } else if ((B & 0xF0) == 0xE0) {
-      Code = B & 0x0F, More = 2, Least = 0x800;
-    } else if ((B & 0xF8) == 0xF0) {
-      Code = B & 0x07, More = 3, Least = 0x10000;
-    } else {
-      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a byte that starts no character");
     }
-    if (More > Length - I - 1) {
-      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a character cut off by the end");
-    }
-    for (size_t K = 1; K <= More; K++) {
-      if ((Bytes[I + K] & 0xC0) != 0x80) {
+    uint32_t Code;
+    size_t Size;
+    switch (DecodeUtf8(Bytes, Length, I, &Code, &Size)) {
+      case Utf8Fault::None:
+        break;
+      case Utf8Fault::BadLead:
+        return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a byte that starts no character");
+      case Utf8Fault::CutOff:
+        return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a character cut off by the end");
+      case Utf8Fault::Interrupted:
         return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I,
                     "invalid UTF-8: a character's sequence is interrupted");
-      }
-      Code = Code << 6 | (Bytes[I + K] & 0x3F);
-    }
-    if (Code < Least) {
-      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: an overlong sequence");
-    }
-    if (Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) {
-      return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a surrogate or a code past U+10FFFF");
+      case Utf8Fault::Overlong:
+        return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: an overlong sequence");
+      case Utf8Fault::OutOfRange:
+        return Fail(Error, -EILSEQ, DP_FAULT_INVALID_UTF8, 0, I, "invalid UTF-8: a surrogate or a code past U+10FFFF");
     }
     if (Code >= 0x10000) {
       Code -= 0x10000;
@@ -170,7 +158,7 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
       Out->ByteOffsets[Out->Count] = I;
       Out->Units[Out->Count++] = (CHAR16)Code;
     }
-    I += More + 1;
+    I += Size;
   }
   Out->ByteOffsets[Out->Count] = Length;
   Out->Units[Out->Count] = 0;
@@ -204,19 +192,7 @@ int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_erro
         Code = 0xFFFD;
       }
       unsigned char Encoded[4];
-      size_t N;
-      if (Code < 0x80) {
-        Encoded[0] = (unsigned char)Code, N = 1;
-      } else if (Code < 0x800) {
-        Encoded[0] = (unsigned char)(0xC0 | Code >> 6), Encoded[1] = (unsigned char)(0x80 | (Code & 0x3F)), N = 2;
-      } else if (Code < 0x10000) {
-        Encoded[0] = (unsigned char)(0xE0 | Code >> 12), Encoded[1] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F));
-        Encoded[2] = (unsigned char)(0x80 | (Code & 0x3F)), N = 3;
-      } else {
-        Encoded[0] = (unsigned char)(0xF0 | Code >> 18), Encoded[1] = (unsigned char)(0x80 | ((Code >> 12) & 0x3F));
-        Encoded[2] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F)), Encoded[3] = (unsigned char)(0x80 | (Code & 0x3F));
-        N = 4;
-      }
+      size_t N = EncodeUtf8(Code, Encoded);
       if (Out != nullptr) {
         memcpy(Out + Used, Encoded, N);
       }

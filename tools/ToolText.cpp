@@ -96,28 +96,8 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
       continue;
     }
     uint32_t Code;
-    size_t More;
-    uint32_t Least;
-    if ((B & 0xE0) == 0xC0) {
-      Code = B & 0x1F, More = 1, Least = 0x80;
-    } else if ((B & 0xF0) == 0xE0) {
-      Code = B & 0x0F, More = 2, Least = 0x800;
-    } else if ((B & 0xF8) == 0xF0) {
-      Code = B & 0x07, More = 3, Least = 0x10000;
-    } else {
-      return Stop(I);
-    }
-    if (I + More >= Text.size()) {
-      return Stop(I);
-    }
-    for (size_t K = 1; K <= More; K++) {
-      unsigned char C = (unsigned char)Text[I + K];
-      if ((C & 0xC0) != 0x80) {
-        return Stop(I);
-      }
-      Code = Code << 6 | (C & 0x3F);
-    }
-    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) {
+    size_t Size;
+    if (DecodeUtf8((const unsigned char*)Text.data(), Text.size(), I, &Code, &Size) != Utf8Fault::None) {
       return Stop(I);
     }
     if (Code >= 0x10000) {
@@ -127,7 +107,7 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
     } else {
       *P++ = (char16_t)Code;
     }
-    I += More + 1;
+    I += Size;
   }
   return true;
 }
@@ -149,19 +129,7 @@ std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
     } else if (Code >= 0xD800 && Code <= 0xDFFF) {
       Code = 0xFFFD;
     }
-    if (Code < 0x800) {
-      *P++ = (char)(0xC0 | Code >> 6);
-      *P++ = (char)(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-      *P++ = (char)(0xE0 | Code >> 12);
-      *P++ = (char)(0x80 | ((Code >> 6) & 0x3F));
-      *P++ = (char)(0x80 | (Code & 0x3F));
-    } else {
-      *P++ = (char)(0xF0 | Code >> 18);
-      *P++ = (char)(0x80 | ((Code >> 12) & 0x3F));
-      *P++ = (char)(0x80 | ((Code >> 6) & 0x3F));
-      *P++ = (char)(0x80 | (Code & 0x3F));
-    }
+    P += EncodeUtf8(Code, (unsigned char*)P);
   }
   Out.resize((size_t)(P - Out.data()));
   return Out;
@@ -177,25 +145,8 @@ namespace {
 
 // The length of the well-formed UTF-8 sequence at Text[I], or 0.
 size_t Utf8SequenceAt(const std::string& Text, size_t I, uint32_t* Code) {
-  unsigned char B = (unsigned char)Text[I];
-  size_t More = B < 0x80 ? 0 : (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : 4;
-  if (More == 4 || Text.size() - I <= More) {
-    return 0;
-  }
-  static const uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
-  uint32_t C = More == 0 ? B : B & (0x3F >> More);
-  for (size_t K = 1; K <= More; K++) {
-    unsigned char Next = (unsigned char)Text[I + K];
-    if ((Next & 0xC0) != 0x80) {
-      return 0;
-    }
-    C = C << 6 | (Next & 0x3F);
-  }
-  if (C < Least[More] || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
-    return 0;
-  }
-  *Code = C;
-  return More + 1;
+  size_t Size;
+  return DecodeUtf8((const unsigned char*)Text.data(), Text.size(), I, Code, &Size) == Utf8Fault::None ? Size : 0;
 }
 
 }  // namespace

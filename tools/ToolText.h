@@ -11,6 +11,69 @@
 // printf into a string, for messages (at most 511 bytes).
 std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
 
+// What is wrong with a UTF-8 sequence, in the order the decoder finds it.
+enum class Utf8Fault { None, BadLead, CutOff, Interrupted, Overlong, OutOfRange };
+
+// The UTF-8 sequence at Bytes[At], At < Length: its code point and byte count, or what
+// is wrong with it (a surrogate or a code past U+10FFFF is OutOfRange).
+inline Utf8Fault DecodeUtf8(const unsigned char* Bytes, size_t Length, size_t At, uint32_t* Code, size_t* Size) {
+  unsigned char B = Bytes[At];
+  if (B < 0x80) {
+    *Code = B;
+    *Size = 1;
+    return Utf8Fault::None;
+  }
+  size_t More = (B & 0xE0) == 0xC0 ? 1 : (B & 0xF0) == 0xE0 ? 2 : (B & 0xF8) == 0xF0 ? 3 : 0;
+  if (More == 0) {
+    return Utf8Fault::BadLead;
+  }
+  if (More > Length - At - 1) {
+    return Utf8Fault::CutOff;
+  }
+  uint32_t C = B & (0x3F >> More);
+  for (size_t K = 1; K <= More; K++) {
+    unsigned char Next = Bytes[At + K];
+    if ((Next & 0xC0) != 0x80) {
+      return Utf8Fault::Interrupted;
+    }
+    C = C << 6 | (Next & 0x3F);
+  }
+  static const uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (C < Least[More]) {
+    return Utf8Fault::Overlong;
+  }
+  if (C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
+    return Utf8Fault::OutOfRange;
+  }
+  *Code = C;
+  *Size = More + 1;
+  return Utf8Fault::None;
+}
+
+// Code's UTF-8 bytes into Out (room for 4); their count.
+inline size_t EncodeUtf8(uint32_t Code, unsigned char* Out) {
+  if (Code < 0x80) {
+    Out[0] = (unsigned char)Code;
+    return 1;
+  }
+  if (Code < 0x800) {
+    Out[0] = (unsigned char)(0xC0 | Code >> 6);
+    Out[1] = (unsigned char)(0x80 | (Code & 0x3F));
+    return 2;
+  }
+  if (Code < 0x10000) {
+    Out[0] = (unsigned char)(0xE0 | Code >> 12);
+    Out[1] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F));
+    Out[2] = (unsigned char)(0x80 | (Code & 0x3F));
+    return 3;
+  }
+  Out[0] = (unsigned char)(0xF0 | Code >> 18);
+  Out[1] = (unsigned char)(0x80 | ((Code >> 12) & 0x3F));
+  Out[2] = (unsigned char)(0x80 | ((Code >> 6) & 0x3F));
+  Out[3] = (unsigned char)(0x80 | (Code & 0x3F));
+  return 4;
+}
+
 // UTF-8 to UTF-16; false with the byte offset of the first bad sequence.
 bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset);
 // A node's or a parameter's text as a message shows it: a long one by its start and "...".
