@@ -11,6 +11,7 @@
 #include "devicepath/Pool.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"
+#include "print/HexText.h"
 #include "tests/support/LossyForms.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,12 +56,11 @@ struct Text {
 };
 
 std::string Hex(const void* Bytes, uint64_t Size) {
-  static const char Digits[] = "0123456789ABCDEF";
   std::string Out;
   for (uint64_t I = 0; I < Size; I++) {
     uint8_t B = ((const uint8_t*)Bytes)[I];
-    Out += Digits[B >> 4];
-    Out += Digits[B & 15];
+    Out += DigitChars[B >> 4];
+    Out += DigitChars[B & 15];
   }
   return Out;
 }

@@ -15,6 +15,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "path/DevicePath.h"
+#include "print/HexText.h"
 #include "tools/Files.h"
 #include "tools/PathPrint.h"
 #include "tools/ToolText.h"
@@ -38,8 +39,7 @@ const char* const LoadOptionPrefixes[] = {"Boot", "Driver", "SysPrep", "Platform
 
 // "%04X" of the number, without a formatted print: a listing writes one per entry.
 std::string Hex4(uint16_t Value) {
-  static const char Digits[] = "0123456789ABCDEF";
-  return {Digits[Value >> 12], Digits[Value >> 8 & 15], Digits[Value >> 4 & 15], Digits[Value & 15]};
+  return {DigitChars[Value >> 12], DigitChars[Value >> 8 & 15], DigitChars[Value >> 4 & 15], DigitChars[Value & 15]};
 }
 
 uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }

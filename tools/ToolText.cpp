@@ -8,6 +8,7 @@
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "devicepath/parsers/Parsers.h"
+#include "print/HexText.h"
 
 std::string Format(const char* Pattern, ...) {
   char Buffer[512];
@@ -424,11 +425,10 @@ std::string BytesToSpacedHex(const uint8_t* Bytes, size_t Count) {
 }
 
 std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
-  static const char Digits[] = "0123456789ABCDEF";
   std::string Out(Count * 2, '\0');
   for (size_t I = 0; I < Count; I++) {
-    Out[2 * I] = Digits[Bytes[I] >> 4];
-    Out[2 * I + 1] = Digits[Bytes[I] & 15];
+    Out[2 * I] = DigitChars[Bytes[I] >> 4];
+    Out[2 * I + 1] = DigitChars[Bytes[I] & 15];
   }
   return Out;
 }
