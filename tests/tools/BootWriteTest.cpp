@@ -159,7 +159,7 @@ class BootWrite : public PoolTest {
   }
   std::string BackupFolder(int Run) const { return Backups + "/" + std::to_string(Run); }
   ToolResult Add(const std::string& Label, std::vector<std::string> More = {}) {
-    std::vector<std::string> Args = {"add", "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI",
+    std::vector<std::string> Args = {"add",     "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI",
                                      "--label", Label};
     Args.insert(Args.end(), More.begin(), More.end());
     return Boot(Args);
@@ -181,12 +181,12 @@ class BootWrite : public PoolTest {
 // The whole file of the entry add writes, field by field.
 std::vector<uint8_t> FirstEntryFile(uint32_t Attributes, const std::vector<uint8_t>& Optional) {
   std::vector<uint8_t> File = HexBytes(
-      "07000000"  // variable attributes: non-volatile, boot service, run time
-      "00000000"  // load option attributes, set below
-      "5A00"      // FilePathListLength: 42 + 44 + 4
+      "07000000"                  // variable attributes: non-volatile, boot service, run time
+      "00000000"                  // load option attributes, set below
+      "5A00"                      // FilePathListLength: 42 + 44 + 4
       "460069007200730074000000"  // "First"
       "04012A00 01000000 0008000000000000 0000010000000000"
-      "8E6CBBC65F1A634E9F5A8E1C2A1B7D10 02 02"                                                // HD(1,GPT,...)
+      "8E6CBBC65F1A634E9F5A8E1C2A1B7D10 02 02"                                                      // HD(1,GPT,...)
       "04042C00 5C004500460049005C0054004500530054005C00460049005200530054002E00450046004900 0000"  // file
       "7FFF0400");
   Put(&File, 4, Attributes, 4);
@@ -198,9 +198,9 @@ TEST_F(BootWrite, AddWritesTheEntryAndPutsItFirst) {
   ToolResult Result = Add("First");
   ASSERT_EQ(Result.Exit, 0) << Result.Err;
   EXPECT_EQ(Result.Out, "Boot0000\n");
-  EXPECT_EQ(Result.ErrLines(), (std::vector<std::string>{
-                                   "devpath: backup of the variables before the change: " + BackupFolder(1),
-                                   "devpath: wrote Boot0000, wrote BootOrder"}));
+  EXPECT_EQ(Result.ErrLines(),
+            (std::vector<std::string>{"devpath: backup of the variables before the change: " + BackupFolder(1),
+                                      "devpath: wrote Boot0000, wrote BootOrder"}));
   EXPECT_EQ(Variable("Boot0000"), Bytes(FirstEntryFile(1, {})));
   EXPECT_EQ(Variable("BootOrder"), Bytes(Le({0})));
   EXPECT_EQ(Listing(), std::string("BootOrder: 0000\nBoot0000* First\tactive, category boot\t") + FirstPath + "\n");
@@ -288,9 +288,7 @@ TEST_F(BootWrite, AddRefusesBadInputAndWritesNothing) {
       {{"--part", "1", "--loader", "\\x.efi", "--label", ""},
        1,
        "devpath: --label: the entry needs a name for the boot menu\n"},
-      {{"--part", "1", "--loader", "\\x.efi", "--label", "a\xFF"},
-       1,
-       "devpath: --label: byte 1 is not valid UTF-8\n"},
+      {{"--part", "1", "--loader", "\\x.efi", "--label", "a\xFF"}, 1, "devpath: --label: byte 1 is not valid UTF-8\n"},
       {{"--part", "1", "--loader", "\\x.efi", "--label", "a\nb"},
        1,
        "devpath: --label: a\\nb: control characters do not belong in a boot menu\n"},
@@ -385,7 +383,10 @@ TEST_F(BootWriteFolder, OrderNextAndTimeout) {
   const CommandCase Cases[] = {
       {{"order", "3,0,1"}, 0, "devpath: wrote BootOrder", "BootOrder: 0003,0000,0001\n"},
       {{"order", "0003"}, 0, "devpath: wrote BootOrder", "BootOrder: 0003\n"},
-      {{"order", "1,7,8"}, 1, "devpath: order: no Boot0007, Boot0008 entry (--force writes the order all the same)", ""},
+      {{"order", "1,7,8"},
+       1,
+       "devpath: order: no Boot0007, Boot0008 entry (--force writes the order all the same)",
+       ""},
       {{"order", "1,0,1"}, 1, "devpath: order: 0001 is listed twice", ""},
       {{"order", "1,1", "--force"}, 1, "devpath: order: 0001 is listed twice", ""},
       {{"order", "1,,0"}, 1, "devpath: order: \"\" is not a boot number (one to four hex digits)", ""},
@@ -394,10 +395,7 @@ TEST_F(BootWriteFolder, OrderNextAndTimeout) {
       {{"next", "0"}, 0, "devpath: wrote BootNext", "BootNext: 0000\n"},
       {{"next", "7"}, 1, "devpath: next: no Boot0007 entry (--force writes BootNext all the same)", ""},
       {{"next", "7", "--force"}, 0, "devpath: wrote BootNext", "BootNext: 0007\n"},
-      {{"next", "xyz"},
-       2,
-       "Run 'devpath boot --help' for usage.",
-       ""},
+      {{"next", "xyz"}, 2, "Run 'devpath boot --help' for usage.", ""},
       {{"next", "--clear"}, 0, "devpath: deleted BootNext", ""},
       {{"timeout", "0"}, 0, "devpath: wrote Timeout", "Timeout: 0 seconds\n"},
       {{"timeout", "65535"}, 0, "devpath: wrote Timeout", "Timeout: 65535 (wait for a key)\n"},
@@ -464,14 +462,16 @@ TEST_F(BootWriteFolder, DryRunShowsEachVariableAndWritesNothing) {
            " (replacing 10 bytes)\n  hex: 0700000000000300\n  attributes: 0x00000007\n  0000,0003\n"
            "delete " +
            FileName("BootNext") + " (now 6 bytes)\n  hex: 070000000100\n  attributes: 0x00000007\n  0001\n" +
-           "delete " + FileName("Boot0001") + " (now 114 bytes)\n  hex: " +
-           BytesToHex(FirstEntryFile(1, {0x41, 0x00}).data(), 114) + "\n"},
+           "delete " + FileName("Boot0001") +
+           " (now 114 bytes)\n  hex: " + BytesToHex(FirstEntryFile(1, {0x41, 0x00}).data(), 114) + "\n"},
       {{"timeout", "10"},
-       "write " + FileName("Timeout") + " (replacing 6 bytes)\n  hex: 070000000A00\n  attributes: 0x00000007\n"
-                                        "  10 seconds\n"},
+       "write " + FileName("Timeout") +
+           " (replacing 6 bytes)\n  hex: 070000000A00\n  attributes: 0x00000007\n"
+           "  10 seconds\n"},
       {{"next", "3"},
-       "write " + FileName("BootNext") + " (replacing 6 bytes)\n  hex: 070000000300\n  attributes: 0x00000007\n"
-                                         "  0003\n"},
+       "write " + FileName("BootNext") +
+           " (replacing 6 bytes)\n  hex: 070000000300\n  attributes: 0x00000007\n"
+           "  0003\n"},
       {{"disable", "0"}, "write " + FileName("Boot0000") + " (replacing 112 bytes)\n  hex: 0700000000000000"},
       {{"add", "--disk", "GPT", "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI", "--label", "First"},
        "write " + FileName("Boot0002") + " (new)\n  hex: 07000000010000005A00"},
@@ -489,13 +489,12 @@ TEST_F(BootWriteFolder, DryRunShowsEachVariableAndWritesNothing) {
     EXPECT_EQ(Snapshot(Vars), Before) << Args[0];
   }
   // The decoded entries beside their hex.
-  ToolResult Add = Boot({"add", "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI", "--label",
-                         "First", "--dry-run"});
+  ToolResult Add = Boot(
+      {"add", "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI", "--label", "First", "--dry-run"});
   EXPECT_NE(Add.Out.find(std::string("\n  Boot0002* First\tactive, category boot\t") + FirstPath + "\n"),
             std::string::npos)
       << Add.Out;
-  EXPECT_NE(Add.Out.find("write " + FileName("BootOrder") +
-                         " (replacing 10 bytes)\n  hex: 070000000200010000000300"),
+  EXPECT_NE(Add.Out.find("write " + FileName("BootOrder") + " (replacing 10 bytes)\n  hex: 070000000200010000000300"),
             std::string::npos)
       << Add.Out;
   EXPECT_FALSE(std::filesystem::exists(Backups));
@@ -567,8 +566,8 @@ TEST_F(BootWriteFolder, LinksAndOtherFilesAreNeverWrittenThrough) {
   Before = Snapshot(Vars);
   ToolResult Result = Add("New");
   EXPECT_EQ(Result.Exit, 1);
-  EXPECT_EQ(Result.Err, "devpath: " + Vars + "/" + FileName("BootOrder") +
-                            ": a symbolic link, not a regular file: not changed\n");
+  EXPECT_EQ(Result.Err,
+            "devpath: " + Vars + "/" + FileName("BootOrder") + ": a symbolic link, not a regular file: not changed\n");
   ToolResult Order = Boot({"order", "0"});
   EXPECT_EQ(Order.Exit, 1);
   EXPECT_EQ(Order.ErrLines(), (std::vector<std::string>{"devpath: " + Vars + "/" + FileName("BootOrder") +
@@ -602,11 +601,10 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   ApplyReport Report = ApplyPlan(Vars, Plan, Settings);
   EXPECT_FALSE(Report.Ok);
   EXPECT_EQ(Report.Messages,
-            (std::vector<std::string>{
-                "backup of the variables before the change: " + BackupFolder(1),
-                "BootOrder: " + Order + ": Is a directory",
-                "done: wrote Boot0002; not done: write BootOrder; devpath boot restore " + BackupFolder(1) +
-                    " puts back the variables as they were"}));
+            (std::vector<std::string>{"backup of the variables before the change: " + BackupFolder(1),
+                                      "BootOrder: " + Order + ": Is a directory",
+                                      "done: wrote Boot0002; not done: write BootOrder; devpath boot restore " +
+                                          BackupFolder(1) + " puts back the variables as they were"}));
   EXPECT_EQ(Variable("Boot0002"), Bytes(FirstEntryFile(1, {})));
 
   // rm: BootOrder is written, then BootNext cannot be deleted; the entry stays.
@@ -625,9 +623,10 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   Report = ApplyPlan(Vars, Remove, Settings);
   EXPECT_FALSE(Report.Ok);
   ASSERT_EQ(Report.Messages.size(), 3u);
-  EXPECT_EQ(Report.Messages[2], "done: wrote BootOrder; not done: delete BootNext, delete Boot0001; "
-                                "devpath boot restore " +
-                                    BackupFolder(2) + " puts back the variables as they were");
+  EXPECT_EQ(Report.Messages[2],
+            "done: wrote BootOrder; not done: delete BootNext, delete Boot0001; "
+            "devpath boot restore " +
+                BackupFolder(2) + " puts back the variables as they were");
   EXPECT_EQ(Variable("BootOrder"), Bytes(Le({0x0, 0x3})));
   EXPECT_EQ(Variable("Boot0001"), Before[FileName("Boot0001")]);
 
