@@ -773,10 +773,14 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   } else {
     Made = MakeTimeFolder(Root, &Report.BackupFolder, &Error);
   }
+  std::vector<std::string> Saved;
   for (size_t I = 0; Made && I < Steps.size(); I++) {
     const Step& One = Steps[I];
-    std::string Saved = Report.BackupFolder + "/" + FileName(One.Change->Name) + (One.Now.Present ? "" : AbsentSuffix);
-    Made = WriteNewFile(Saved, One.Now.Present ? One.Now.File : std::vector<uint8_t>(), &Error);
+    std::string Copy = Report.BackupFolder + "/" + FileName(One.Change->Name) + (One.Now.Present ? "" : AbsentSuffix);
+    Made = WriteNewFile(Copy, One.Now.Present ? One.Now.File : std::vector<uint8_t>(), &Error);
+    if (Made) {
+      Saved.push_back(Copy);
+    }
   }
   if (Made) {
     int Folder = open(Report.BackupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -789,6 +793,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
     }
   }
   if (!Made) {
+    // A backup in part would restore a mix of two moments: it goes.
+    for (const std::string& Copy : Saved) {
+      unlink(Copy.c_str());
+    }
     Report.Messages.push_back("backup: " + Error);
     Report.Messages.push_back("nothing was changed");
     return Report;

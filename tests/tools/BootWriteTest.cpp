@@ -135,6 +135,23 @@ std::map<std::string, std::string> Snapshot(const std::string& Folder) {
 
 std::string Bytes(const std::vector<uint8_t>& Data) { return std::string(Data.begin(), Data.end()); }
 
+// An environment variable set (or, with nullptr, unset) for the tool runs of a scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* Name, const char* Value) : Name(Name) {
+    const char* Old = std::getenv(Name);
+    Had = Old != nullptr;
+    Saved = Had ? Old : "";
+    Value == nullptr ? unsetenv(Name) : setenv(Name, Value, 1);
+  }
+  ~ScopedEnvironment() { Had ? setenv(Name, Saved.c_str(), 1) : unsetenv(Name); }
+
+ private:
+  const char* Name;
+  bool Had = false;
+  std::string Saved;
+};
+
 // A folder of variables with its disk images and a place for backups.
 class BootWrite : public PoolTest {
  protected:
@@ -236,6 +253,19 @@ TEST_F(BootWrite, AddReadsEachKindOfDisk) {
       {{"--disk", Mbr, "--part", "1"}, "HD(1,MBR,0x12345678,0x800,0x1000)/\\EFI\\TEST\\FIRST.EFI"},
       {{"--disk", Large, "--part", "1", "--sector-size", "4096"}, FirstPath},
   };
+  // A bad primary header: the backup is read, and the tool says so.
+  std::string Damaged = Work.Path() + "/damaged.img";
+  WriteGptImage(Damaged, 512);
+  {
+    std::fstream Disk(Damaged, std::ios::in | std::ios::out | std::ios::binary);
+    Disk.seekp(512 + 16);
+    Disk.put('\x5A');
+  }
+  ToolResult Backup = Boot(
+      {"add", "--disk", Damaged, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI", "--label", "X", "--dry-run"});
+  EXPECT_EQ(Backup.Exit, 0) << Backup.Err;
+  EXPECT_EQ(Backup.ErrLines()[0].rfind("devpath: note: the primary GPT header at LBA 1 is bad: ", 0), 0u) << Backup.Err;
+  EXPECT_NE(Backup.Out.find(FirstPath), std::string::npos) << Backup.Out;
   for (const auto& Case : Cases) {
     std::vector<std::string> Args = {"add", "--loader", "\\EFI\\TEST\\FIRST.EFI", "--label", "X", "--dry-run"};
     Args.insert(Args.end(), Case.Disk.begin(), Case.Disk.end());
@@ -537,16 +567,38 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   EXPECT_EQ(Snapshot(Vars), Before);
 }
 
+// A backup folder is never written over: a command that finds its variable's file
+// there changes nothing, and leaves no backup in part beside the old one.
+TEST_F(BootWriteFolder, ABackupThatCannotBeMadeStopsTheCommand) {
+  ASSERT_EQ(mkdir(Backups.c_str(), 0700), 0);
+  std::string Old = Backups + "/old";
+  ASSERT_EQ(mkdir(Old.c_str(), 0700), 0);
+  std::ofstream(Old + "/" + FileName("BootNext")) << "old";
+  ToolResult Result = RunTool({"boot", "rm", "1", "--efivars", Vars, "--backup", Old});
+  EXPECT_EQ(Result.Exit, 1);
+  EXPECT_EQ(Result.ErrLines(),
+            (std::vector<std::string>{"devpath: backup: " + Old + "/" + FileName("BootNext") + ": File exists",
+                                      "devpath: nothing was changed"}));
+  EXPECT_EQ(Snapshot(Old), (std::map<std::string, std::string>{{FileName("BootNext"), "old"}}));
+  EXPECT_EQ(Snapshot(Vars), Before);
+  // No home for the default folder: nothing is changed either.
+  ScopedEnvironment NoHome("HOME", nullptr);
+  ScopedEnvironment NoState("XDG_STATE_HOME", "relative/state");
+  ToolResult Homeless = RunTool({"boot", "timeout", "1", "--efivars", Vars});
+  EXPECT_EQ(Homeless.Exit, 1);
+  EXPECT_EQ(Homeless.ErrLines(),
+            (std::vector<std::string>{"devpath: backup: no folder for the backup: HOME and XDG_STATE_HOME are unset "
+                                      "or relative; give --backup DIR",
+                                      "devpath: nothing was changed"}));
+  EXPECT_EQ(Snapshot(Vars), Before);
+}
+
 TEST_F(BootWriteFolder, TheDefaultBackupFolderIsUnderTheStateHome) {
   TempDir State;
-  const char* Saved = std::getenv("XDG_STATE_HOME");
-  std::string Old = Saved == nullptr ? "" : Saved;
-  setenv("XDG_STATE_HOME", State.Path().c_str(), 1);
-  ToolResult Result = Boot({"timeout", "3"}, false);
-  if (Saved == nullptr) {
-    unsetenv("XDG_STATE_HOME");
-  } else {
-    setenv("XDG_STATE_HOME", Old.c_str(), 1);
+  ToolResult Result;
+  {
+    ScopedEnvironment Home("XDG_STATE_HOME", State.Path().c_str());
+    Result = Boot({"timeout", "3"}, false);
   }
   ASSERT_EQ(Result.Exit, 0) << Result.Err;
   const std::string Prefix = "devpath: backup of the variables before the change: " + State.Path() + "/devpath/backup/";
