@@ -326,6 +326,9 @@ TEST_F(BootWrite, AddRefusesBadInputAndWritesNothing) {
        1,
        "devpath: --data-hex: odd number of hex digits (3): each byte takes two\n"},
       {{"--part", "2", "--loader", "\\x.efi", "--label", "X"}, 1, ""},
+      {{"--part", "/dev/nosuchp1", "--loader", "\\x.efi", "--label", "X"},
+       2,
+       "devpath: boot add: give --disk DISK --part N, or --part DEVICE alone\nRun 'devpath boot --help' for usage.\n"},
       {{"--part", "x", "--loader", "\\x.efi", "--label", "X"},
        2,
        "devpath: --part: a partition number from 1, or a partition device such as /dev/nvme0n1p1\n"
@@ -357,6 +360,10 @@ TEST_F(BootWrite, AddRefusesBadInputAndWritesNothing) {
     }
     EXPECT_EQ(Result.Out, "");
   }
+  // A partition device is looked up in /sys/class/block.
+  ToolResult Device = Boot({"add", "--part", "/dev/nosuchp1", "--loader", "\\x.efi", "--label", "X"});
+  EXPECT_EQ(Device.Exit, 1);
+  EXPECT_EQ(Device.Err, "devpath: /dev/nosuchp1: no block device nosuchp1 in /sys/class/block\n");
   EXPECT_TRUE(Snapshot(Vars).empty());
   EXPECT_TRUE(Snapshot(Backups).empty());
 }
