@@ -868,6 +868,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenOption(Opts, Command.Takes, true)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
   }
+  if (Opts.HaveBackup && Opts.Backup.empty()) {
+    return Usage("--backup needs a folder", "boot");
+  }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
   if (!Plan.Ok) {
@@ -884,9 +887,6 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   Settings.Backup = Opts.Backup;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
-  if (Opts.HaveBackup && Opts.Backup.empty()) {
-    return Usage("--backup needs a folder", "boot");
-  }
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
   WriteOut(Report.Out);
   for (const std::string& Message : Report.Messages) {
