@@ -95,8 +95,8 @@ bool Fetch(const DiskBytes& Disk, uint64_t Offset, uint64_t Count, const std::st
            std::string* Error) {
   uint64_t End;
   if (__builtin_add_overflow(Offset, Count, &End) || End > Disk.Size()) {
-    *Error = "truncated: " + What + " needs bytes " + Dec(Offset) + " to " + (Count ? Dec(Offset + Count - 1) : Dec(Offset)) +
-             " of a disk of " + Dec(Disk.Size()) + " bytes";
+    *Error = "truncated: " + What + " needs bytes " + Dec(Offset) + " to " +
+             (Count ? Dec(Offset + Count - 1) : Dec(Offset)) + " of a disk of " + Dec(Disk.Size()) + " bytes";
     return false;
   }
   Out->assign((size_t)Count, 0);
@@ -179,6 +179,18 @@ std::string ReadGptHeader(const DiskBytes& Disk, uint64_t Lba, uint32_t SectorSi
   if (!Fetch(Disk, ArrayOffset, ArrayBytes, "its entry array", &Header->Entries, &Error)) {
     return Error;
   }
+  // The array fits in the disk, so its last LBA does not overflow.
+  uint64_t ArraySectors = (ArrayBytes + SectorSize - 1) / SectorSize;
+  std::string Usable = "its usable LBAs " + Dec(Header->FirstUsable) + " to " + Dec(Header->LastUsable);
+  if (Header->FirstUsable == 0) {
+    return Usable + " take in LBA 0";
+  }
+  if (Header->FirstUsable <= Lba && Lba <= Header->LastUsable) {
+    return Usable + " take in its own LBA " + Dec(Lba);
+  }
+  if (ArraySectors != 0 && EntryLba <= Header->LastUsable && EntryLba + ArraySectors - 1 >= Header->FirstUsable) {
+    return Usable + " overlap its entry array at LBAs " + Dec(EntryLba) + " to " + Dec(EntryLba + ArraySectors - 1);
+  }
   uint32_t StoredEntries = Le32(Sector.data() + EntryCrcAt);
   uint32_t ComputedEntries = Crc32(Header->Entries.data(), Header->Entries.size());
   if (StoredEntries != ComputedEntries) {
@@ -192,8 +204,8 @@ bool WithinDisk(const DiskBytes& Disk, uint32_t SectorSize, uint32_t Number, uin
                 std::string* Error) {
   uint64_t Sectors = Disk.Size() / SectorSize;
   if (Last >= Sectors) {
-    *Error = "partition " + Dec(Number) + " is cut off: its LBAs " + Dec(Start) + " to " + Dec(Last) + " end past the disk's " +
-             Dec(Sectors) + " sectors, a truncated image or a corrupt table";
+    *Error = "partition " + Dec(Number) + " is cut off: its LBAs " + Dec(Start) + " to " + Dec(Last) +
+             " end past the disk's " + Dec(Sectors) + " sectors, a truncated image or a corrupt table";
     return false;
   }
   return true;
@@ -206,8 +218,8 @@ void ReadMbr(const DiskBytes& Disk, const std::vector<uint8_t>& Mbr, uint32_t Nu
     if (Flag != 0x00 && Flag != 0x80) {
       char Text[8];
       std::snprintf(Text, sizeof(Text), "0x%02X", Flag);
-      Result->Error = "not a partition table: MBR entry " + Dec(I + 1) + " has boot flag " + Text +
-                      ", not 0x00 or 0x80";
+      Result->Error =
+          "not a partition table: MBR entry " + Dec(I + 1) + " has boot flag " + Text + ", not 0x00 or 0x80";
       return;
     }
   }
@@ -269,7 +281,8 @@ void ReadGpt(const DiskBytes& Disk, uint32_t Number, Partition* Result) {
   std::string Primary = ReadGptHeader(Disk, 1, SectorSize, true, &Header);
   if (!Primary.empty()) {
     if (LastLba < 2) {
-      Result->Error = "corrupt GPT: the primary header at LBA 1 is bad: " + Primary + "; the disk has no room for a backup";
+      Result->Error =
+          "corrupt GPT: the primary header at LBA 1 is bad: " + Primary + "; the disk has no room for a backup";
       return;
     }
     std::string Backup = ReadGptHeader(Disk, LastLba, SectorSize, true, &Header);
@@ -301,8 +314,8 @@ void ReadGpt(const DiskBytes& Disk, uint32_t Number, Partition* Result) {
   uint64_t Start = Le64(Entry + 32);
   uint64_t Last = Le64(Entry + 40);
   if (Start > Last) {
-    Result->Error = "partition " + Dec(Number) + " is corrupt: it starts at LBA " + Dec(Start) + ", after its end at LBA " +
-                    Dec(Last);
+    Result->Error = "partition " + Dec(Number) + " is corrupt: it starts at LBA " + Dec(Start) +
+                    ", after its end at LBA " + Dec(Last);
     return;
   }
   if (Start < Header.FirstUsable || Last > Header.LastUsable) {
@@ -431,7 +444,8 @@ Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t Secto
     }
   } else if (S_ISBLK(Info.st_mode)) {
     int Logical = 0;
-    if (ioctl(Descriptor, BLKGETSIZE64, &Size) != 0 || (SectorSize == 0 && ioctl(Descriptor, BLKSSZGET, &Logical) != 0)) {
+    if (ioctl(Descriptor, BLKGETSIZE64, &Size) != 0 ||
+        (SectorSize == 0 && ioctl(Descriptor, BLKSSZGET, &Logical) != 0)) {
       Result.Error = Disk + ": cannot tell the block device's size: " + std::strerror(errno);
       close(Descriptor);
       return Result;
@@ -456,7 +470,8 @@ std::string BaseName(const std::string& Path) {
     return "";
   }
   size_t Slash = Path.rfind('/', End);
-  return Path.substr(Slash == std::string::npos ? 0 : Slash + 1, End - (Slash == std::string::npos ? 0 : Slash + 1) + 1);
+  return Path.substr(Slash == std::string::npos ? 0 : Slash + 1,
+                     End - (Slash == std::string::npos ? 0 : Slash + 1) + 1);
 }
 
 std::string RealPath(const std::string& Path) {

@@ -16,11 +16,11 @@ struct Partition {
   std::string Error;               // when not Ok: one line, the disk's name first
   std::vector<std::string> Notes;  // what the user should know, such as a bad primary GPT header
   TableKind Kind = TableKind::Gpt;
-  uint32_t Number = 0;             // 1-based, as the HD node numbers it
-  uint64_t Start = 0;              // first LBA
-  uint64_t Size = 0;               // in sectors
-  uint8_t Signature[16] = {};      // GPT: the unique partition GUID as stored; MBR: the disk signature in 0..3
-  uint32_t SectorSize = 0;         // the sector size used
+  uint32_t Number = 0;         // 1-based, as the HD node numbers it
+  uint64_t Start = 0;          // first LBA
+  uint64_t Size = 0;           // in sectors
+  uint8_t Signature[16] = {};  // GPT: the unique partition GUID as stored; MBR: the disk signature in 0..3
+  uint32_t SectorSize = 0;     // the sector size used
 };
 
 // Sector sizes from 512 to 65536 bytes, powers of two.
@@ -47,7 +47,8 @@ struct PartitionDevice {
   std::string Disk;
   uint32_t Number = 0;
 };
-PartitionDevice ResolvePartitionDevice(const std::string& Device, const std::string& SysClassBlock = "/sys/class/block");
+PartitionDevice ResolvePartitionDevice(const std::string& Device,
+                                       const std::string& SysClassBlock = "/sys/class/block");
 
 // The CRC32 of GPT headers and entry arrays (reflected, polynomial 0xEDB88320), continued
 // from Crc (0 to start).
