@@ -179,6 +179,18 @@ std::string ReadGptHeader(const DiskBytes& Disk, uint64_t Lba, uint32_t SectorSi
   if (!Fetch(Disk, ArrayOffset, ArrayBytes, "its entry array", &Header->Entries, &Error)) {
     return Error;
   }
+  // The array fits in the disk, so its last LBA does not overflow.
+  uint64_t ArraySectors = (ArrayBytes + SectorSize - 1) / SectorSize;
+  std::string Usable = "its usable LBAs " + Dec(Header->FirstUsable) + " to " + Dec(Header->LastUsable);
+  if (Header->FirstUsable == 0) {
+    return Usable + " take in LBA 0";
+  }
+  if (Header->FirstUsable <= Lba && Lba <= Header->LastUsable) {
+    return Usable + " take in its own LBA " + Dec(Lba);
+  }
+  if (ArraySectors != 0 && EntryLba <= Header->LastUsable && EntryLba + ArraySectors - 1 >= Header->FirstUsable) {
+    return Usable + " overlap its entry array at LBAs " + Dec(EntryLba) + " to " + Dec(EntryLba + ArraySectors - 1);
+  }
   uint32_t StoredEntries = Le32(Sector.data() + EntryCrcAt);
   uint32_t ComputedEntries = Crc32(Header->Entries.data(), Header->Entries.size());
   if (StoredEntries != ComputedEntries) {
