@@ -9,15 +9,48 @@
 #include "devicepath/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "platform/HostBootServices.h"
+#include "tests/support/DiskImages.h"
 
 static void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
   std::ofstream Out(Path, std::ios::binary);
   Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
 }
 
+// The partition target's seeds: its two header bytes (number, sector-size choice), then
+// small disks of each kind with entry arrays of four entries.
+static void WritePartitionSeeds(const std::string& Dir) {
+  using namespace diskimages;
+  struct Seed {
+    const char* Name;
+    uint8_t Number;
+    uint8_t SectorShift;
+    std::vector<uint8_t> Disk;
+  };
+  std::vector<uint8_t> BackupOnly = GptDisk({512, 16, 128, 4, {{2, 3, 12}}});
+  std::memset(&BackupOnly[512], 0, 512);
+  std::vector<uint8_t> Wide = GptDisk({512, 16, 256, 4, {{4, 5, 10}}});
+  const Seed Seeds[] = {
+      {"gpt-512", 1, 0, GptDisk({512, 16, 128, 4, {{1, 3, 10}, {2, 11, 13}}})},
+      {"gpt-4096", 2, 3, GptDisk({4096, 8, 128, 4, {{1, 3, 4}, {2, 5, 5}}})},
+      {"gpt-256-byte-entries", 4, 0, Wide},
+      {"gpt-backup-only", 2, 0, BackupOnly},
+      {"mbr", 2, 0, MbrDisk(0x12345678, {{0x83, 1, 4}, {0x0C, 5, 10}}, 16)},
+  };
+  for (const Seed& S : Seeds) {
+    std::vector<uint8_t> Bytes{S.Number, S.SectorShift};
+    Bytes.insert(Bytes.end(), S.Disk.begin(), S.Disk.end());
+    WriteFile(Dir + "/partitions/seed-" + S.Name, Bytes);
+  }
+  std::printf("%zu partition seeds\n", sizeof(Seeds) / sizeof(Seeds[0]));
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--partitions") == 0) {
+    WritePartitionSeeds(argv[2]);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_seeds NODES.txt CORPUS-DIR\n");
+    std::fprintf(stderr, "usage: make_seeds NODES.txt CORPUS-DIR\n       make_seeds --partitions CORPUS-DIR\n");
     return 2;
   }
   HostInstallBootServices();
