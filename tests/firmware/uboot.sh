@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # U-Boot for QEMU x86-64, booted and typed at: sourced by the firmware check's scripts.
 # One machine at a time, in CONSOLE, QEMU_PID and DEADLINE.
 UBOOT_ROM=/usr/lib/u-boot/qemu-x86_64/u-boot.rom
