@@ -635,6 +635,17 @@ const char* KindName(VariableKind Kind) {
 
 }  // namespace
 
+VariableKind VariableKindOfName(const std::string& Name) {
+  size_t OptionKind;
+  uint16_t Number;
+  bool Upper = false;
+  return LoadOptionName(Name, &OptionKind, &Number, &Upper) && Upper ? VariableKind::LoadOption
+         : IsOneOf(Name, DevicePathVariables)                        ? VariableKind::DevicePath
+         : IsOneOf(Name, NumberVariables)                            ? VariableKind::Number
+         : IsOneOf(Name, NumberListVariables)                        ? VariableKind::NumberList
+                                                                     : VariableKind::FromName;
+}
+
 VariableView ReadVariable(const std::string& NameOrPath, const std::string& Directory, VariableKind Kind,
                           const PathStyle& Style) {
   VariableView View;
@@ -653,15 +664,8 @@ VariableView ReadVariable(const std::string& NameOrPath, const std::string& Dire
   if (!SplitFileName(FileName, &View.Name, &Guid)) {
     View.Name = FileName;
   }
-  size_t OptionKind;
-  uint16_t Number;
-  bool Upper = false;
   if (Kind == VariableKind::FromName) {
-    Kind = LoadOptionName(View.Name, &OptionKind, &Number, &Upper) && Upper ? VariableKind::LoadOption
-           : IsOneOf(View.Name, DevicePathVariables)                        ? VariableKind::DevicePath
-           : IsOneOf(View.Name, NumberVariables)                            ? VariableKind::Number
-           : IsOneOf(View.Name, NumberListVariables)                        ? VariableKind::NumberList
-                                                                            : VariableKind::FromName;
+    Kind = VariableKindOfName(View.Name);
   }
   View.Kind = Kind;
   if (Kind == VariableKind::FromName) {
@@ -676,40 +680,47 @@ VariableView ReadVariable(const std::string& NameOrPath, const std::string& Dire
     View.Error = File.Error;
     return View;
   }
-  View.VariableAttributes = File.Attributes;
+  return DecodeVariable(View.Name, Kind, File.Attributes, File.Data, Style);
+}
+
+VariableView DecodeVariable(const std::string& Name, VariableKind Kind, uint32_t Attributes,
+                            const std::vector<uint8_t>& Data, const PathStyle& Style) {
+  VariableView View;
+  View.Name = Name;
+  View.Kind = Kind;
+  View.VariableAttributes = Attributes;
   switch (Kind) {
     case VariableKind::LoadOption:
-      View.Option = DecodeLoadOption(View.Name, File.Data, Style);
+      View.Option = DecodeLoadOption(View.Name, Data, Style);
       View.Ok = View.Option.Ok;
       View.Error = View.Option.Error;
       break;
     case VariableKind::DevicePath: {
       uint64_t Size = 0;
       PathReport Report = {};
-      if (EFI_ERROR(
-              DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)File.Data.data(), File.Data.size(), &Size, &Report))) {
-        View.Error = DescribeBinaryFault(Report, File.Data.data(), File.Data.size());
+      if (EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Data.data(), Data.size(), &Size, &Report))) {
+        View.Error = DescribeBinaryFault(Report, Data.data(), Data.size());
         break;
       }
-      if (Size != File.Data.size()) {
+      if (Size != Data.size()) {
         View.Error = Format("offset %llu: %llu bytes after the end node", (unsigned long long)Size,
-                            (unsigned long long)(File.Data.size() - Size));
+                            (unsigned long long)(Data.size() - Size));
         break;
       }
-      View.Paths.push_back(ViewOfPath(File.Data.data(), Size, Style, &View.Error));
+      View.Paths.push_back(ViewOfPath(Data.data(), Size, Style, &View.Error));
       View.Ok = View.Error.empty();
       break;
     }
     default: {
       bool List = Kind == VariableKind::NumberList;
       View.Numbers.Present = true;
-      if (List ? File.Data.size() % 2 != 0 : File.Data.size() != 2) {
-        View.Error = std::to_string(File.Data.size()) +
+      if (List ? Data.size() % 2 != 0 : Data.size() != 2) {
+        View.Error = std::to_string(Data.size()) +
                      (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
         break;
       }
-      for (size_t I = 0; I < File.Data.size(); I += 2) {
-        View.Numbers.Values.push_back(ReadLe16(&File.Data[I]));
+      for (size_t I = 0; I < Data.size(); I += 2) {
+        View.Numbers.Values.push_back(ReadLe16(&Data[I]));
       }
       View.Ok = true;
       break;
@@ -719,15 +730,20 @@ VariableView ReadVariable(const std::string& NameOrPath, const std::string& Dire
 }
 
 std::string VariableText(const VariableView& View) {
+  // A view that failed holds what could be read, perhaps nothing: its error says why.
+  std::string Failed = View.Ok ? "" : "error: " + EscapeForTerminal(View.Error);
   switch (View.Kind) {
     case VariableKind::LoadOption:
       return EntryText(View.Option) + "\n";
     case VariableKind::DevicePath:
-      return EscapeForTerminal(View.Paths.empty() ? "" : View.Paths[0].Text) + "\n";
+      return (View.Paths.empty() ? Failed : EscapeForTerminal(View.Paths[0].Text)) + "\n";
     case VariableKind::Number:
+      if (View.Numbers.Values.empty()) {
+        return Failed + "\n";
+      }
       return (View.Name == "Timeout" ? TimeoutText(View.Numbers.Values[0]) : Hex4(View.Numbers.Values[0])) + "\n";
     default:
-      return NumberListText(View.Numbers) + "\n";
+      return (View.Ok ? NumberListText(View.Numbers) : Failed) + "\n";
   }
 }
 
@@ -739,12 +755,16 @@ std::string VariableJson(const VariableView& View) {
       Out += ",\n  \"loadOption\": " + EntryJson(View.Option, "  ").substr(2);
       break;
     case VariableKind::DevicePath:
-      Out += ",\n  \"devicePath\": " + JsonString(View.Paths[0].Text) +
-             ",\n  \"devicePathHex\": " + JsonString(View.Paths[0].Hex);
+      if (!View.Paths.empty()) {
+        Out += ",\n  \"devicePath\": " + JsonString(View.Paths[0].Text) +
+               ",\n  \"devicePathHex\": " + JsonString(View.Paths[0].Hex);
+      }
       break;
     case VariableKind::Number:
-      Out += ",\n  \"value\": " + (View.Name == "Timeout" ? std::to_string(View.Numbers.Values[0])
-                                                          : JsonString(Hex4(View.Numbers.Values[0])));
+      if (!View.Numbers.Values.empty()) {
+        Out += ",\n  \"value\": " + (View.Name == "Timeout" ? std::to_string(View.Numbers.Values[0])
+                                                            : JsonString(Hex4(View.Numbers.Values[0])));
+      }
       break;
     default:
       Out += ",\n  \"values\": [";
@@ -753,6 +773,9 @@ std::string VariableJson(const VariableView& View) {
       }
       Out += "]";
       break;
+  }
+  if (!View.Ok && View.Kind != VariableKind::LoadOption) {
+    Out += ",\n  \"error\": " + JsonString(View.Error);
   }
   return Out + "\n}\n";
 }

@@ -110,6 +110,12 @@ struct VariableView {
 // file at a path that holds a '/'.
 VariableView ReadVariable(const std::string& NameOrPath, const std::string& Directory, VariableKind Kind,
                           const PathStyle& Style);
+// The variable's data decoded as Kind, which the name has told (not FromName).
+VariableView DecodeVariable(const std::string& Name, VariableKind Kind, uint32_t Attributes,
+                            const std::vector<uint8_t>& Data, const PathStyle& Style = PathStyle());
+// The kind a variable's name tells, or FromName when it tells none.
+VariableKind VariableKindOfName(const std::string& Name);
+// The decoded variable; a view that failed shows what it holds and its error.
 std::string VariableText(const VariableView& View);
 std::string VariableJson(const VariableView& View);
 

@@ -531,4 +531,36 @@ TEST_F(BootDirectory, VarDecodesEachKindOfVariable) {
   EXPECT_NE(File.Out.find("\"devicePathHex\": \"02010C00D041030A00000000"), std::string::npos) << File.Out;
 }
 
+// A view that failed has empty lists: its text and JSON show its error, not a value
+// read from past the end of one.
+TEST_F(BootDirectory, FailedVariablesPrintTheirError) {
+  const struct {
+    const char* Name;
+    VariableKind Kind;
+    std::vector<uint8_t> Data;
+    const char* Text;
+  } Cases[] = {
+      {"BootNext", VariableKind::Number, {0x01}, "error: 1 bytes of data, the number takes 2\n"},
+      {"Timeout", VariableKind::Number, {}, "error: 0 bytes of data, the number takes 2\n"},
+      {"BootOrder", VariableKind::NumberList, {1, 0, 2}, "error: 3 bytes of data, an odd count for 2-byte numbers\n"},
+      {"ConOut",
+       VariableKind::DevicePath,
+       {0x7F, 0xFF},
+       "error: offset 0: node header cut off (2 of its 4 bytes present)\n"},
+  };
+  for (const auto& Case : Cases) {
+    VariableView View = DecodeVariable(Case.Name, Case.Kind, 7, Case.Data);
+    EXPECT_FALSE(View.Ok) << Case.Name;
+    EXPECT_EQ(VariableText(View), Case.Text) << Case.Name;
+    std::string Json = VariableJson(View);
+    EXPECT_TRUE(JsonText(Json).Valid()) << Json;
+    EXPECT_NE(Json.find("\"error\": " + JsonString(View.Error)), std::string::npos) << Json;
+  }
+  // A variable that is not there at all.
+  VariableView Missing = ReadVariable("Timeout", Dir.Path() + "/none", VariableKind::FromName, PathStyle());
+  EXPECT_FALSE(Missing.Ok);
+  EXPECT_EQ(VariableText(Missing), "error: " + Missing.Error + "\n");
+  EXPECT_TRUE(JsonText(VariableJson(Missing)).Valid());
+}
+
 }  // namespace

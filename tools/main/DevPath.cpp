@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 #include "include/devicepath/devicepath.h"
 #include "platform/HostBootServices.h"
 #include "tools/BootEntries.h"
+#include "tools/BootWrite.h"
 #include "tools/Files.h"
 #include "tools/Output.h"
+#include "tools/Partitions.h"
 #include "tools/PathPrint.h"
 #include "tools/PathText.h"
 #include "tools/ToolText.h"
@@ -134,6 +137,7 @@ const char CanonHelp[] =
 const char BootHelp[] =
     "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
     "       devpath boot [--json] [--display-only] [--no-shortcuts] FILE\n"
+    "       devpath boot COMMAND [ARGUMENT] [OPTIONS] [--efivars DIR] [--dry-run] [--backup DIR]\n"
     "\n"
     "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
     "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
@@ -152,7 +156,45 @@ const char BootHelp[] =
     "  --display-only    the shorter display forms of the device paths\n"
     "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
     "  --efivars DIR     read the variables from DIR (default /sys/firmware/efi/efivars)\n"
-    "  --json            the same listing as JSON, each path's hex beside its text\n";
+    "  --json            the same listing as JSON, each path's hex beside its text\n"
+    "\n"
+    "Commands that change the variables (nothing is written without one):\n"
+    "  add --disk DISK --part N --loader '\\EFI\\VENDOR\\LOADER.EFI' --label TEXT\n"
+    "      [--data-text TEXT | --data-hex HEX] [--last] [--inactive] [--sector-size N]\n"
+    "                    a new Boot#### entry, the lowest number that no variable,\n"
+    "                    BootOrder or BootNext uses, for the loader on partition N of\n"
+    "                    DISK (an image file or a block device; GPT or MBR), as\n"
+    "                    HD(N,GPT|MBR,signature,start,size)/\\LOADER; first in\n"
+    "                    BootOrder, or last with --last. --part /dev/nvme0n1p1 names\n"
+    "                    the partition by its device instead. The loader starts with\n"
+    "                    '\\' and uses '\\' between names ('/' is refused). --data-text\n"
+    "                    is written as UTF-16 with a NUL, on GPT and MBR disks alike;\n"
+    "                    --data-hex as the bytes given. --inactive leaves the entry off.\n"
+    "                    The sector size is the device's, 512 for an image file, or\n"
+    "                    --sector-size. The new entry's name is printed.\n"
+    "  rm XXXX           deletes Boot#### after taking it out of BootOrder and BootNext\n"
+    "  order XXXX,YYYY   writes BootOrder; each number must have its entry (--force\n"
+    "                    writes missing ones too) and none may repeat\n"
+    "  next XXXX         writes BootNext, which must name an entry unless --force\n"
+    "  next --clear      deletes BootNext\n"
+    "  timeout SECONDS   writes Timeout, 0 to 65535 (65535: wait for a key)\n"
+    "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
+    "  disable XXXX      clears it\n"
+    "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
+    "                    ones it records as absent before the change\n"
+    "\n"
+    "  --dry-run         print each variable that would be written or deleted, in hex\n"
+    "                    and decoded, and write nothing\n"
+    "  --backup DIR      the backup folder (default $XDG_STATE_HOME/devpath/backup/TIME,\n"
+    "                    $XDG_STATE_HOME being ~/.local/state when unset)\n"
+    "\n"
+    "XXXX is a boot number in hex (1, 0001 or Boot0001). Before anything is changed,\n"
+    "each variable the command changes is copied to the backup folder, which is named\n"
+    "on standard error; one that did not exist is recorded as NAME.absent. An entry is\n"
+    "written before the BootOrder that names it, and BootOrder and BootNext are\n"
+    "changed before an entry is deleted. A failure part-way names what was and was not\n"
+    "done (exit status 1). A new variable's attributes are 7 (non-volatile, boot\n"
+    "service and run-time access); a replaced one keeps its own.\n";
 
 const char VarHelp[] =
     "usage: devpath var [--json] [--as KIND] [--display-only] [--no-shortcuts] [--efivars DIR] NAME|FILE\n"
@@ -191,6 +233,26 @@ struct Options {
   std::string As;
   bool HaveEfivars = false;
   std::string Efivars = "/sys/firmware/efi/efivars";
+  bool DryRun = false;
+  bool HaveBackup = false;
+  std::string Backup;
+  bool HaveDisk = false;
+  std::string Disk;
+  bool HavePart = false;
+  std::string Part;
+  bool HaveSectorSize = false;
+  std::string SectorSize;
+  bool HaveLoader = false;
+  std::string Loader;
+  bool HaveLabel = false;
+  std::string Label;
+  bool HaveDataText = false;
+  std::string DataText;
+  bool HaveDataHex = false;
+  std::string DataHex;
+  bool Last = false;
+  bool Inactive = false;
+  bool Clear = false;
   std::vector<std::string> Operands;
 };
 
@@ -549,6 +611,287 @@ int RunCanon(const Options& Opts) {
   return CanonOne(Opts, &Input) ? ExitOk : ExitRejected;
 }
 
+// The commands that change the variables, each with the options it takes.
+struct BootCommand {
+  const char* Name;
+  BootPlan (*Plan)(const Options&, int* Exit);
+  const char* Takes;  // its options, each followed by a blank
+};
+
+// Which of the boot command's options are given: each name and whether it was.
+struct GivenRow {
+  const char* Name;
+  bool Options::*Given;
+};
+
+const GivenRow BootGivenTable[] = {
+    {"--json", &Options::Json},
+    {"--all", &Options::All},
+    {"--display-only", &Options::DisplayOnly},
+    {"--no-shortcuts", &Options::NoShortcuts},
+    {"--dry-run", &Options::DryRun},
+    {"--backup", &Options::HaveBackup},
+    {"--disk", &Options::HaveDisk},
+    {"--part", &Options::HavePart},
+    {"--sector-size", &Options::HaveSectorSize},
+    {"--loader", &Options::HaveLoader},
+    {"--label", &Options::HaveLabel},
+    {"--data-text", &Options::HaveDataText},
+    {"--data-hex", &Options::HaveDataHex},
+    {"--last", &Options::Last},
+    {"--inactive", &Options::Inactive},
+    {"--force", &Options::Force},
+    {"--clear", &Options::Clear},
+    {nullptr, nullptr},
+};
+
+const char WriteOptionNames[] =
+    "--dry-run --backup --disk --part --sector-size --loader --label --data-text --data-hex --last --inactive "
+    "--force --clear ";
+
+// The first option given among Names (blank-separated, each followed by a blank), or
+// with Outside, the first one given that is not among them.
+const char* GivenOption(const Options& Opts, const char* Names, bool Outside = false) {
+  for (const GivenRow* Row = BootGivenTable; Row->Name != nullptr; Row++) {
+    bool Listed = std::strstr(Names, (std::string(Row->Name) + " ").c_str()) != nullptr;
+    if (Opts.*(Row->Given) && Listed != Outside) {
+      return Row->Name;
+    }
+  }
+  return nullptr;
+}
+
+// The one operand after the command word, a boot number.
+bool NumberOperand(const Options& Opts, const char* Command, uint16_t* Number, int* Exit) {
+  if (Opts.Operands.size() < 2) {
+    *Exit = Usage(std::string("boot ") + Command + ": missing the boot number XXXX", "boot");
+    return false;
+  }
+  if (!ParseBootNumber(Opts.Operands[1], Number)) {
+    *Exit = Usage(std::string("boot ") + Command + ": \"" + Opts.Operands[1] +
+                      "\" is not a boot number (one to four hex digits, or Boot####)",
+                  "boot");
+    return false;
+  }
+  return true;
+}
+
+// The partition of --disk and --part, or of a partition device given as --part.
+bool PartitionTarget(const Options& Opts, HardDriveTarget* Target, int* Exit) {
+  *Exit = ExitRejected;
+  if (!Opts.HavePart) {
+    *Exit = Usage("boot add: --part N (with --disk DISK) or --part DEVICE names the partition", "boot");
+    return false;
+  }
+  uint32_t SectorSize = 0;
+  if (Opts.HaveSectorSize) {
+    char* End = nullptr;
+    errno = 0;
+    unsigned long Value = std::strtoul(Opts.SectorSize.c_str(), &End, 10);
+    bool PowerOfTwo = Value != 0 && (Value & (Value - 1)) == 0;
+    if (Opts.SectorSize.empty() || !std::isdigit((unsigned char)Opts.SectorSize[0]) || *End != 0 || errno != 0 ||
+        !PowerOfTwo || Value < MinSectorSize || Value > MaxSectorSize) {
+      *Exit = Usage("--sector-size: a power of two from 512 to 65536", "boot");
+      return false;
+    }
+    SectorSize = (uint32_t)Value;
+  }
+  std::string Disk = Opts.Disk;
+  uint32_t Number = 0;
+  if (Opts.Part.find('/') != std::string::npos) {
+    if (Opts.HaveDisk) {
+      *Exit = Usage("boot add: give --disk DISK --part N, or --part DEVICE alone", "boot");
+      return false;
+    }
+    PartitionDevice Device = ResolvePartitionDevice(Opts.Part);
+    if (!Device.Ok) {
+      Complain(Device.Error);
+      return false;
+    }
+    Disk = Device.Disk;
+    Number = Device.Number;
+  } else {
+    char* End = nullptr;
+    errno = 0;
+    unsigned long long Value = std::strtoull(Opts.Part.c_str(), &End, 10);
+    if (Opts.Part.empty() || !std::isdigit((unsigned char)Opts.Part[0]) || *End != 0 || errno != 0 || Value == 0 ||
+        Value > 0xFFFFFFFFull) {
+      *Exit = Usage("--part: a partition number from 1, or a partition device such as /dev/nvme0n1p1", "boot");
+      return false;
+    }
+    if (!Opts.HaveDisk) {
+      *Exit = Usage("boot add: --part N needs --disk DISK", "boot");
+      return false;
+    }
+    Number = (uint32_t)Value;
+  }
+  Partition Found = FindPartition(Disk, Number, SectorSize);
+  for (const std::string& Note : Found.Notes) {
+    Complain("note: " + Note);
+  }
+  if (!Found.Ok) {
+    Complain(Found.Error);
+    return false;
+  }
+  Target->Gpt = Found.Kind == TableKind::Gpt;
+  Target->Number = Found.Number;
+  Target->Start = Found.Start;
+  Target->Size = Found.Size;
+  std::memcpy(Target->Signature, Found.Signature, sizeof(Target->Signature));
+  return true;
+}
+
+BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() > 1) {
+    *Exit = Usage("boot add takes no argument, only options", "boot");
+    return BootPlan();
+  }
+  if (!Opts.HaveLoader || !Opts.HaveLabel) {
+    *Exit = Usage(std::string("boot add: missing ") + (Opts.HaveLoader ? "--label TEXT" : "--loader PATH"), "boot");
+    return BootPlan();
+  }
+  if (Opts.HaveDataText && Opts.HaveDataHex) {
+    *Exit = Usage("boot add: give --data-text or --data-hex, not both", "boot");
+    return BootPlan();
+  }
+  AddRequest Request;
+  std::string Error;
+  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error)) {
+    Complain(Error);
+    return BootPlan();
+  }
+  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
+    Complain("--data-hex: " + Error);
+    return BootPlan();
+  }
+  // The inputs that need no disk are checked before the disk is read.
+  std::u16string Loader;
+  if (!LoaderPath(Opts.Loader, &Loader, &Error)) {
+    Complain(Error);
+    return BootPlan();
+  }
+  if (!PartitionTarget(Opts, &Request.Target, Exit)) {
+    return BootPlan();
+  }
+  Request.Loader = Opts.Loader;
+  Request.Label = Opts.Label;
+  Request.Last = Opts.Last;
+  Request.Inactive = Opts.Inactive;
+  return PlanAdd(Opts.Efivars, Request);
+}
+
+BootPlan PlanRemoveCommand(const Options& Opts, int* Exit) {
+  uint16_t Number;
+  return NumberOperand(Opts, "rm", &Number, Exit) ? PlanRemove(Opts.Efivars, Number) : BootPlan();
+}
+
+BootPlan PlanOrderCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() < 2) {
+    *Exit = Usage("boot order: missing the numbers, XXXX,YYYY,...", "boot");
+    return BootPlan();
+  }
+  return PlanOrder(Opts.Efivars, Opts.Operands[1], Opts.Force);
+}
+
+BootPlan PlanNextCommand(const Options& Opts, int* Exit) {
+  if (Opts.Clear) {
+    if (Opts.Operands.size() > 1 || Opts.Force) {
+      *Exit = Usage("boot next --clear takes no number", "boot");
+      return BootPlan();
+    }
+    return PlanNextClear(Opts.Efivars);
+  }
+  uint16_t Number;
+  return NumberOperand(Opts, "next", &Number, Exit) ? PlanNext(Opts.Efivars, Number, Opts.Force) : BootPlan();
+}
+
+BootPlan PlanTimeoutCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() < 2) {
+    *Exit = Usage("boot timeout: missing SECONDS", "boot");
+    return BootPlan();
+  }
+  return PlanTimeout(Opts.Efivars, Opts.Operands[1]);
+}
+
+BootPlan PlanEnableCommand(const Options& Opts, int* Exit) {
+  uint16_t Number;
+  return NumberOperand(Opts, "enable", &Number, Exit) ? PlanActive(Opts.Efivars, Number, true) : BootPlan();
+}
+
+BootPlan PlanDisableCommand(const Options& Opts, int* Exit) {
+  uint16_t Number;
+  return NumberOperand(Opts, "disable", &Number, Exit) ? PlanActive(Opts.Efivars, Number, false) : BootPlan();
+}
+
+BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() < 2) {
+    *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
+    return BootPlan();
+  }
+  return PlanRestore(Opts.Operands[1]);
+}
+
+const BootCommand BootCommandTable[] = {
+    {"add", PlanAddCommand,
+     "--disk --part --sector-size --loader --label --data-text --data-hex --last --inactive --dry-run --backup "},
+    {"rm", PlanRemoveCommand, "--dry-run --backup "},
+    {"order", PlanOrderCommand, "--force --dry-run --backup "},
+    {"next", PlanNextCommand, "--force --clear --dry-run --backup "},
+    {"timeout", PlanTimeoutCommand, "--dry-run --backup "},
+    {"enable", PlanEnableCommand, "--dry-run --backup "},
+    {"disable", PlanDisableCommand, "--dry-run --backup "},
+    {"restore", PlanRestoreCommand, "--dry-run --backup "},
+    {nullptr, nullptr, nullptr},
+};
+
+const BootCommand* FindBootCommand(const std::string& Word) {
+  for (const BootCommand* Row = BootCommandTable; Row->Name != nullptr; Row++) {
+    if (Word == Row->Name) {
+      return Row;
+    }
+  }
+  return nullptr;
+}
+
+std::string Environment(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value == nullptr ? "" : Value;
+}
+
+int RunBootCommand(const Options& Opts, const BootCommand& Command) {
+  if (const char* Option = GivenOption(Opts, Command.Takes, true)) {
+    return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
+  }
+  int Exit = ExitRejected;
+  BootPlan Plan = Command.Plan(Opts, &Exit);
+  if (!Plan.Ok) {
+    if (!Plan.Error.empty()) {
+      Complain(Plan.Error);
+    }
+    return Exit;
+  }
+  for (const std::string& Note : Plan.Notes) {
+    Complain("note: " + Note);
+  }
+  ApplySettings Settings;
+  Settings.DryRun = Opts.DryRun;
+  Settings.Backup = Opts.Backup;
+  Settings.Home = Environment("HOME");
+  Settings.StateHome = Environment("XDG_STATE_HOME");
+  if (Opts.HaveBackup && Opts.Backup.empty()) {
+    return Usage("--backup needs a folder", "boot");
+  }
+  ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
+  WriteOut(Report.Out);
+  for (const std::string& Message : Report.Messages) {
+    Complain(Message);
+  }
+  if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
+    WriteOut(Plan.NewEntry + "\n");
+  }
+  return Report.Ok ? ExitOk : ExitRejected;
+}
+
 PathStyle StyleOf(const Options& Opts) {
   PathStyle Style;
   Style.DisplayOnly = Opts.DisplayOnly;
@@ -557,6 +900,18 @@ PathStyle StyleOf(const Options& Opts) {
 }
 
 int RunBoot(const Options& Opts) {
+  if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
+    return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
+  }
+  if (const char* Option = GivenOption(Opts, WriteOptionNames)) {
+    return Usage(std::string(Option) +
+                     " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
+                     "disable, restore)",
+                 "boot");
+  }
+  if (Opts.Operands.size() > 1) {
+    return Usage("too many arguments for boot", "boot");
+  }
   if (!Opts.Operands.empty()) {
     if (Opts.HaveEfivars || Opts.All) {
       return Usage(std::string("give either ") + (Opts.All ? "--all" : "--efivars DIR") + " or FILE, not both", "boot");
@@ -660,6 +1015,19 @@ const OptionRow BootOptions[] = {
     {"--display-only", &Options::DisplayOnly, nullptr, nullptr},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr},
     {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars},
+    {"--dry-run", &Options::DryRun, nullptr, nullptr},
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup},
+    {"--disk", nullptr, &Options::Disk, &Options::HaveDisk},
+    {"--part", nullptr, &Options::Part, &Options::HavePart},
+    {"--sector-size", nullptr, &Options::SectorSize, &Options::HaveSectorSize},
+    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader},
+    {"--label", nullptr, &Options::Label, &Options::HaveLabel},
+    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText},
+    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex},
+    {"--last", &Options::Last, nullptr, nullptr},
+    {"--inactive", &Options::Inactive, nullptr, nullptr},
+    {"--force", &Options::Force, nullptr, nullptr},
+    {"--clear", &Options::Clear, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -677,7 +1045,7 @@ const CommandRow CommandTable[] = {
     {"print", PrintHelp, RunPrint, PrintCommandOptions, 1},
     {"explain", ExplainHelp, RunExplain, ExplainOptions, 1},
     {"canon", CanonHelp, RunCanon, CanonOptions, 1},
-    {"boot", BootHelp, RunBoot, BootOptions, 1},
+    {"boot", BootHelp, RunBoot, BootOptions, 2},
     {"var", VarHelp, RunVar, VarOptions, 1},
     {nullptr, nullptr, nullptr, nullptr, 0},
 };

@@ -1,0 +1,832 @@
+// Changing the boot variables of an efivarfs folder, with a backup of each before.
+#include "tools/BootWrite.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "devicepath/Node.h"
+#include "devicepath/NodeLayouts.h"
+#include "tools/BootEntries.h"
+#include "tools/Files.h"
+#include "tools/ToolText.h"
+
+namespace {
+
+// The magic number statfs gives for efivarfs.
+constexpr long EfivarfsMagic = 0xde5e81e4;
+constexpr uint32_t LoadOptionActive = 0x1;
+// What firmware keeps for a variable is small; a bigger file is not a boot variable.
+constexpr size_t MaxVariableFile = 1 << 20;
+// An entry bigger than this would not fit the firmware's variable store.
+constexpr size_t MaxLoadOption = 65536;
+constexpr uint8_t PartitionFormatMbr = 1;
+constexpr uint8_t PartitionFormatGpt = 2;
+constexpr uint8_t SignatureTypeMbr = 1;
+constexpr uint8_t SignatureTypeGuid = 2;
+
+void PutLe(std::vector<uint8_t>* Out, uint64_t Value, size_t Bytes) {
+  for (size_t I = 0; I < Bytes; I++) {
+    Out->push_back((uint8_t)(Value >> (8 * I)));
+  }
+}
+
+void PutLe(uint8_t* Out, uint64_t Value, size_t Bytes) {
+  for (size_t I = 0; I < Bytes; I++) {
+    Out[I] = (uint8_t)(Value >> (8 * I));
+  }
+}
+
+uint32_t ReadLe32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
+
+void PutUtf16(std::vector<uint8_t>* Out, const std::u16string& Text) {
+  for (char16_t C : Text) {
+    PutLe(Out, C, 2);
+  }
+  PutLe(Out, 0, 2);
+}
+
+std::string FileName(const std::string& Name) { return Name + "-" + GlobalVariableGuidText; }
+std::string PathOf(const std::string& Directory, const std::string& Name) { return Directory + "/" + FileName(Name); }
+
+// A variable's file as it is now: absent, or its bytes; anything but a regular file is
+// an error, a symbolic link above all, which could send a write anywhere.
+struct Current {
+  bool Present = false;
+  std::string Error;
+  std::vector<uint8_t> File;
+};
+
+Current ReadCurrent(const std::string& Path) {
+  Current Now;
+  struct stat Info;
+  if (lstat(Path.c_str(), &Info) != 0) {
+    if (errno != ENOENT) {
+      Now.Error = Path + ": " + std::strerror(errno);
+    }
+    return Now;
+  }
+  Now.Present = true;
+  if (!S_ISREG(Info.st_mode)) {
+    Now.Error = Path + ": " + FileKind(Path) + ", not a regular file: not changed";
+    return Now;
+  }
+  std::string Raw;
+  if (!ReadRegularFile(Path, MaxVariableFile, Links::Refuse, &Raw, &Now.Error)) {
+    return Now;
+  }
+  if (Raw.size() < 4) {
+    Now.Error = Path + ": file of " + std::to_string(Raw.size()) + " bytes is shorter than its 4-byte attribute word";
+    return Now;
+  }
+  Now.File.assign(Raw.begin(), Raw.end());
+  return Now;
+}
+
+bool Exists(const std::string& Path) {
+  struct stat Info;
+  return lstat(Path.c_str(), &Info) == 0;
+}
+
+// A variable of boot numbers: Present and its values, or false with the error.
+bool ReadNumbers(const std::string& Directory, const std::string& Name, bool List, bool* Present,
+                 std::vector<uint16_t>* Values, std::string* Error) {
+  Current Now = ReadCurrent(PathOf(Directory, Name));
+  *Present = Now.Present;
+  Values->clear();
+  if (!Now.Error.empty()) {
+    *Error = Now.Error;
+    return false;
+  }
+  size_t Size = Now.File.size() - (Now.Present ? 4 : 0);
+  if (Now.Present && (List ? Size % 2 != 0 : Size != 2)) {
+    *Error = Name + ": " + std::to_string(Size) +
+             (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
+    return false;
+  }
+  for (size_t I = 4; I + 1 < Now.File.size(); I += 2) {
+    Values->push_back((uint16_t)(Now.File[I] | Now.File[I + 1] << 8));
+  }
+  return true;
+}
+
+std::vector<uint8_t> NumbersData(const std::vector<uint16_t>& Values) {
+  std::vector<uint8_t> Data;
+  for (uint16_t Value : Values) {
+    PutLe(&Data, Value, 2);
+  }
+  return Data;
+}
+
+VariableChange Write(const std::string& Name, std::vector<uint8_t> Data) {
+  VariableChange Change;
+  Change.Name = Name;
+  Change.Data = std::move(Data);
+  return Change;
+}
+
+VariableChange Delete(const std::string& Name) {
+  VariableChange Change;
+  Change.Name = Name;
+  Change.Delete = true;
+  return Change;
+}
+
+BootPlan Failed(const std::string& Error) {
+  BootPlan Plan;
+  Plan.Error = Error;
+  return Plan;
+}
+
+// BootOrder as the commands need it: valid, or an error that says how to mend it.
+bool ReadOrder(const std::string& Directory, std::vector<uint16_t>* Order, std::string* Error) {
+  bool Present;
+  if (!ReadNumbers(Directory, "BootOrder", true, &Present, Order, Error)) {
+    *Error += " (devpath boot order writes a new one)";
+    return false;
+  }
+  return true;
+}
+
+bool IsBootName(const std::string& Name) {
+  uint16_t Number;
+  return Name.size() == 8 && Name.compare(0, 4, "Boot") == 0 && ParseBootNumber(Name, &Number) &&
+         BootName(Number) == Name;
+}
+
+bool IsWritableName(const std::string& Name) {
+  return IsBootName(Name) || Name == "BootOrder" || Name == "BootNext" || Name == "Timeout";
+}
+
+std::string Joined(const std::vector<std::string>& Items, const char* Separator) {
+  std::string Out;
+  for (const std::string& Item : Items) {
+    Out += (Out.empty() ? "" : Separator) + Item;
+  }
+  return Out;
+}
+
+// Creates each missing folder of Path; true when it is a folder at the end.
+bool MakeFolders(const std::string& Path, std::string* Error) {
+  for (size_t At = 1; At <= Path.size(); At++) {
+    if (At != Path.size() && Path[At] != '/') {
+      continue;
+    }
+    std::string Part = Path.substr(0, At);
+    if (mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) {
+      *Error = Part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  struct stat Info;
+  if (stat(Path.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
+    *Error = Path + ": not a folder";
+    return false;
+  }
+  return true;
+}
+
+// Writes a new file whole, never over one that is there, and syncs it.
+bool WriteNewFile(const std::string& Path, const std::vector<uint8_t>& Bytes, std::string* Error) {
+  int Descriptor = open(Path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (Descriptor < 0) {
+    *Error = Path + ": " + std::strerror(errno);
+    return false;
+  }
+  ssize_t Wrote = Bytes.empty() ? 0 : write(Descriptor, Bytes.data(), Bytes.size());
+  bool Ok = Wrote == (ssize_t)Bytes.size() && fsync(Descriptor) == 0;
+  int Code = errno;
+  Ok = close(Descriptor) == 0 && Ok;
+  if (!Ok) {
+    *Error = Path + ": " + (Wrote >= 0 && Wrote < (ssize_t)Bytes.size() ? "short write" : std::strerror(Code));
+  }
+  return Ok;
+}
+
+bool Unsupported(int Code) { return Code == ENOTTY || Code == EOPNOTSUPP || Code == EINVAL || Code == ENOSYS; }
+
+// efivarfs marks some variables immutable; the flag must go before the file is
+// replaced or removed. A folder without the flags has nothing to clear.
+bool ClearImmutable(const std::string& Path, std::string* Error) {
+  int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (Descriptor < 0) {
+    *Error = Path + ": " + std::strerror(errno);
+    return false;
+  }
+  int Flags = 0;
+  bool Ok = true;
+  if (ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) != 0) {
+    Ok = Unsupported(errno);
+    if (!Ok) {
+      *Error = Path + ": reading its flags: " + std::strerror(errno);
+    }
+  } else if (Flags & FS_IMMUTABLE_FL) {
+    Flags &= ~FS_IMMUTABLE_FL;
+    if (ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) != 0) {
+      Ok = false;
+      *Error = Path + ": clearing its immutable flag: " + std::strerror(errno);
+    }
+  }
+  close(Descriptor);
+  return Ok;
+}
+
+// One write() of attribute word and data: efivarfs takes a variable whole or not at
+// all. It replaces the variable on a write, so only a plain folder's file is truncated.
+bool WriteVariable(const std::string& Path, const std::vector<uint8_t>& Bytes, bool Efivarfs, std::string* Error) {
+  int Flags = O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (Efivarfs ? 0 : O_TRUNC);
+  int Descriptor = open(Path.c_str(), Flags, 0644);
+  if (Descriptor < 0) {
+    *Error = Path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat Info;
+  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    *Error = Path + ": not a regular file";
+    close(Descriptor);
+    return false;
+  }
+  ssize_t Wrote;
+  do {
+    Wrote = write(Descriptor, Bytes.data(), Bytes.size());
+  } while (Wrote < 0 && errno == EINTR);
+  int Code = errno;
+  bool Ok = Wrote == (ssize_t)Bytes.size();
+  if (!Ok) {
+    *Error =
+        Path + ": " + (Wrote >= 0 ? Format("short write, %zd of %zu bytes", Wrote, Bytes.size()) : std::strerror(Code));
+  }
+  if (close(Descriptor) != 0 && Ok) {
+    *Error = Path + ": " + std::strerror(errno);
+    Ok = false;
+  }
+  return Ok;
+}
+
+std::string TimeStamp() {
+  time_t Now = time(nullptr);
+  struct tm Parts;
+  char Text[32] = "unknown-time";
+  if (gmtime_r(&Now, &Parts) != nullptr) {
+    strftime(Text, sizeof(Text), "%Y%m%dT%H%M%SZ", &Parts);
+  }
+  return Text;
+}
+
+// A fresh folder under Root named by the time, with -2, -3... after a name in use.
+bool MakeTimeFolder(const std::string& Root, std::string* Folder, std::string* Error) {
+  if (!MakeFolders(Root, Error)) {
+    return false;
+  }
+  std::string Stamp = TimeStamp();
+  for (int Try = 1; Try < 1000; Try++) {
+    *Folder = Root + "/" + Stamp + (Try == 1 ? "" : "-" + std::to_string(Try));
+    if (mkdir(Folder->c_str(), 0700) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) {
+      *Error = *Folder + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  *Error = Root + ": no free folder name for " + Stamp;
+  return false;
+}
+
+const char AbsentSuffix[] = ".absent";
+
+}  // namespace
+
+bool ParseBootNumber(const std::string& Text, uint16_t* Number) {
+  std::string Digits = Text.compare(0, 4, "Boot") == 0 ? Text.substr(4) : Text;
+  if (Digits.empty() || Digits.size() > 4 || (Digits.size() != 4 && Digits.size() != Text.size())) {
+    return false;
+  }
+  unsigned Value = 0;
+  for (char C : Digits) {
+    int Digit = C >= '0' && C <= '9'   ? C - '0'
+                : C >= 'a' && C <= 'f' ? C - 'a' + 10
+                : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                       : -1;
+    if (Digit < 0) {
+      return false;
+    }
+    Value = Value << 4 | (unsigned)Digit;
+  }
+  *Number = (uint16_t)Value;
+  return true;
+}
+
+std::string BootName(uint16_t Number) { return Format("Boot%04X", (unsigned)Number); }
+
+bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Error) {
+  size_t Bad = 0;
+  if (!Utf8ToUtf16(Loader, Path, &Bad)) {
+    *Error = "--loader: byte " + std::to_string(Bad) + " is not valid UTF-8";
+    return false;
+  }
+  if (Path->empty() || (*Path)[0] != u'\\') {
+    *Error = "--loader: the path on the partition starts with '\\', as in \\EFI\\debian\\grubx64.efi";
+    return false;
+  }
+  for (char16_t C : *Path) {
+    if (C == u'/') {
+      *Error = "--loader: '/' is not a separator on the partition: write '\\' (quote the path for the shell)";
+      return false;
+    }
+    if (C < 0x20 || C == 0x7F || std::u16string(u"\"*:<>?|").find(C) != std::u16string::npos) {
+      *Error = "--loader: " + EscapeForTerminal(Loader) + ": a character no FAT file name holds";
+      return false;
+    }
+  }
+  for (size_t Start = 1;;) {
+    size_t End = std::min(Path->find(u'\\', Start), Path->size());
+    std::u16string Part = Path->substr(Start, End - Start);
+    if (Part.empty() || Part == u"." || Part == u"..") {
+      *Error = "--loader: " + EscapeForTerminal(Loader) + ": every component is a name, not empty, \".\" or \"..\"";
+      return false;
+    }
+    if (End == Path->size()) {
+      break;
+    }
+    Start = End + 1;
+  }
+  if ((Path->size() + 1) * 2 + sizeof(FilePathNode) > 0xFFFF) {
+    *Error = "--loader: too long for a file-path node";
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader) {
+  HardDriveNode Drive = {};
+  Drive.Header.Type = MediaDevicePathType;
+  Drive.Header.SubType = MediaHardDriveSubType;
+  PutLe(Drive.Header.Length, sizeof(Drive), 2);
+  PutLe(Drive.PartitionNumber, Target.Number, 4);
+  PutLe(Drive.PartitionStart, Target.Start, 8);
+  PutLe(Drive.PartitionSize, Target.Size, 8);
+  std::memcpy(Drive.Signature, Target.Signature, Target.Gpt ? 16 : 4);
+  Drive.PartitionFormat = Target.Gpt ? PartitionFormatGpt : PartitionFormatMbr;
+  Drive.SignatureType = Target.Gpt ? SignatureTypeGuid : SignatureTypeMbr;
+  const uint8_t* DriveBytes = (const uint8_t*)&Drive;
+  std::vector<uint8_t> Path(DriveBytes, DriveBytes + sizeof(Drive));
+  Path.push_back(MediaDevicePathType);
+  Path.push_back(MediaFilePathSubType);
+  PutLe(&Path, sizeof(FilePathNode) + (Loader.size() + 1) * 2, 2);
+  PutUtf16(&Path, Loader);
+  const uint8_t* End = (const uint8_t*)&EndEntireNode;
+  Path.insert(Path.end(), End, End + sizeof(EndEntireNode));
+  return Path;
+}
+
+bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
+                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
+  std::u16string Description;
+  size_t Bad = 0;
+  if (!Utf8ToUtf16(Label, &Description, &Bad)) {
+    *Error = "--label: byte " + std::to_string(Bad) + " is not valid UTF-8";
+    return false;
+  }
+  if (Description.empty()) {
+    *Error = "--label: the entry needs a name for the boot menu";
+    return false;
+  }
+  for (char16_t C : Description) {
+    if (C < 0x20 || (C >= 0x7F && C < 0xA0)) {
+      *Error = "--label: " + EscapeForTerminal(Label) + ": control characters do not belong in a boot menu";
+      return false;
+    }
+  }
+  if (Paths.size() > 0xFFFF) {
+    *Error = "the device path is too long for FilePathListLength";
+    return false;
+  }
+  Option->clear();
+  PutLe(Option, Attributes, 4);
+  PutLe(Option, Paths.size(), 2);
+  PutUtf16(Option, Description);
+  Option->insert(Option->end(), Paths.begin(), Paths.end());
+  Option->insert(Option->end(), OptionalData.begin(), OptionalData.end());
+  if (Option->size() > MaxLoadOption) {
+    *Error = Format("the entry would be %zu bytes, more than a firmware variable store keeps (at most %zu)",
+                    Option->size(), MaxLoadOption);
+    return false;
+  }
+  return true;
+}
+
+bool OptionalDataFromText(const std::string& Text, std::vector<uint8_t>* Data, std::string* Error) {
+  std::u16string Wide;
+  size_t Bad = 0;
+  if (!Utf8ToUtf16(Text, &Wide, &Bad)) {
+    *Error = "--data-text: byte " + std::to_string(Bad) + " is not valid UTF-8";
+    return false;
+  }
+  Data->clear();
+  PutUtf16(Data, Wide);
+  return true;
+}
+
+BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
+  std::u16string Loader;
+  std::string Error;
+  if (!LoaderPath(Request.Loader, &Loader, &Error)) {
+    return Failed(Error);
+  }
+  std::vector<uint8_t> Option;
+  if (!BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label,
+                       HardDriveFilePath(Request.Target, Loader), Request.OptionalData, &Option, &Error)) {
+    return Failed(Error);
+  }
+  std::vector<uint16_t> Order;
+  if (!ReadOrder(Directory, &Order, &Error)) {
+    return Failed(Error);
+  }
+  // A number an order or BootNext still names is not free: its entry would take the
+  // old entry's place there.
+  std::vector<bool> Taken(1 << 16);
+  for (uint16_t Number : Order) {
+    Taken[Number] = true;
+  }
+  bool NextPresent;
+  std::vector<uint16_t> Next;
+  if (ReadNumbers(Directory, "BootNext", false, &NextPresent, &Next, &Error) && !Next.empty()) {
+    Taken[Next[0]] = true;
+  }
+  uint32_t Number = 0;
+  while (Number <= 0xFFFF && (Taken[Number] || Exists(PathOf(Directory, BootName((uint16_t)Number))))) {
+    Number++;
+  }
+  if (Number > 0xFFFF) {
+    return Failed("every boot number from 0000 to FFFF is taken");
+  }
+  BootPlan Plan;
+  Plan.Ok = true;
+  Plan.NewEntry = BootName((uint16_t)Number);
+  Plan.Changes.push_back(Write(Plan.NewEntry, Option));
+  if (Request.Last) {
+    Order.push_back((uint16_t)Number);
+  } else {
+    Order.insert(Order.begin(), (uint16_t)Number);
+  }
+  Plan.Changes.push_back(Write("BootOrder", NumbersData(Order)));
+  return Plan;
+}
+
+BootPlan PlanRemove(const std::string& Directory, uint16_t Number) {
+  std::string Name = BootName(Number);
+  std::vector<uint16_t> Order;
+  std::string Error;
+  if (!ReadOrder(Directory, &Order, &Error)) {
+    return Failed(Error);
+  }
+  bool NextPresent;
+  std::vector<uint16_t> Next;
+  if (!ReadNumbers(Directory, "BootNext", false, &NextPresent, &Next, &Error)) {
+    return Failed(Error);
+  }
+  bool Present = Exists(PathOf(Directory, Name));
+  bool InOrder = std::find(Order.begin(), Order.end(), Number) != Order.end();
+  bool IsNext = !Next.empty() && Next[0] == Number;
+  if (!Present && !InOrder && !IsNext) {
+    return Failed(Name + ": no such entry, and neither BootOrder nor BootNext names it");
+  }
+  BootPlan Plan;
+  Plan.Ok = true;
+  // The references go first, so that no order names the entry once it is gone.
+  if (InOrder) {
+    Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
+    Plan.Changes.push_back(Order.empty() ? Delete("BootOrder") : Write("BootOrder", NumbersData(Order)));
+  }
+  if (IsNext) {
+    Plan.Changes.push_back(Delete("BootNext"));
+  }
+  if (Present) {
+    Plan.Changes.push_back(Delete(Name));
+  } else {
+    Plan.Notes.push_back(Name + " does not exist; only what names it is removed");
+  }
+  return Plan;
+}
+
+BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force) {
+  std::vector<uint16_t> Order;
+  std::vector<bool> Seen(1 << 16);
+  std::vector<std::string> Missing;
+  for (size_t Start = 0;;) {
+    size_t End = std::min(List.find(',', Start), List.size());
+    std::string Item = List.substr(Start, End - Start);
+    uint16_t Number;
+    if (!ParseBootNumber(Item, &Number)) {
+      return Failed("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
+    }
+    if (Seen[Number]) {
+      return Failed("order: " + BootName(Number).substr(4) + " is listed twice");
+    }
+    Seen[Number] = true;
+    Order.push_back(Number);
+    if (!Exists(PathOf(Directory, BootName(Number)))) {
+      Missing.push_back(BootName(Number));
+    }
+    if (End == List.size()) {
+      break;
+    }
+    Start = End + 1;
+  }
+  BootPlan Plan;
+  if (!Missing.empty()) {
+    std::string Names = Joined(Missing, ", ");
+    if (!Force) {
+      return Failed("order: no " + Names + " entry (--force writes the order all the same)");
+    }
+    Plan.Notes.push_back("BootOrder names " + Names + ", which does not exist");
+  }
+  Plan.Ok = true;
+  Plan.Changes.push_back(Write("BootOrder", NumbersData(Order)));
+  return Plan;
+}
+
+BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force) {
+  BootPlan Plan;
+  if (!Exists(PathOf(Directory, BootName(Number)))) {
+    if (!Force) {
+      return Failed("next: no " + BootName(Number) + " entry (--force writes BootNext all the same)");
+    }
+    Plan.Notes.push_back("BootNext names " + BootName(Number) + ", which does not exist");
+  }
+  Plan.Ok = true;
+  Plan.Changes.push_back(Write("BootNext", NumbersData({Number})));
+  return Plan;
+}
+
+BootPlan PlanNextClear(const std::string& Directory) {
+  BootPlan Plan;
+  Plan.Ok = true;
+  if (Exists(PathOf(Directory, "BootNext"))) {
+    Plan.Changes.push_back(Delete("BootNext"));
+  }
+  return Plan;
+}
+
+BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
+  (void)Directory;
+  unsigned long Value = 0;
+  bool Digits = !Seconds.empty() && Seconds.size() <= 6 &&
+                std::all_of(Seconds.begin(), Seconds.end(), [](char C) { return C >= '0' && C <= '9'; });
+  if (Digits) {
+    Value = std::stoul(Seconds);
+  }
+  if (!Digits || Value > 0xFFFF) {
+    return Failed("timeout: \"" + EscapeForTerminal(Seconds) +
+                  "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
+  }
+  BootPlan Plan;
+  Plan.Ok = true;
+  Plan.Changes.push_back(Write("Timeout", NumbersData({(uint16_t)Value})));
+  return Plan;
+}
+
+BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) {
+  std::string Name = BootName(Number);
+  Current Now = ReadCurrent(PathOf(Directory, Name));
+  if (!Now.Present) {
+    return Failed(Name + ": no such entry");
+  }
+  if (!Now.Error.empty()) {
+    return Failed(Now.Error);
+  }
+  std::vector<uint8_t> Data(Now.File.begin() + 4, Now.File.end());
+  if (!DecodeLoadOption(Name, Data).HaveAttributes) {
+    return Failed(Name + ": " + DecodeLoadOption(Name, Data).Error);
+  }
+  // Bit 0 alone changes; every other byte stays as the entry has it.
+  Data[0] = (uint8_t)(Active ? Data[0] | LoadOptionActive : Data[0] & ~LoadOptionActive);
+  BootPlan Plan;
+  Plan.Ok = true;
+  Plan.Changes.push_back(Write(Name, Data));
+  return Plan;
+}
+
+BootPlan PlanRestore(const std::string& Backup) {
+  DIR* Handle = opendir(Backup.c_str());
+  if (Handle == nullptr) {
+    return Failed(Backup + ": " + std::strerror(errno));
+  }
+  std::vector<std::string> Names;
+  while (struct dirent* Entry = readdir(Handle)) {
+    std::string File = Entry->d_name;
+    if (File != "." && File != "..") {
+      Names.push_back(File);
+    }
+  }
+  closedir(Handle);
+  std::sort(Names.begin(), Names.end());
+  std::vector<std::string> Strangers;
+  std::vector<VariableChange> Changes;
+  std::set<std::string> Seen;
+  const std::string Suffix = std::string("-") + GlobalVariableGuidText;
+  for (const std::string& File : Names) {
+    bool Absent = File.size() > sizeof(AbsentSuffix) - 1 &&
+                  File.compare(File.size() - (sizeof(AbsentSuffix) - 1), std::string::npos, AbsentSuffix) == 0;
+    std::string Variable = Absent ? File.substr(0, File.size() - (sizeof(AbsentSuffix) - 1)) : File;
+    std::string Name = Variable.size() > Suffix.size() &&
+                               Variable.compare(Variable.size() - Suffix.size(), std::string::npos, Suffix) == 0
+                           ? Variable.substr(0, Variable.size() - Suffix.size())
+                           : "";
+    if (!IsWritableName(Name)) {
+      Strangers.push_back(EscapeForTerminal(File, true));
+      continue;
+    }
+    if (!Seen.insert(Name).second) {
+      return Failed(Backup + ": holds " + Name + " both as a variable and as absent");
+    }
+    if (Absent) {
+      Changes.push_back(Delete(Name));
+      continue;
+    }
+    Current Saved = ReadCurrent(Backup + "/" + File);
+    if (!Saved.Error.empty()) {
+      return Failed(Saved.Error);
+    }
+    VariableChange Change = Write(Name, std::vector<uint8_t>(Saved.File.begin() + 4, Saved.File.end()));
+    Change.HaveAttributes = true;
+    Change.Attributes = ReadLe32(Saved.File.data());
+    Changes.push_back(Change);
+  }
+  if (!Strangers.empty()) {
+    return Failed(Backup + ": not a backup of boot variables: " + Joined(Strangers, ", ") +
+                  " (only Boot####, BootOrder, BootNext and Timeout are put back)");
+  }
+  if (Changes.empty()) {
+    return Failed(Backup + ": holds no backup of a boot variable");
+  }
+  // Entries are written before the variables that name them and deleted after.
+  auto Rank = [](const VariableChange& Change) { return IsBootName(Change.Name) ? (Change.Delete ? 2 : 0) : 1; };
+  std::stable_sort(Changes.begin(), Changes.end(),
+                   [&](const VariableChange& A, const VariableChange& B) { return Rank(A) < Rank(B); });
+  BootPlan Plan;
+  Plan.Ok = true;
+  Plan.Changes = Changes;
+  return Plan;
+}
+
+bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root) {
+  if (!StateHome.empty() && StateHome[0] == '/') {
+    *Root = StateHome + "/devpath/backup";
+  } else if (!Home.empty() && Home[0] == '/') {
+    *Root = Home + "/.local/state/devpath/backup";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings) {
+  ApplyReport Report;
+  struct stat Info;
+  bool Found = stat(Directory.c_str(), &Info) == 0;
+  if (!Found || !S_ISDIR(Info.st_mode)) {
+    Report.Messages.push_back(Directory + ": " + (Found ? "not a folder" : std::strerror(errno)) +
+                              ": nothing was changed");
+    return Report;
+  }
+  struct statfs System;
+  bool Efivarfs = statfs(Directory.c_str(), &System) == 0 && (long)System.f_type == EfivarfsMagic;
+
+  // Every variable is looked at before anything is written.
+  struct Step {
+    const VariableChange* Change;
+    std::string Path;
+    Current Now;
+    std::vector<uint8_t> File;
+  };
+  std::vector<Step> Steps;
+  for (const VariableChange& Change : Plan.Changes) {
+    Step One = {&Change, PathOf(Directory, Change.Name), {}, {}};
+    One.Now = ReadCurrent(One.Path);
+    if (!One.Now.Error.empty()) {
+      Report.Messages.push_back(One.Now.Error);
+      Report.Messages.push_back("nothing was changed");
+      return Report;
+    }
+    if (!One.Now.Present && Change.Delete) {
+      continue;
+    }
+    if (!Change.Delete) {
+      uint32_t Attributes = Change.HaveAttributes ? Change.Attributes
+                            : One.Now.Present     ? ReadLe32(One.Now.File.data())
+                                                  : NewVariableAttributes;
+      PutLe(&One.File, Attributes, 4);
+      One.File.insert(One.File.end(), Change.Data.begin(), Change.Data.end());
+      if (One.Now.Present && One.Now.File == One.File) {
+        continue;
+      }
+    }
+    Steps.push_back(std::move(One));
+  }
+  if (Steps.empty()) {
+    Report.Ok = true;
+    Report.Messages.push_back("nothing to change: the variables already hold this");
+    return Report;
+  }
+
+  auto Verb = [](const Step& One, bool Done) {
+    return std::string(One.Change->Delete ? (Done ? "deleted " : "delete ") : (Done ? "wrote " : "write ")) +
+           One.Change->Name;
+  };
+  if (Settings.DryRun) {
+    for (const Step& One : Steps) {
+      const std::vector<uint8_t>& Shown = One.Change->Delete ? One.Now.File : One.File;
+      Report.Out += (One.Change->Delete ? "delete " : "write ") + FileName(One.Change->Name);
+      Report.Out += One.Change->Delete ? " (now " + std::to_string(One.Now.File.size()) + " bytes)\n"
+                    : One.Now.Present  ? " (replacing " + std::to_string(One.Now.File.size()) + " bytes)\n"
+                                       : " (new)\n";
+      Report.Out += "  hex: " + BytesToHex(Shown.data(), Shown.size()) + "\n";
+      VariableView View = DecodeVariable(One.Change->Name, VariableKindOfName(One.Change->Name), ReadLe32(Shown.data()),
+                                         std::vector<uint8_t>(Shown.begin() + 4, Shown.end()));
+      Report.Out += Format("  attributes: 0x%08X\n", (unsigned)View.VariableAttributes);
+      Report.Out += "  " + VariableText(View);
+    }
+    Report.Ok = true;
+    Report.Messages.push_back("dry run: nothing was written");
+    return Report;
+  }
+
+  std::string Error;
+  std::string Root;
+  bool Made = false;
+  if (!Settings.Backup.empty()) {
+    Made = MakeFolders(Settings.Backup, &Error);
+    Report.BackupFolder = Settings.Backup;
+  } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
+    Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
+  } else {
+    Made = MakeTimeFolder(Root, &Report.BackupFolder, &Error);
+  }
+  for (size_t I = 0; Made && I < Steps.size(); I++) {
+    const Step& One = Steps[I];
+    std::string Saved = Report.BackupFolder + "/" + FileName(One.Change->Name) + (One.Now.Present ? "" : AbsentSuffix);
+    Made = WriteNewFile(Saved, One.Now.Present ? One.Now.File : std::vector<uint8_t>(), &Error);
+  }
+  if (Made) {
+    int Folder = open(Report.BackupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Made = Folder >= 0 && fsync(Folder) == 0;
+    if (!Made) {
+      Error = Report.BackupFolder + ": " + std::strerror(errno);
+    }
+    if (Folder >= 0) {
+      close(Folder);
+    }
+  }
+  if (!Made) {
+    Report.Messages.push_back("backup: " + Error);
+    Report.Messages.push_back("nothing was changed");
+    return Report;
+  }
+  Report.Messages.push_back("backup of the variables before the change: " + Report.BackupFolder);
+
+  std::vector<std::string> Done;
+  for (size_t I = 0; I < Steps.size(); I++) {
+    const Step& One = Steps[I];
+    bool Ok = !One.Now.Present || ClearImmutable(One.Path, &Error);
+    if (Ok && One.Change->Delete) {
+      Ok = unlink(One.Path.c_str()) == 0 || errno == ENOENT;
+      if (!Ok) {
+        Error = One.Path + ": " + std::strerror(errno);
+      }
+    } else if (Ok) {
+      Ok = WriteVariable(One.Path, One.File, Efivarfs, &Error);
+    }
+    if (!Ok) {
+      std::vector<std::string> NotDone;
+      for (size_t J = I; J < Steps.size(); J++) {
+        NotDone.push_back(Verb(Steps[J], false));
+      }
+      Report.Messages.push_back(One.Change->Name + ": " + Error);
+      Report.Messages.push_back("done: " + (Done.empty() ? std::string("nothing") : Joined(Done, ", ")) +
+                                "; not done: " + Joined(NotDone, ", ") + "; devpath boot restore " +
+                                Report.BackupFolder + " puts back the variables as they were");
+      return Report;
+    }
+    Done.push_back(Verb(One, true));
+    if (Settings.AfterChange) {
+      Settings.AfterChange(Done.size());
+    }
+  }
+  Report.Messages.push_back(Joined(Done, ", "));
+  Report.Ok = true;
+  return Report;
+}

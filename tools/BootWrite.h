@@ -1,0 +1,110 @@
+// Changing the boot variables of an efivarfs folder: load options built for a
+// partition and a loader, BootOrder, BootNext and Timeout, each change backed up
+// before it is made, written in an order that never leaves an order naming a
+// missing entry, and put back from a backup.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Non-volatile, boot-service and run-time access: the attribute word of a new variable.
+constexpr uint32_t NewVariableAttributes = 0x7;
+
+// A boot number as the commands take it: one to four hex digits, or Boot####.
+bool ParseBootNumber(const std::string& Text, uint16_t* Number);
+std::string BootName(uint16_t Number);
+
+// The partition an HD node names.
+struct HardDriveTarget {
+  bool Gpt = true;
+  uint32_t Number = 0;
+  uint64_t Start = 0;
+  uint64_t Size = 0;
+  uint8_t Signature[16] = {};  // the partition's GUID as the table holds it, or the MBR's 4 bytes
+};
+
+// The loader's path on the partition, as a file-path node holds it: it starts with
+// '\', and no component is empty, "." or "..". A '/' is refused rather than taken for
+// a '\', so that what is written is what was typed.
+bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Error);
+
+// HD(...), the loader's file-path node, the end node.
+std::vector<uint8_t> HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader);
+
+// A load option: Attributes, FilePathListLength, the label as NUL-terminated UTF-16,
+// the path list, the optional data. The label must be valid UTF-8 without control
+// characters; false with a message.
+bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
+                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error);
+
+// Text as optional data: UTF-16LE with a terminating NUL, as a kernel command line is.
+bool OptionalDataFromText(const std::string& Text, std::vector<uint8_t>* Data, std::string* Error);
+
+// One variable to write or delete. A written variable keeps the attribute word it has,
+// or gets NewVariableAttributes when it is new, unless Attributes is given.
+struct VariableChange {
+  std::string Name;  // "Boot0001", "BootOrder": the global variable GUID is added
+  bool Delete = false;
+  bool HaveAttributes = false;
+  uint32_t Attributes = 0;
+  std::vector<uint8_t> Data;  // without the attribute word
+};
+
+// What a command would change, or why it changes nothing.
+struct BootPlan {
+  bool Ok = false;
+  std::string Error;
+  std::vector<std::string> Notes;  // for standard error
+  std::string NewEntry;            // the name add gives its entry
+  std::vector<VariableChange> Changes;
+};
+
+struct AddRequest {
+  HardDriveTarget Target;
+  std::string Loader;
+  std::string Label;
+  std::vector<uint8_t> OptionalData;
+  bool Last = false;
+  bool Inactive = false;
+};
+
+BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request);
+BootPlan PlanRemove(const std::string& Directory, uint16_t Number);
+BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force);
+BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force);
+BootPlan PlanNextClear(const std::string& Directory);
+BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
+BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active);
+// The variables of a backup folder put back, and the ones it records as absent deleted.
+BootPlan PlanRestore(const std::string& Backup);
+
+struct ApplySettings {
+  bool DryRun = false;
+  std::string Backup;  // the backup folder; "" for the default one
+  std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
+  std::string StateHome;
+  // Called after each change made, with the count made so far: a seam for the tests
+  // to change the folder between two writes. The tool never sets it.
+  std::function<void(size_t)> AfterChange;
+};
+
+struct ApplyReport {
+  bool Ok = false;
+  std::string Out;                    // the dry run's listing
+  std::vector<std::string> Messages;  // for standard error, in order
+  std::string BackupFolder;           // where the previous variables went, when any did
+};
+
+// Checks every variable the plan touches (a regular file or nothing, never a link),
+// drops the changes that change nothing, copies each variable's current file (or
+// records that there was none) into the backup folder, then makes the changes in the
+// plan's order. Each write is one write() of attribute word and data; an immutable
+// flag is cleared first where the folder supports one. A failure stops there and the
+// messages say what was and was not done.
+ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings);
+
+// $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
+// false when neither gives an absolute folder.
+bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root);

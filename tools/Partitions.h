@@ -1,0 +1,55 @@
+// A disk's partition table, read to name one partition as a hard-drive node names it:
+// GPT (protective MBR, both headers, CRC32s) or MBR (primary partitions), from an image
+// file, a block device or bytes in memory. Only the sectors the table needs are read.
+// A table that fails a check is an error, never guessed around.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TableKind : uint8_t { Mbr = 1, Gpt = 2 };  // the HD node's partition-format values
+
+struct Partition {
+  bool Ok = false;
+  std::string Error;               // when not Ok: one line, the disk's name first
+  std::vector<std::string> Notes;  // what the user should know, such as a bad primary GPT header
+  TableKind Kind = TableKind::Gpt;
+  uint32_t Number = 0;         // 1-based, as the HD node numbers it
+  uint64_t Start = 0;          // first LBA
+  uint64_t Size = 0;           // in sectors
+  uint8_t Signature[16] = {};  // GPT: the unique partition GUID as stored; MBR: the disk signature in 0..3
+  uint32_t SectorSize = 0;     // the sector size used
+};
+
+// Sector sizes from 512 to 65536 bytes, powers of two.
+constexpr uint32_t MinSectorSize = 512;
+constexpr uint32_t MaxSectorSize = 65536;
+// The largest GPT entry array read, in bytes (a usual one is 16 KiB).
+constexpr uint64_t MaxEntryArrayBytes = 64ull << 20;
+
+// Disk: an image file (512-byte sectors unless SectorSize says otherwise) or a block
+// device (its own logical sector size unless SectorSize says otherwise); SectorSize 0
+// means that default. Opened read-only; anything else is refused.
+Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t SectorSize);
+
+// The same over a whole disk of Size bytes in memory; Name begins the errors.
+Partition FindPartitionInBytes(const uint8_t* Bytes, size_t Size, uint32_t Number, uint32_t SectorSize,
+                               const std::string& Name = "disk");
+
+// A partition device such as /dev/nvme0n1p1 or /dev/sda2: its whole disk's device
+// (/dev/<disk>) and its number, from SysClassBlock (<name>/partition, and the directory
+// above <name>'s own, which is the disk's).
+struct PartitionDevice {
+  bool Ok = false;
+  std::string Error;
+  std::string Disk;
+  uint32_t Number = 0;
+};
+PartitionDevice ResolvePartitionDevice(const std::string& Device,
+                                       const std::string& SysClassBlock = "/sys/class/block");
+
+// The CRC32 of GPT headers and entry arrays (reflected, polynomial 0xEDB88320), continued
+// from Crc (0 to start).
+uint32_t Crc32(const uint8_t* Bytes, size_t Size, uint32_t Crc = 0);
