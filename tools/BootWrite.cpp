@@ -113,7 +113,8 @@ bool ReadNumbers(const std::string& Directory, const std::string& Name, bool Lis
   size_t Size = Now.File.size() - (Now.Present ? 4 : 0);
   if (Now.Present && (List ? Size % 2 != 0 : Size != 2)) {
     *Error = Name + ": " + std::to_string(Size) +
-             (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
+             (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2") +
+             (Name == "BootOrder" ? " (devpath boot order writes a new one)" : "");
     return false;
   }
   for (size_t I = 4; I + 1 < Now.File.size(); I += 2) {
@@ -150,14 +151,10 @@ BootPlan Failed(const std::string& Error) {
   return Plan;
 }
 
-// BootOrder as the commands need it: valid, or an error that says how to mend it.
+// BootOrder as the commands need it: valid, or an error.
 bool ReadOrder(const std::string& Directory, std::vector<uint16_t>* Order, std::string* Error) {
   bool Present;
-  if (!ReadNumbers(Directory, "BootOrder", true, &Present, Order, Error)) {
-    *Error += " (devpath boot order writes a new one)";
-    return false;
-  }
-  return true;
+  return ReadNumbers(Directory, "BootOrder", true, &Present, Order, Error);
 }
 
 bool IsBootName(const std::string& Name) {
