@@ -19,6 +19,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ clang lld libgtest-dev libbenchmark-dev)
+# What the firmware check runs: QEMU, U-Boot, and the disk-image tools of its boot-manager scenario.
+FIRMWARE_PACKAGES=(qemu-system-x86 u-boot-qemu fdisk mtools)
 
 # build DIR [cmake options...]
 build() {

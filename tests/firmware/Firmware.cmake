@@ -46,3 +46,5 @@ add_custom_command(OUTPUT ${FIRMWARE_CHECK_IMAGE}
   COMMENT "firmware check: linking FirmwareCheck.efi"
   VERBATIM)
 add_custom_target(firmware_check ALL DEPENDS ${FIRMWARE_CHECK_IMAGE})
+
+include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)
