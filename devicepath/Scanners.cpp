@@ -150,21 +150,57 @@ uint64_t HexTextToU64(const CHAR16* Text) {
   return V;
 }
 
-static bool NumberLooksHex(const CHAR16* Text) {
+// What NumberFromText reads at Text, with P left where the digits stopped. The base is
+// 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
+// base is chosen past spaces alone. An "x" with no "0" before it reads as 0.
+static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
   const CHAR16* P = Text;
-  while (*P == u' ') {
-    P++;
+  bool Tab = false;
+  for (;; P++) {
+    if (*P == u'\t') {
+      Tab = true;
+    } else if (*P != u' ') {
+      break;
+    }
   }
   while (*P == u'0') {
     P++;
   }
-  return *P == u'x' || *P == u'X';
+  uint64_t V = 0;
+  if ((*P | 0x20) != u'x' || Tab) {
+    for (unsigned D; (D = (unsigned)(*P - u'0')) < 10; P++) {
+      if (__builtin_mul_overflow(V, 10u, &V) || __builtin_add_overflow(V, D, &V)) {
+        V = AllOnes;
+        break;
+      }
+    }
+  } else if (P > Text && P[-1] == u'0') {
+    P++;
+    for (unsigned D; (D = DigitValue(*P)) < 16; P++) {
+      // V * 16 overflows exactly when one of its top four bits is set.
+      if (V >> 60 != 0) {
+        V = AllOnes;
+        break;
+      }
+      V = V << 4 | D;
+    }
+  }
+  *Stop = P;
+  return V;
 }
 
 uint64_t NumberFromText(const CHAR16* Text) {
-  uint64_t V = 0;
-  // The reader's status adds nothing: overflow leaves all ones, refusal leaves 0.
-  (void)ScanNumber(Text, nullptr, &V, NumberLooksHex(Text) ? 16 : 10);
+  if (Text == nullptr) {
+    return 0;
+  }
+  const CHAR16* P;
+  uint64_t V = ReadNumberAt(Text, &P);
+  // Overflow leaves all ones; a text longer than the readers take reads as 0, and only
+  // where the digits stopped short of the NUL is the rest measured.
+  const uint64_t Read = (uint64_t)(P - Text);
+  if (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+    return 0;
+  }
   return V;
 }
 
@@ -336,23 +372,39 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   return EFI_SUCCESS;
 }
 
-CHAR16* NextParam(CHAR16** Position) {
-  CHAR16* Start = *Position;
-  if (*Start == 0) {
-    return Start;
-  }
-  CHAR16* P = Start;
-  // Most characters lie above ',', so one comparison passes them.
-  while (*P > u',' || (*P != 0 && *P != u',')) {
-    P++;
-  }
+// Ends the parameter from Start at P, the comma or NUL after it, and steps past it.
+static inline void CutParamAt(CHAR16** Position, CHAR16* P) {
   if (*P == u',') {
     *P = 0;
     *Position = P + 1;
   } else {
     *Position = P;
   }
+}
+
+// Most characters lie above ',', so one comparison passes them.
+static inline CHAR16* ParamEnd(CHAR16* P) {
+  while (*P > u',' || (*P != 0 && *P != u',')) {
+    P++;
+  }
+  return P;
+}
+
+CHAR16* NextParam(CHAR16** Position) {
+  CHAR16* Start = *Position;
+  CutParamAt(Position, ParamEnd(Start));
   return Start;
+}
+
+uint64_t NextNumberParam(CHAR16** Position) {
+  CHAR16* Start = *Position;
+  const CHAR16* Stop;
+  uint64_t V = ReadNumberAt(Start, &Stop);
+  // The digits stop at the comma as at the NUL that the cut leaves there, so the
+  // number reads the same before the cut; the scan for the comma goes on from them.
+  CHAR16* End = ParamEnd(Start + (Stop - Start));
+  CutParamAt(Position, End);
+  return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
 }
 
 bool TextEquals(const CHAR16* A, const CHAR16* B) {

@@ -26,6 +26,9 @@ void Number64FromText(const CHAR16* Text, uint64_t* Value);
 
 // Cuts the next comma-separated parameter out of *Position in place; never null.
 CHAR16* NextParam(CHAR16** Position);
+// NextParam and NumberFromText in one pass: the next parameter cut out as NextParam
+// cuts it, and its number.
+uint64_t NextNumberParam(CHAR16** Position);
 
 // Whole-text comparison, case-sensitive; the parsers' word tables use it.
 bool TextEquals(const CHAR16* A, const CHAR16* B);
