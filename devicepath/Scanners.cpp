@@ -28,6 +28,25 @@ bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
 
 uint8_t HexCharValue(CHAR16 C) { return (uint8_t)DigitValue(C); }
 
+#if defined(_WIN32)
+// The images compute a digit's value; the host library looks it up.
+static inline unsigned HexDigit(CHAR16 C) { return DigitValue(C); }
+#else
+struct HexDigitTable {
+  uint8_t Value[128];
+};
+static constexpr HexDigitTable MakeHexDigitTable() {
+  HexDigitTable T{};
+  for (unsigned C = 0; C < 128; C++) {
+    T.Value[C] = C >= '0' && C <= '9' ? C - '0' : (C | 0x20) >= 'a' && (C | 0x20) <= 'f' ? (C | 0x20) - 'a' + 10 : 16;
+  }
+  return T;
+}
+static constexpr HexDigitTable HexDigits = MakeHexDigitTable();
+// Below 16 exactly where DigitValue is, with the same value there; 16 elsewhere.
+static inline unsigned HexDigit(CHAR16 C) { return C < 128 ? HexDigits.Value[C] : 16; }
+#endif
+
 uint64_t BoundedTextLength(const CHAR16* Text, uint64_t Maximum) {
   if (Text == nullptr || Text[0] == 0) {
     return 0;
@@ -111,7 +130,7 @@ static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* V
   bool Prefix = Base == 16 && (*P | 0x20) == u'x';
   if (!Prefix || (P > Text && P[-1] == u'0')) {
     P += Prefix;
-    for (unsigned D; (D = DigitValue(*P)) < Base; P++) {
+    for (unsigned D; (D = HexDigit(*P)) < Base; P++) {
       // V * Base + D overflows exactly when the reader must stop with all ones.
       if (__builtin_mul_overflow(V, Base, &V) || __builtin_add_overflow(V, D, &V)) {
         V = AllOnes;
@@ -176,7 +195,7 @@ static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
     }
   } else if (P > Text && P[-1] == u'0') {
     P++;
-    for (unsigned D; (D = DigitValue(*P)) < 16; P++) {
+    for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
       // V * 16 overflows exactly when one of its top four bits is set.
       if (V >> 60 != 0) {
         V = AllOnes;
@@ -215,12 +234,12 @@ EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, u
     return EFI_BUFFER_TOO_SMALL;
   }
   for (uint64_t I = 0; I < Count; I++) {
-    if (!IsHexDigit(Text[I])) {
+    if (HexDigit(Text[I]) >= 16) {
       return EFI_UNSUPPORTED;
     }
   }
   for (uint64_t I = 0; I < Count / 2; I++) {
-    Buffer[I] = (uint8_t)(DigitValue(Text[2 * I]) << 4 | DigitValue(Text[2 * I + 1]));
+    Buffer[I] = (uint8_t)(HexDigit(Text[2 * I]) << 4 | HexDigit(Text[2 * I + 1]));
   }
   return EFI_SUCCESS;
 }
@@ -237,11 +256,11 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
     if (((0x550u >> K) & 1) != 0 && *P++ != u'-') {
       return EFI_UNSUPPORTED;
     }
-    unsigned High = DigitValue(P[0]);
+    unsigned High = HexDigit(P[0]);
     if (High >= 16) {
       return EFI_UNSUPPORTED;
     }
-    unsigned Low = DigitValue(P[1]);
+    unsigned Low = HexDigit(P[1]);
     if (Low >= 16) {
       return EFI_UNSUPPORTED;
     }
@@ -318,7 +337,7 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   bool Measured = false;
   const CHAR16* P = Text;
   for (;;) {
-    if (!IsHexDigit(*P)) {
+    if (HexDigit(*P) >= 16) {
       if (*P != u':' || SlashSeen || DoubleColon <= 16) {
         return EFI_UNSUPPORTED;
       }
@@ -328,7 +347,7 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
         return EFI_UNSUPPORTED;
       }
     }
-    if (IsHexDigit(*P)) {
+    if (HexDigit(*P) < 16) {
       const CHAR16* End = P;
       uint64_t Value = 0;
       if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16, Measured) != EFI_SUCCESS) {
@@ -382,8 +401,15 @@ static inline void CutParamAt(CHAR16** Position, CHAR16* P) {
   }
 }
 
-// Most characters lie above ',', so one comparison passes them.
+// Most characters lie above ',', so one comparison passes them; the host library
+// passes four in a row that way, each read only once the one before it is known not
+// to be the NUL.
 static inline CHAR16* ParamEnd(CHAR16* P) {
+#if !defined(_WIN32)
+  while (P[0] > u',' && P[1] > u',' && P[2] > u',' && P[3] > u',') {
+    P += 4;
+  }
+#endif
   while (*P > u',' || (*P != 0 && *P != u',')) {
     P++;
   }
@@ -402,7 +428,10 @@ uint64_t NextNumberParam(CHAR16** Position) {
   uint64_t V = ReadNumberAt(Start, &Stop);
   // The digits stop at the comma as at the NUL that the cut leaves there, so the
   // number reads the same before the cut; the scan for the comma goes on from them.
-  CHAR16* End = ParamEnd(Start + (Stop - Start));
+  CHAR16* End = Start + (Stop - Start);
+  if (*End != u',' && *End != 0) {
+    End = ParamEnd(End);
+  }
   CutParamAt(Position, End);
   return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
 }
