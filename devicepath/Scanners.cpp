@@ -118,8 +118,15 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 // The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
 // right after a "0"; any other reads as 0 with the end at the start. Measured is false
 // for a number further on in a text whose start has been measured already.
+// The host library has it inlined into each reader, its base a constant there.
+#if defined(_WIN32)
 static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base,
                              bool Measured = false) {
+#else
+__attribute__((always_inline)) static inline EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End,
+                                                                   uint64_t* Value, unsigned Base,
+                                                                   bool Measured = false) {
+#endif
   if (Text == nullptr || Value == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -175,7 +182,7 @@ uint64_t HexTextToU64(const CHAR16* Text) {
 static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
   const CHAR16* P = Text;
   bool Tab = false;
-  for (;; P++) {
+  for (; *P <= u' '; P++) {
     if (*P == u'\t') {
       Tab = true;
     } else if (*P != u' ') {
@@ -252,6 +259,10 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   // be the NUL. The first three groups are then turned to least significant byte first.
   uint8_t Bytes[16];
   const CHAR16* P = Text;
+#if !defined(_WIN32)
+  // Unrolled, the dashes' places and the bytes' offsets are constants.
+#pragma GCC unroll 16
+#endif
   for (unsigned K = 0; K < 16; K++) {
     if (((0x550u >> K) & 1) != 0 && *P++ != u'-') {
       return EFI_UNSUPPORTED;
@@ -270,7 +281,8 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   WriteU32(Bytes, __builtin_bswap32(ReadU32(Bytes)));
   WriteU16(Bytes + 4, __builtin_bswap16(ReadU16(Bytes + 4)));
   WriteU16(Bytes + 6, __builtin_bswap16(ReadU16(Bytes + 6)));
-  CopyBytes(Guid, Bytes, 16);
+  WriteU64((uint8_t*)Guid, ReadU64(Bytes));
+  WriteU64((uint8_t*)Guid + 8, ReadU64(Bytes + 8));
   return EFI_SUCCESS;
 }
 
@@ -318,7 +330,7 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
       Parts[I] = (uint8_t)Value;
     }
   }
-  CopyBytes(Address, Parts, 4);
+  WriteU32(Address, ReadU32(Parts));
   return EFI_SUCCESS;
 }
 
@@ -350,7 +362,8 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
     if (HexDigit(*P) < 16) {
       const CHAR16* End = P;
       uint64_t Value = 0;
-      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16, Measured) != EFI_SUCCESS) {
+      if ((SlashSeen ? ScanNumber(P, &End, &Value, 10, Measured) : ScanNumber(P, &End, &Value, 16, Measured)) !=
+          EFI_SUCCESS) {
         return EFI_UNSUPPORTED;
       }
       Measured = true;

@@ -20,6 +20,8 @@ uint64_t NumberFromText(const CHAR16* Text);
 void Number64FromText(const CHAR16* Text, uint64_t* Value);
 
 [[nodiscard]] EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, uint64_t Size);
+// A GUID's text, 8-4-4-4-12 hex digits, is this long; any text after it is not read.
+constexpr uint64_t GuidTextLength = 36;
 [[nodiscard]] EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid);
 [[nodiscard]] EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address);
 [[nodiscard]] EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address);

@@ -11,7 +11,8 @@ void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
   // Through a local GUID, since node fields are unaligned.
   EFI_GUID Guid;
   if (TextToGuid(Text, &Guid) == EFI_SUCCESS) {
-    CopyBytes(Field, &Guid, sizeof(Guid));
+    WriteU64(Field, ReadU64((const uint8_t*)&Guid));
+    WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
   }
 }
 
@@ -272,6 +273,21 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
           (Reader == ReadNumberOrAllOnes && *Text != 0 && *Text != u',')) {
         const uint64_t Value = NextNumberParam(&Text);
         StoreField(Field, Read, Reader == ReadNumberMsb ? __builtin_bswap64(Value) : Value);
+        Cut++;
+        continue;
+      }
+      if (Reader == ReadGuid) {
+        // A GUID stops at the first character that is neither a digit nor its dash, the
+        // comma as the NUL cut there, so it reads the same before the cut; the scan for
+        // the comma starts after it.
+        CHAR16* Start = Text;
+        EFI_GUID Guid;
+        if (TextToGuid(Start, &Guid) == EFI_SUCCESS) {
+          WriteU64(Field, ReadU64((const uint8_t*)&Guid));
+          WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
+          Text = Start + GuidTextLength;
+        }
+        (void)NextParam(&Text);
         Cut++;
         continue;
       }
