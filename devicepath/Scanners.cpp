@@ -179,7 +179,43 @@ uint64_t HexTextToU64(const CHAR16* Text) {
 // What NumberFromText reads at Text, with P left where the digits stopped. The base is
 // 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
 // base is chosen past spaces alone. An "x" with no "0" before it reads as 0.
+static inline uint64_t ReadHexDigits(const CHAR16* P, const CHAR16** Stop) {
+  uint64_t V = 0;
+  for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
+    // V * 16 overflows exactly when one of its top four bits is set.
+    if (V >> 60 != 0) {
+      V = AllOnes;
+      break;
+    }
+    V = V << 4 | D;
+  }
+  *Stop = P;
+  return V;
+}
+
+static inline uint64_t ReadDecimalDigits(const CHAR16* P, const CHAR16** Stop) {
+  uint64_t V = 0;
+  for (unsigned D; (D = (unsigned)(*P - u'0')) < 10; P++) {
+    if (__builtin_mul_overflow(V, 10u, &V) || __builtin_add_overflow(V, D, &V)) {
+      V = AllOnes;
+      break;
+    }
+  }
+  *Stop = P;
+  return V;
+}
+
 static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
+#if !defined(_WIN32)
+  // The usual forms, "0x" or a digit other than 0 first, need neither blanks nor zeros
+  // skipped (the host library's shortcut; the images have no room for it).
+  if (Text[0] == u'0' && (Text[1] | 0x20) == u'x') {
+    return ReadHexDigits(Text + 2, Stop);
+  }
+  if ((unsigned)(Text[0] - u'1') < 9) {
+    return ReadDecimalDigits(Text, Stop);
+  }
+#endif
   const CHAR16* P = Text;
   bool Tab = false;
   for (; *P <= u' '; P++) {
@@ -192,27 +228,14 @@ static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
   while (*P == u'0') {
     P++;
   }
-  uint64_t V = 0;
   if ((*P | 0x20) != u'x' || Tab) {
-    for (unsigned D; (D = (unsigned)(*P - u'0')) < 10; P++) {
-      if (__builtin_mul_overflow(V, 10u, &V) || __builtin_add_overflow(V, D, &V)) {
-        V = AllOnes;
-        break;
-      }
-    }
-  } else if (P > Text && P[-1] == u'0') {
-    P++;
-    for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
-      // V * 16 overflows exactly when one of its top four bits is set.
-      if (V >> 60 != 0) {
-        V = AllOnes;
-        break;
-      }
-      V = V << 4 | D;
-    }
+    return ReadDecimalDigits(P, Stop);
+  }
+  if (P > Text && P[-1] == u'0') {
+    return ReadHexDigits(P + 1, Stop);
   }
   *Stop = P;
-  return V;
+  return 0;
 }
 
 uint64_t NumberFromText(const CHAR16* Text) {
@@ -396,6 +419,14 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   if ((Fill == 16) != (DoubleColon > 16)) {
     return EFI_UNSUPPORTED;
   }
+#if !defined(_WIN32)
+  // Without a double colon the bytes stand as read.
+  if (DoubleColon > 16) {
+    WriteU64(Address, ReadU64(Bytes));
+    WriteU64(Address + 8, ReadU64(Bytes + 8));
+    return EFI_SUCCESS;
+  }
+#endif
   // The bytes after the double colon go to the back, the gap between is 0.
   unsigned Gap = 16 - Fill;
   for (unsigned I = 0; I < 16; I++) {
@@ -448,6 +479,20 @@ uint64_t NextNumberParam(CHAR16** Position) {
   CutParamAt(Position, End);
   return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
 }
+
+#if !defined(_WIN32)
+bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid) {
+  // A GUID stops at the first character that is neither a digit nor its dash, the comma
+  // as the NUL cut there, so it reads the same before the cut; the scan for the comma
+  // starts after it.
+  const bool Read = TextToGuid(*Position, Guid) == EFI_SUCCESS;
+  if (Read) {
+    *Position += GuidTextLength;
+  }
+  CutParamAt(Position, ParamEnd(*Position));
+  return Read;
+}
+#endif
 
 bool TextEquals(const CHAR16* A, const CHAR16* B) {
   while (*A != 0 && *A == *B) {

@@ -31,6 +31,11 @@ CHAR16* NextParam(CHAR16** Position);
 // NextParam and NumberFromText in one pass: the next parameter cut out as NextParam
 // cuts it, and its number.
 uint64_t NextNumberParam(CHAR16** Position);
+#if !defined(_WIN32)
+// NextParam and TextToGuid in one pass (the host library's): true when the parameter
+// starts with a GUID, which is then in *Guid.
+bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid);
+#endif
 
 // Whole-text comparison, case-sensitive; the parsers' word tables use it.
 bool TextEquals(const CHAR16* A, const CHAR16* B);

@@ -276,18 +276,12 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
         Cut++;
         continue;
       }
+      EFI_GUID Guid;
       if (Reader == ReadGuid) {
-        // A GUID stops at the first character that is neither a digit nor its dash, the
-        // comma as the NUL cut there, so it reads the same before the cut; the scan for
-        // the comma starts after it.
-        CHAR16* Start = Text;
-        EFI_GUID Guid;
-        if (TextToGuid(Start, &Guid) == EFI_SUCCESS) {
+        if (NextGuidParam(&Text, &Guid)) {
           WriteU64(Field, ReadU64((const uint8_t*)&Guid));
           WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
-          Text = Start + GuidTextLength;
         }
-        (void)NextParam(&Text);
         Cut++;
         continue;
       }
