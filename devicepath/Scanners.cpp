@@ -161,24 +161,6 @@ __attribute__((always_inline)) static inline EFI_STATUS ScanNumber(const CHAR16*
   return Status;
 }
 
-EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
-  return ScanNumber(Text, End, Value, 10);
-}
-
-EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
-  return ScanNumber(Text, End, Value, 16);
-}
-
-uint64_t HexTextToU64(const CHAR16* Text) {
-  uint64_t V = 0;
-  // A refused text leaves the 0, an overflowing one all ones.
-  (void)HexTextToUintn(Text, nullptr, &V);
-  return V;
-}
-
-// What NumberFromText reads at Text, with P left where the digits stopped. The base is
-// 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
-// base is chosen past spaces alone. An "x" with no "0" before it reads as 0.
 static inline uint64_t ReadHexDigits(const CHAR16* P, const CHAR16** Stop) {
   uint64_t V = 0;
   for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
@@ -205,6 +187,43 @@ static inline uint64_t ReadDecimalDigits(const CHAR16* P, const CHAR16** Stop) {
   return V;
 }
 
+EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 10);
+}
+
+EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 16);
+}
+
+uint64_t HexTextToU64(const CHAR16* Text) {
+#if !defined(_WIN32)
+  // The host library's shortcut for a "0x" or a digit other than 0 first, which need
+  // neither blanks nor zeros skipped.
+  if (Text != nullptr) {
+    const CHAR16* Digits = Text[0] == u'0' && (Text[1] | 0x20) == u'x' ? Text + 2
+                           : HexDigit(Text[0]) - 1 < 15                ? Text
+                                                                       : nullptr;
+    if (Digits != nullptr) {
+      const CHAR16* P;
+      const uint64_t V = ReadHexDigits(Digits, &P);
+      const uint64_t Read = (uint64_t)(P - Text);
+      if (Read > MaxScannedText ||
+          (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+        return 0;
+      }
+      return V;
+    }
+  }
+#endif
+  uint64_t V = 0;
+  // A refused text leaves the 0, an overflowing one all ones.
+  (void)HexTextToUintn(Text, nullptr, &V);
+  return V;
+}
+
+// What NumberFromText reads at Text, with P left where the digits stopped. The base is
+// 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
+// base is chosen past spaces alone. An "x" with no "0" before it reads as 0.
 static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
 #if !defined(_WIN32)
   // The usual forms, "0x" or a digit other than 0 first, need neither blanks nor zeros
@@ -309,6 +328,22 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   return EFI_SUCCESS;
 }
 
+#if defined(_WIN32)
+constexpr bool MeasureAddressAtEnd = false;
+#else
+// The host library measures an address's text once it is read, where the reader has
+// mostly found its end already; the images measure it at its first number.
+constexpr bool MeasureAddressAtEnd = true;
+#endif
+
+// Whether the text from Start, read up to P, is no longer than the readers take: as
+// ScanNumber measures, only where P stopped short of the NUL is the rest measured.
+static bool TextFits(const CHAR16* Start, const CHAR16* P) {
+  const uint64_t Read = (uint64_t)(P - Start);
+  return Read <= MaxScannedText &&
+         (*P == 0 || Read + BoundedTextLength(P, MaxScannedText + 1 - Read) <= MaxScannedText);
+}
+
 // One decimal number of an address: it must start with a digit right here. Only the
 // first is measured: the text from any later one is shorter than from the first.
 static bool ReadAddressNumber(const CHAR16** P, uint64_t Maximum, uint64_t* Value, bool First) {
@@ -346,12 +381,15 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
       }
     }
     uint64_t Value = 0;
-    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0)) {
+    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0 && !MeasureAddressAtEnd)) {
       return EFI_UNSUPPORTED;
     }
     if (I < 4) {
       Parts[I] = (uint8_t)Value;
     }
+  }
+  if (MeasureAddressAtEnd && !TextFits(Text, P)) {
+    return EFI_UNSUPPORTED;
   }
   WriteU32(Address, ReadU32(Parts));
   return EFI_SUCCESS;
@@ -369,7 +407,8 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   unsigned DoubleColon = 16 + 1;
   bool SlashSeen = false;
   // Only the first number is measured: the text from any later one is shorter.
-  bool Measured = false;
+  bool Measured = MeasureAddressAtEnd;
+  const CHAR16* FirstNumber = nullptr;
   const CHAR16* P = Text;
   for (;;) {
     if (HexDigit(*P) >= 16) {
@@ -390,6 +429,9 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
         return EFI_UNSUPPORTED;
       }
       Measured = true;
+      if (FirstNumber == nullptr) {
+        FirstNumber = P;
+      }
       if (SlashSeen) {
         // The prefix length ends the address; it is validated, not stored.
         if (End == P || Value > 128) {
@@ -416,7 +458,8 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
       break;
     }
   }
-  if ((Fill == 16) != (DoubleColon > 16)) {
+  if ((Fill == 16) != (DoubleColon > 16) ||
+      (MeasureAddressAtEnd && FirstNumber != nullptr && !TextFits(FirstNumber, P))) {
     return EFI_UNSUPPORTED;
   }
 #if !defined(_WIN32)

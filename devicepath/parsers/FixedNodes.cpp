@@ -237,20 +237,20 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
   return Node;
 }
 #else
-// The parameters after its own that a reader reads too.
-static unsigned ParamsAhead(uint8_t Read) {
-  switch (Read & 31) {
-    case ReadIpv4Gateway:
-    case ReadIpv6Gateway:
-    case ReadMacAddress:
-    case ReadSignature:
-      return 1;
-    case ReadTopology:
-      return 3;
-    default:
-      return 0;
-  }
+// The parameters after its own that each reader reads too.
+struct ParamsAheadTable {
+  uint8_t Count[32];
+};
+static constexpr ParamsAheadTable MakeParamsAhead() {
+  ParamsAheadTable T{};
+  T.Count[ReadIpv4Gateway] = 1;
+  T.Count[ReadIpv6Gateway] = 1;
+  T.Count[ReadMacAddress] = 1;
+  T.Count[ReadSignature] = 1;
+  T.Count[ReadTopology] = 3;
+  return T;
 }
+static constexpr ParamsAheadTable ParamsAhead = MakeParamsAhead();
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
   const uint8_t* Fields = Recipe + 3;
@@ -286,8 +286,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
         continue;
       }
     }
-    for (const unsigned Last = I + ParamsAhead(Read); Cut <= Last && Cut < MaxRecipeParams && Fields[2 * Cut] != 0;
-         Cut++) {
+    for (const unsigned Last = I + ParamsAhead.Count[Read & 31];
+         Cut <= Last && Cut < MaxRecipeParams && Fields[2 * Cut] != 0; Cut++) {
       Params[Cut] = NextParam(&Text);
     }
     ReadParam(Params + I, Read, Field);
