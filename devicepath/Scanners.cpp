@@ -161,6 +161,42 @@ __attribute__((always_inline)) static inline EFI_STATUS ScanNumber(const CHAR16*
   return Status;
 }
 
+EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 10);
+}
+
+EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
+  return ScanNumber(Text, End, Value, 16);
+}
+
+#if defined(_WIN32)
+// The images choose the base by a look ahead and read with the scan the basic readers
+// share: the host library's readers below would not fit the protocols image.
+uint64_t HexTextToU64(const CHAR16* Text) {
+  uint64_t V = 0;
+  // A refused text leaves the 0, an overflowing one all ones.
+  (void)HexTextToUintn(Text, nullptr, &V);
+  return V;
+}
+
+static bool NumberLooksHex(const CHAR16* Text) {
+  const CHAR16* P = Text;
+  while (*P == u' ') {
+    P++;
+  }
+  while (*P == u'0') {
+    P++;
+  }
+  return *P == u'x' || *P == u'X';
+}
+
+uint64_t NumberFromText(const CHAR16* Text) {
+  uint64_t V = 0;
+  // The reader's status adds nothing: overflow leaves all ones, refusal leaves 0.
+  (void)ScanNumber(Text, nullptr, &V, NumberLooksHex(Text) ? 16 : 10);
+  return V;
+}
+#else
 static inline uint64_t ReadHexDigits(const CHAR16* P, const CHAR16** Stop) {
   uint64_t V = 0;
   for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
@@ -187,18 +223,19 @@ static inline uint64_t ReadDecimalDigits(const CHAR16* P, const CHAR16** Stop) {
   return V;
 }
 
-EFI_STATUS DecTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
-  return ScanNumber(Text, End, Value, 10);
-}
-
-EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Value) {
-  return ScanNumber(Text, End, Value, 16);
+// V, unless the text from Text, read up to P, is longer than the readers take: then 0.
+// As ScanNumber measures, only where P stopped short of the NUL is the rest measured.
+static inline uint64_t UnlessTooLong(const CHAR16* Text, const CHAR16* P, uint64_t V) {
+  const uint64_t Read = (uint64_t)(P - Text);
+  if (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+    return 0;
+  }
+  return V;
 }
 
 uint64_t HexTextToU64(const CHAR16* Text) {
-#if !defined(_WIN32)
-  // The host library's shortcut for a "0x" or a digit other than 0 first, which need
-  // neither blanks nor zeros skipped.
+  // A "0x" or a digit other than 0 first, the usual forms, need neither blanks nor
+  // zeros skipped. A refused text reads as 0, an overflowing one as all ones.
   if (Text != nullptr) {
     const CHAR16* Digits = Text[0] == u'0' && (Text[1] | 0x20) == u'x' ? Text + 2
                            : HexDigit(Text[0]) - 1 < 15                ? Text
@@ -206,35 +243,25 @@ uint64_t HexTextToU64(const CHAR16* Text) {
     if (Digits != nullptr) {
       const CHAR16* P;
       const uint64_t V = ReadHexDigits(Digits, &P);
-      const uint64_t Read = (uint64_t)(P - Text);
-      if (Read > MaxScannedText ||
-          (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
-        return 0;
-      }
-      return V;
+      return UnlessTooLong(Text, P, V);
     }
   }
-#endif
   uint64_t V = 0;
-  // A refused text leaves the 0, an overflowing one all ones.
   (void)HexTextToUintn(Text, nullptr, &V);
   return V;
 }
 
 // What NumberFromText reads at Text, with P left where the digits stopped. The base is
 // 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
-// base is chosen past spaces alone. An "x" with no "0" before it reads as 0.
+// base is chosen past spaces alone. An "x" with no "0" before it reads as 0. The usual
+// forms, "0x" or a digit other than 0 first, need neither blanks nor zeros skipped.
 static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
-#if !defined(_WIN32)
-  // The usual forms, "0x" or a digit other than 0 first, need neither blanks nor zeros
-  // skipped (the host library's shortcut; the images have no room for it).
   if (Text[0] == u'0' && (Text[1] | 0x20) == u'x') {
     return ReadHexDigits(Text + 2, Stop);
   }
   if ((unsigned)(Text[0] - u'1') < 9) {
     return ReadDecimalDigits(Text, Stop);
   }
-#endif
   const CHAR16* P = Text;
   bool Tab = false;
   for (; *P <= u' '; P++) {
@@ -262,15 +289,11 @@ uint64_t NumberFromText(const CHAR16* Text) {
     return 0;
   }
   const CHAR16* P;
-  uint64_t V = ReadNumberAt(Text, &P);
-  // Overflow leaves all ones; a text longer than the readers take reads as 0, and only
-  // where the digits stopped short of the NUL is the rest measured.
-  const uint64_t Read = (uint64_t)(P - Text);
-  if (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
-    return 0;
-  }
-  return V;
+  const uint64_t V = ReadNumberAt(Text, &P);
+  // Overflow leaves all ones; a text longer than the readers take reads as 0.
+  return UnlessTooLong(Text, P, V);
 }
+#endif
 
 // The hex reader under it gives what HexTextToU64 gives, so the two readers agree.
 void Number64FromText(const CHAR16* Text, uint64_t* Value) { *Value = NumberFromText(Text); }
@@ -509,6 +532,7 @@ CHAR16* NextParam(CHAR16** Position) {
   return Start;
 }
 
+#if !defined(_WIN32)
 uint64_t NextNumberParam(CHAR16** Position) {
   CHAR16* Start = *Position;
   const CHAR16* Stop;
@@ -523,7 +547,6 @@ uint64_t NextNumberParam(CHAR16** Position) {
   return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
 }
 
-#if !defined(_WIN32)
 bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid) {
   // A GUID stops at the first character that is neither a digit nor its dash, the comma
   // as the NUL cut there, so it reads the same before the cut; the scan for the comma

@@ -28,12 +28,11 @@ constexpr uint64_t GuidTextLength = 36;
 
 // Cuts the next comma-separated parameter out of *Position in place; never null.
 CHAR16* NextParam(CHAR16** Position);
-// NextParam and NumberFromText in one pass: the next parameter cut out as NextParam
-// cuts it, and its number.
-uint64_t NextNumberParam(CHAR16** Position);
 #if !defined(_WIN32)
-// NextParam and TextToGuid in one pass (the host library's): true when the parameter
-// starts with a GUID, which is then in *Guid.
+// The host library's one-pass forms. NextParam and NumberFromText: the next parameter
+// cut out as NextParam cuts it, and its number.
+uint64_t NextNumberParam(CHAR16** Position);
+// NextParam and TextToGuid: true when the parameter starts with a GUID, then in *Guid.
 bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid);
 #endif
 
