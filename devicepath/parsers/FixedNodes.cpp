@@ -276,8 +276,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
         Cut++;
         continue;
       }
-      EFI_GUID Guid;
       if (Reader == ReadGuid) {
+        EFI_GUID Guid;
         if (NextGuidParam(&Text, &Guid)) {
           WriteU64(Field, ReadU64((const uint8_t*)&Guid));
           WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
