@@ -2,6 +2,7 @@
 #include "devicepath/Pool.h"
 
 #include "devicepath/BootServices.h"
+#include "devicepath/Bytes.h"
 #include "devicepath/Node.h"
 
 extern "C" {
@@ -55,7 +56,47 @@ EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Len
   if (Node == nullptr) {
     return nullptr;
   }
+#if defined(_WIN32)
   ZeroBytes(Node, Length);
+#else
+  // The host library clears a node's few words in line: a word per eight bytes from the
+  // front, then one that ends at the end, or two 32-bit stores for a shorter node.
+  uint8_t* Bytes = (uint8_t*)Node;
+  if (Length >= 8) {
+    uint64_t Words = (uint64_t)(Length - 1) / 8;
+    if (Words > 7) {
+      ZeroBytes(Node, Length);
+    } else {
+      switch (Words) {
+        case 7:
+          WriteU64(Bytes + 48, 0);
+          [[fallthrough]];
+        case 6:
+          WriteU64(Bytes + 40, 0);
+          [[fallthrough]];
+        case 5:
+          WriteU64(Bytes + 32, 0);
+          [[fallthrough]];
+        case 4:
+          WriteU64(Bytes + 24, 0);
+          [[fallthrough]];
+        case 3:
+          WriteU64(Bytes + 16, 0);
+          [[fallthrough]];
+        case 2:
+          WriteU64(Bytes + 8, 0);
+          [[fallthrough]];
+        default:
+          WriteU64(Bytes, 0);
+          break;
+      }
+      WriteU64(Bytes + Length - 8, 0);
+    }
+  } else {
+    WriteU32(Bytes, 0);
+    WriteU32(Bytes + Length - 4, 0);
+  }
+#endif
   Node->Type = Type;
   Node->SubType = SubType;
   SetNodeLength(Node, Length);

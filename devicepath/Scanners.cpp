@@ -28,6 +28,25 @@ bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
 
 uint8_t HexCharValue(CHAR16 C) { return (uint8_t)DigitValue(C); }
 
+#if defined(_WIN32)
+// The images compute a digit's value; the host library looks it up.
+static inline unsigned HexDigit(CHAR16 C) { return DigitValue(C); }
+#else
+struct HexDigitTable {
+  uint8_t Value[128];
+};
+static constexpr HexDigitTable MakeHexDigitTable() {
+  HexDigitTable T{};
+  for (unsigned C = 0; C < 128; C++) {
+    T.Value[C] = C >= '0' && C <= '9' ? C - '0' : (C | 0x20) >= 'a' && (C | 0x20) <= 'f' ? (C | 0x20) - 'a' + 10 : 16;
+  }
+  return T;
+}
+static constexpr HexDigitTable HexDigits = MakeHexDigitTable();
+// Below 16 exactly where DigitValue is, with the same value there; 16 elsewhere.
+static inline unsigned HexDigit(CHAR16 C) { return C < 128 ? HexDigits.Value[C] : 16; }
+#endif
+
 uint64_t BoundedTextLength(const CHAR16* Text, uint64_t Maximum) {
   if (Text == nullptr || Text[0] == 0) {
     return 0;
@@ -99,8 +118,15 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 // The scan under both basic readers, in base 10 or 16. A hex "x" counts as a prefix only
 // right after a "0"; any other reads as 0 with the end at the start. Measured is false
 // for a number further on in a text whose start has been measured already.
+// The host library has it inlined into each reader, its base a constant there.
+#if defined(_WIN32)
 static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base,
                              bool Measured = false) {
+#else
+__attribute__((always_inline)) static inline EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End,
+                                                                   uint64_t* Value, unsigned Base,
+                                                                   bool Measured = false) {
+#endif
   if (Text == nullptr || Value == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -111,7 +137,7 @@ static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* V
   bool Prefix = Base == 16 && (*P | 0x20) == u'x';
   if (!Prefix || (P > Text && P[-1] == u'0')) {
     P += Prefix;
-    for (unsigned D; (D = DigitValue(*P)) < Base; P++) {
+    for (unsigned D; (D = HexDigit(*P)) < Base; P++) {
       // V * Base + D overflows exactly when the reader must stop with all ones.
       if (__builtin_mul_overflow(V, Base, &V) || __builtin_add_overflow(V, D, &V)) {
         V = AllOnes;
@@ -143,6 +169,9 @@ EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Valu
   return ScanNumber(Text, End, Value, 16);
 }
 
+#if defined(_WIN32)
+// The images choose the base by a look ahead and read with the scan the basic readers
+// share: the host library's readers below would not fit the protocols image.
 uint64_t HexTextToU64(const CHAR16* Text) {
   uint64_t V = 0;
   // A refused text leaves the 0, an overflowing one all ones.
@@ -167,6 +196,104 @@ uint64_t NumberFromText(const CHAR16* Text) {
   (void)ScanNumber(Text, nullptr, &V, NumberLooksHex(Text) ? 16 : 10);
   return V;
 }
+#else
+static inline uint64_t ReadHexDigits(const CHAR16* P, const CHAR16** Stop) {
+  uint64_t V = 0;
+  for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
+    // V * 16 overflows exactly when one of its top four bits is set.
+    if (V >> 60 != 0) {
+      V = AllOnes;
+      break;
+    }
+    V = V << 4 | D;
+  }
+  *Stop = P;
+  return V;
+}
+
+static inline uint64_t ReadDecimalDigits(const CHAR16* P, const CHAR16** Stop) {
+  uint64_t V = 0;
+  for (unsigned D; (D = (unsigned)(*P - u'0')) < 10; P++) {
+    if (__builtin_mul_overflow(V, 10u, &V) || __builtin_add_overflow(V, D, &V)) {
+      V = AllOnes;
+      break;
+    }
+  }
+  *Stop = P;
+  return V;
+}
+
+// V, unless the text from Text, read up to P, is longer than the readers take: then 0.
+// As ScanNumber measures, only where P stopped short of the NUL is the rest measured.
+static inline uint64_t UnlessTooLong(const CHAR16* Text, const CHAR16* P, uint64_t V) {
+  const uint64_t Read = (uint64_t)(P - Text);
+  if (Read > MaxScannedText || (*P != 0 && Read + BoundedTextLength(P, MaxScannedText + 1 - Read) > MaxScannedText)) {
+    return 0;
+  }
+  return V;
+}
+
+uint64_t HexTextToU64(const CHAR16* Text) {
+  // A "0x" or a digit other than 0 first, the usual forms, need neither blanks nor
+  // zeros skipped. A refused text reads as 0, an overflowing one as all ones.
+  if (Text != nullptr) {
+    const CHAR16* Digits = Text[0] == u'0' && (Text[1] | 0x20) == u'x' ? Text + 2
+                           : HexDigit(Text[0]) - 1 < 15                ? Text
+                                                                       : nullptr;
+    if (Digits != nullptr) {
+      const CHAR16* P;
+      const uint64_t V = ReadHexDigits(Digits, &P);
+      return UnlessTooLong(Text, P, V);
+    }
+  }
+  uint64_t V = 0;
+  (void)HexTextToUintn(Text, nullptr, &V);
+  return V;
+}
+
+// What NumberFromText reads at Text, with P left where the digits stopped. The base is
+// 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
+// base is chosen past spaces alone. An "x" with no "0" before it reads as 0. The usual
+// forms, "0x" or a digit other than 0 first, need neither blanks nor zeros skipped.
+static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
+  if (Text[0] == u'0' && (Text[1] | 0x20) == u'x') {
+    return ReadHexDigits(Text + 2, Stop);
+  }
+  if ((unsigned)(Text[0] - u'1') < 9) {
+    return ReadDecimalDigits(Text, Stop);
+  }
+  const CHAR16* P = Text;
+  bool Tab = false;
+  for (; *P <= u' '; P++) {
+    if (*P == u'\t') {
+      Tab = true;
+    } else if (*P != u' ') {
+      break;
+    }
+  }
+  while (*P == u'0') {
+    P++;
+  }
+  if ((*P | 0x20) != u'x' || Tab) {
+    return ReadDecimalDigits(P, Stop);
+  }
+  if (P > Text && P[-1] == u'0') {
+    return ReadHexDigits(P + 1, Stop);
+  }
+  *Stop = P;
+  return 0;
+}
+
+uint64_t NumberFromText(const CHAR16* Text) {
+  if (Text == nullptr) {
+    return 0;
+  }
+  const CHAR16* P;
+  const uint64_t V = ReadNumberAt(Text, &P);
+  // Overflow leaves all ones; a text longer than the readers take reads as 0.
+  return UnlessTooLong(Text, P, V);
+}
+#endif
 
 // The hex reader under it gives what HexTextToU64 gives, so the two readers agree.
 void Number64FromText(const CHAR16* Text, uint64_t* Value) { *Value = NumberFromText(Text); }
@@ -179,12 +306,12 @@ EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, u
     return EFI_BUFFER_TOO_SMALL;
   }
   for (uint64_t I = 0; I < Count; I++) {
-    if (!IsHexDigit(Text[I])) {
+    if (HexDigit(Text[I]) >= 16) {
       return EFI_UNSUPPORTED;
     }
   }
   for (uint64_t I = 0; I < Count / 2; I++) {
-    Buffer[I] = (uint8_t)(DigitValue(Text[2 * I]) << 4 | DigitValue(Text[2 * I + 1]));
+    Buffer[I] = (uint8_t)(HexDigit(Text[2 * I]) << 4 | HexDigit(Text[2 * I + 1]));
   }
   return EFI_SUCCESS;
 }
@@ -197,15 +324,19 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   // be the NUL. The first three groups are then turned to least significant byte first.
   uint8_t Bytes[16];
   const CHAR16* P = Text;
+#if !defined(_WIN32)
+  // Unrolled, the dashes' places and the bytes' offsets are constants.
+#pragma GCC unroll 16
+#endif
   for (unsigned K = 0; K < 16; K++) {
     if (((0x550u >> K) & 1) != 0 && *P++ != u'-') {
       return EFI_UNSUPPORTED;
     }
-    unsigned High = DigitValue(P[0]);
+    unsigned High = HexDigit(P[0]);
     if (High >= 16) {
       return EFI_UNSUPPORTED;
     }
-    unsigned Low = DigitValue(P[1]);
+    unsigned Low = HexDigit(P[1]);
     if (Low >= 16) {
       return EFI_UNSUPPORTED;
     }
@@ -215,8 +346,25 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   WriteU32(Bytes, __builtin_bswap32(ReadU32(Bytes)));
   WriteU16(Bytes + 4, __builtin_bswap16(ReadU16(Bytes + 4)));
   WriteU16(Bytes + 6, __builtin_bswap16(ReadU16(Bytes + 6)));
-  CopyBytes(Guid, Bytes, 16);
+  WriteU64((uint8_t*)Guid, ReadU64(Bytes));
+  WriteU64((uint8_t*)Guid + 8, ReadU64(Bytes + 8));
   return EFI_SUCCESS;
+}
+
+#if defined(_WIN32)
+constexpr bool MeasureAddressAtEnd = false;
+#else
+// The host library measures an address's text once it is read, where the reader has
+// mostly found its end already; the images measure it at its first number.
+constexpr bool MeasureAddressAtEnd = true;
+#endif
+
+// Whether the text from Start, read up to P, is no longer than the readers take: as
+// ScanNumber measures, only where P stopped short of the NUL is the rest measured.
+static bool TextFits(const CHAR16* Start, const CHAR16* P) {
+  const uint64_t Read = (uint64_t)(P - Start);
+  return Read <= MaxScannedText &&
+         (*P == 0 || Read + BoundedTextLength(P, MaxScannedText + 1 - Read) <= MaxScannedText);
 }
 
 // One decimal number of an address: it must start with a digit right here. Only the
@@ -256,14 +404,17 @@ EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address) {
       }
     }
     uint64_t Value = 0;
-    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0)) {
+    if (!ReadAddressNumber(&P, I < 4 ? 255 : 32, &Value, I == 0 && !MeasureAddressAtEnd)) {
       return EFI_UNSUPPORTED;
     }
     if (I < 4) {
       Parts[I] = (uint8_t)Value;
     }
   }
-  CopyBytes(Address, Parts, 4);
+  if (MeasureAddressAtEnd && !TextFits(Text, P)) {
+    return EFI_UNSUPPORTED;
+  }
+  WriteU32(Address, ReadU32(Parts));
   return EFI_SUCCESS;
 }
 
@@ -279,10 +430,11 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   unsigned DoubleColon = 16 + 1;
   bool SlashSeen = false;
   // Only the first number is measured: the text from any later one is shorter.
-  bool Measured = false;
+  bool Measured = MeasureAddressAtEnd;
+  const CHAR16* FirstNumber = nullptr;
   const CHAR16* P = Text;
   for (;;) {
-    if (!IsHexDigit(*P)) {
+    if (HexDigit(*P) >= 16) {
       if (*P != u':' || SlashSeen || DoubleColon <= 16) {
         return EFI_UNSUPPORTED;
       }
@@ -292,13 +444,17 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
         return EFI_UNSUPPORTED;
       }
     }
-    if (IsHexDigit(*P)) {
+    if (HexDigit(*P) < 16) {
       const CHAR16* End = P;
       uint64_t Value = 0;
-      if (ScanNumber(P, &End, &Value, SlashSeen ? 10 : 16, Measured) != EFI_SUCCESS) {
+      if ((SlashSeen ? ScanNumber(P, &End, &Value, 10, Measured) : ScanNumber(P, &End, &Value, 16, Measured)) !=
+          EFI_SUCCESS) {
         return EFI_UNSUPPORTED;
       }
       Measured = true;
+      if (FirstNumber == nullptr) {
+        FirstNumber = P;
+      }
       if (SlashSeen) {
         // The prefix length ends the address; it is validated, not stored.
         if (End == P || Value > 128) {
@@ -325,9 +481,18 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
       break;
     }
   }
-  if ((Fill == 16) != (DoubleColon > 16)) {
+  if ((Fill == 16) != (DoubleColon > 16) ||
+      (MeasureAddressAtEnd && FirstNumber != nullptr && !TextFits(FirstNumber, P))) {
     return EFI_UNSUPPORTED;
   }
+#if !defined(_WIN32)
+  // Without a double colon the bytes stand as read.
+  if (DoubleColon > 16) {
+    WriteU64(Address, ReadU64(Bytes));
+    WriteU64(Address + 8, ReadU64(Bytes + 8));
+    return EFI_SUCCESS;
+  }
+#endif
   // The bytes after the double colon go to the back, the gap between is 0.
   unsigned Gap = 16 - Fill;
   for (unsigned I = 0; I < 16; I++) {
@@ -336,24 +501,64 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   return EFI_SUCCESS;
 }
 
-CHAR16* NextParam(CHAR16** Position) {
-  CHAR16* Start = *Position;
-  if (*Start == 0) {
-    return Start;
-  }
-  CHAR16* P = Start;
-  // Most characters lie above ',', so one comparison passes them.
-  while (*P > u',' || (*P != 0 && *P != u',')) {
-    P++;
-  }
+// Ends the parameter from Start at P, the comma or NUL after it, and steps past it.
+static inline void CutParamAt(CHAR16** Position, CHAR16* P) {
   if (*P == u',') {
     *P = 0;
     *Position = P + 1;
   } else {
     *Position = P;
   }
+}
+
+// Most characters lie above ',', so one comparison passes them; the host library
+// passes four in a row that way, each read only once the one before it is known not
+// to be the NUL.
+static inline CHAR16* ParamEnd(CHAR16* P) {
+#if !defined(_WIN32)
+  while (P[0] > u',' && P[1] > u',' && P[2] > u',' && P[3] > u',') {
+    P += 4;
+  }
+#endif
+  while (*P > u',' || (*P != 0 && *P != u',')) {
+    P++;
+  }
+  return P;
+}
+
+CHAR16* NextParam(CHAR16** Position) {
+  CHAR16* Start = *Position;
+  CutParamAt(Position, ParamEnd(Start));
   return Start;
 }
+
+#if !defined(_WIN32)
+uint64_t NextNumberParam(CHAR16** Position) {
+  CHAR16* Start = *Position;
+  const CHAR16* Stop;
+  uint64_t V = ReadNumberAt(Start, &Stop);
+  // The digits stop at the comma as at the NUL that the cut leaves there, so the
+  // number reads the same before the cut; the scan for the comma goes on from them.
+  CHAR16* End = Start + (Stop - Start);
+  if (*End != u',' && *End != 0) {
+    End = ParamEnd(End);
+  }
+  CutParamAt(Position, End);
+  return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
+}
+
+bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid) {
+  // A GUID stops at the first character that is neither a digit nor its dash, the comma
+  // as the NUL cut there, so it reads the same before the cut; the scan for the comma
+  // starts after it.
+  const bool Read = TextToGuid(*Position, Guid) == EFI_SUCCESS;
+  if (Read) {
+    *Position += GuidTextLength;
+  }
+  CutParamAt(Position, ParamEnd(*Position));
+  return Read;
+}
+#endif
 
 bool TextEquals(const CHAR16* A, const CHAR16* B) {
   while (*A != 0 && *A == *B) {

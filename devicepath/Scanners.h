@@ -20,12 +20,21 @@ uint64_t NumberFromText(const CHAR16* Text);
 void Number64FromText(const CHAR16* Text, uint64_t* Value);
 
 [[nodiscard]] EFI_STATUS HexTextToBytes(const CHAR16* Text, uint64_t Count, uint8_t* Buffer, uint64_t Size);
+// A GUID's text, 8-4-4-4-12 hex digits, is this long; any text after it is not read.
+constexpr uint64_t GuidTextLength = 36;
 [[nodiscard]] EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid);
 [[nodiscard]] EFI_STATUS TextToIpv4(const CHAR16* Text, uint8_t* Address);
 [[nodiscard]] EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address);
 
 // Cuts the next comma-separated parameter out of *Position in place; never null.
 CHAR16* NextParam(CHAR16** Position);
+#if !defined(_WIN32)
+// The host library's one-pass forms. NextParam and NumberFromText: the next parameter
+// cut out as NextParam cuts it, and its number.
+uint64_t NextNumberParam(CHAR16** Position);
+// NextParam and TextToGuid: true when the parameter starts with a GUID, then in *Guid.
+bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid);
+#endif
 
 // Whole-text comparison, case-sensitive; the parsers' word tables use it.
 bool TextEquals(const CHAR16* A, const CHAR16* B);

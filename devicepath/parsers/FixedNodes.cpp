@@ -11,7 +11,8 @@ void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {
   // Through a local GUID, since node fields are unaligned.
   EFI_GUID Guid;
   if (TextToGuid(Text, &Guid) == EFI_SUCCESS) {
-    CopyBytes(Field, &Guid, sizeof(Guid));
+    WriteU64(Field, ReadU64((const uint8_t*)&Guid));
+    WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
   }
 }
 
@@ -52,6 +53,24 @@ static uint16_t TopologyFromText(const CHAR16* DeviceType, const CHAR16* Locatio
     Info |= (uint32_t)(uint8_t)(Bay - 1) << 8;
   }
   return (uint16_t)Info;
+}
+
+// The low-order bytes of Value, as many as the entry's width.
+__attribute__((always_inline)) static inline void StoreField(uint8_t* Field, uint8_t Read, uint64_t Value) {
+  switch (Read >> 5) {
+    case 3:
+      WriteU64(Field, Value);
+      break;
+    case 2:
+      WriteU32(Field, (uint32_t)Value);
+      break;
+    case 1:
+      WriteU16(Field, (uint16_t)Value);
+      break;
+    default:
+      Field[0] = (uint8_t)Value;
+      break;
+  }
 }
 
 // Param points at the parameter's place among all cut parameters. Inlined into its one
@@ -190,20 +209,7 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       Value = NumberFromText(Text);
       break;
   }
-  switch (Read >> 5) {
-    case 3:
-      WriteU64(Field, Value);
-      break;
-    case 2:
-      WriteU32(Field, (uint32_t)Value);
-      break;
-    case 1:
-      WriteU16(Field, (uint16_t)Value);
-      break;
-    default:
-      Field[0] = (uint8_t)Value;
-      break;
-  }
+  StoreField(Field, Read, Value);
 }
 
 void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields) {
@@ -218,6 +224,9 @@ void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uin
   }
 }
 
+#if defined(_WIN32)
+// The images cut every parameter first and fill the fields after: the one-pass form
+// below carries a second copy of the readers, which the protocols image has no room for.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
   CHAR16* Params[MaxRecipeParams];
   CutParams(Text, Params, Recipe + 3);
@@ -227,6 +236,65 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
   }
   return Node;
 }
+#else
+// The parameters after its own that each reader reads too.
+struct ParamsAheadTable {
+  uint8_t Count[32];
+};
+static constexpr ParamsAheadTable MakeParamsAhead() {
+  ParamsAheadTable T{};
+  T.Count[ReadIpv4Gateway] = 1;
+  T.Count[ReadIpv6Gateway] = 1;
+  T.Count[ReadMacAddress] = 1;
+  T.Count[ReadSignature] = 1;
+  T.Count[ReadTopology] = 3;
+  return T;
+}
+static constexpr ParamsAheadTable ParamsAhead = MakeParamsAhead();
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
+  const uint8_t* Fields = Recipe + 3;
+  CHAR16* Params[MaxRecipeParams];
+  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Recipe[0], Recipe[1], Recipe[2]);
+  if (Node == nullptr) {
+    // The text is left cut as a filled node leaves it.
+    CutParams(Text, Params, Fields);
+    return nullptr;
+  }
+  // A number is read as its parameter is cut, in one pass; any other parameter is cut
+  // first, with those after it that its reader reads, and read from its cut text.
+  unsigned Cut = 0;
+  for (unsigned I = 0; I < MaxRecipeParams && Fields[2 * I] != 0; I++) {
+    const uint8_t Read = Fields[2 * I + 1];
+    uint8_t* Field = NodeBytes(Node) + Fields[2 * I];
+    if (I == Cut) {
+      const uint8_t Reader = Read & 31;
+      if (Reader == ReadNumber || Reader == ReadNumberMsb ||
+          (Reader == ReadNumberOrAllOnes && *Text != 0 && *Text != u',')) {
+        const uint64_t Value = NextNumberParam(&Text);
+        StoreField(Field, Read, Reader == ReadNumberMsb ? __builtin_bswap64(Value) : Value);
+        Cut++;
+        continue;
+      }
+      if (Reader == ReadGuid) {
+        EFI_GUID Guid;
+        if (NextGuidParam(&Text, &Guid)) {
+          WriteU64(Field, ReadU64((const uint8_t*)&Guid));
+          WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
+        }
+        Cut++;
+        continue;
+      }
+    }
+    for (const unsigned Last = I + ParamsAhead.Count[Read & 31];
+         Cut <= Last && Cut < MaxRecipeParams && Fields[2 * Cut] != 0; Cut++) {
+      Params[Cut] = NextParam(&Text);
+    }
+    ReadParam(Params + I, Read, Field);
+  }
+  return Node;
+}
+#endif
 
 uint8_t* PutNarrowText(uint8_t* Out, const CHAR16* Text, uint64_t Count) {
   for (uint64_t I = 0; I < Count; I++) {

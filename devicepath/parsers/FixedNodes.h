@@ -64,7 +64,10 @@ enum : uint8_t {
 };
 #define PARAM_HELD(Offset, Held) (uint8_t)(Offset), (uint8_t)(ReadSkip | (Held) << 5)
 
-// Cuts one parameter per entry, creates the node, then fills the fields.
+// Creates the node and fills each entry's field from one parameter cut out of Text in
+// place; a failed allocation leaves Text cut all the same. The images cut every
+// parameter before they create the node, the host library reads numbers and GUIDs as
+// it cuts them.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);
 
 // The most entries a recipe has ("SAS"); a caller's parameter array holds this many.

@@ -1,4 +1,5 @@
 // The generic and vendor node builders, and the keywords that build generic nodes.
+#include "devicepath/Bytes.h"
 #include "devicepath/NodeLayouts.h"
 #include "devicepath/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
@@ -28,7 +29,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text) {
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t SubType) {
   CHAR16* Position = Text;
+#if defined(_WIN32)
   CHAR16* GuidText = NextParam(&Position);
+#else
+  // The host library reads the GUID as its parameter is cut, the images after.
+  EFI_GUID Guid;
+  const bool GuidRead = NextGuidParam(&Position, &Guid);
+#endif
   CHAR16* Data = NextParam(&Position);
   uint64_t Count = BoundedTextLength(Data, 2 * MaxVendorData + 1);
   uint64_t Size = (Count + 1) / 2;
@@ -39,7 +46,14 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t Su
   if (Vendor == nullptr) {
     return nullptr;
   }
+#if defined(_WIN32)
   GuidFieldFromText(GuidText, Vendor->Guid);
+#else
+  if (GuidRead) {
+    WriteU64(Vendor->Guid, ReadU64((const uint8_t*)&Guid));
+    WriteU64(Vendor->Guid + 8, ReadU64((const uint8_t*)&Guid + 8));
+  }
+#endif
   // An odd digit count reads as if a "0" led it, so no digit is lost and the printed
   // form reads back to the same bytes. Non-hex data leaves every byte 0.
   uint8_t* Out = NodeBytes(&Vendor->Header) + sizeof(VendorNode);

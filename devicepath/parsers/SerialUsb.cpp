@@ -20,6 +20,7 @@ alignas(uint8_t) const uint8_t UartRecipe[] = {
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
+#if defined(_WIN32)
 // Fields that read all ones when their parameter is empty; blanks are not empty.
 static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) {
   return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
@@ -41,6 +42,31 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate
   WriteU16(Node->ProductId, (uint16_t)NumberOrAllOnesFromText(Product));
   return &Node->Header;
 }
+#else
+// Fields that read all ones when their parameter is empty; blanks are not empty. The
+// host library reads each number as its parameter is cut.
+static uint64_t NextNumberOrAllOnesParam(CHAR16** Text) {
+  if (**Text == 0 || **Text == u',') {
+    (void)NextParam(Text);
+    return ~(uint64_t)0;
+  }
+  return NextNumberParam(Text);
+}
+
+EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate* Template) {
+  UsbClassNode* Node = (UsbClassNode*)CreateNode(MessagingDevicePathType, MsgUsbClassSubType, sizeof(UsbClassNode));
+  if (Node == nullptr) {
+    return nullptr;
+  }
+  WriteU16(Node->VendorId, (uint16_t)NextNumberOrAllOnesParam(&Text));
+  WriteU16(Node->ProductId, (uint16_t)NextNumberOrAllOnesParam(&Text));
+  Node->DeviceClass = Template->ClassFromText != 0 ? (uint8_t)NextNumberOrAllOnesParam(&Text) : Template->FixedClass;
+  Node->DeviceSubClass =
+      Template->SubClassFromText != 0 ? (uint8_t)NextNumberOrAllOnesParam(&Text) : Template->FixedSubClass;
+  Node->DeviceProtocol = (uint8_t)NextNumberOrAllOnesParam(&Text);
+  return &Node->Header;
+}
+#endif
 
 // Templates: class from text?, fixed class, subclass from text?, fixed subclass.
 const UsbClassTemplate UsbAnyTemplate = {1, 0, 1, 0};
