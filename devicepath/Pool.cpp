@@ -56,7 +56,7 @@ EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Len
   if (Node == nullptr) {
     return nullptr;
   }
-#if defined(_WIN32)
+#if DP_FOR_SIZE
   ZeroBytes(Node, Length);
 #else
   // The host library clears a node's few words in line: a word per eight bytes from the

@@ -28,7 +28,7 @@ bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
 
 uint8_t HexCharValue(CHAR16 C) { return (uint8_t)DigitValue(C); }
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 // The images compute a digit's value; the host library looks it up.
 static inline unsigned HexDigit(CHAR16 C) { return DigitValue(C); }
 #else
@@ -119,7 +119,7 @@ static const CHAR16* SkipBlanksAndZeros(const CHAR16* P) {
 // right after a "0"; any other reads as 0 with the end at the start. Measured is false
 // for a number further on in a text whose start has been measured already.
 // The host library has it inlined into each reader, its base a constant there.
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 static EFI_STATUS ScanNumber(const CHAR16* Text, const CHAR16** End, uint64_t* Value, unsigned Base,
                              bool Measured = false) {
 #else
@@ -169,7 +169,7 @@ EFI_STATUS HexTextToUintn(const CHAR16* Text, const CHAR16** End, uint64_t* Valu
   return ScanNumber(Text, End, Value, 16);
 }
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 // The images choose the base by a look ahead and read with the scan the basic readers
 // share: the host library's readers below would not fit the protocols image.
 uint64_t HexTextToU64(const CHAR16* Text) {
@@ -324,7 +324,7 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   // be the NUL. The first three groups are then turned to least significant byte first.
   uint8_t Bytes[16];
   const CHAR16* P = Text;
-#if !defined(_WIN32)
+#if !DP_FOR_SIZE
   // Unrolled, the dashes' places and the bytes' offsets are constants.
 #pragma GCC unroll 16
 #endif
@@ -351,7 +351,7 @@ EFI_STATUS TextToGuid(const CHAR16* Text, EFI_GUID* Guid) {
   return EFI_SUCCESS;
 }
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 constexpr bool MeasureAddressAtEnd = false;
 #else
 // The host library measures an address's text once it is read, where the reader has
@@ -485,7 +485,7 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
       (MeasureAddressAtEnd && FirstNumber != nullptr && !TextFits(FirstNumber, P))) {
     return EFI_UNSUPPORTED;
   }
-#if !defined(_WIN32)
+#if !DP_FOR_SIZE
   // Without a double colon the bytes stand as read.
   if (DoubleColon > 16) {
     WriteU64(Address, ReadU64(Bytes));
@@ -515,7 +515,7 @@ static inline void CutParamAt(CHAR16** Position, CHAR16* P) {
 // passes four in a row that way, each read only once the one before it is known not
 // to be the NUL.
 static inline CHAR16* ParamEnd(CHAR16* P) {
-#if !defined(_WIN32)
+#if !DP_FOR_SIZE
   while (P[0] > u',' && P[1] > u',' && P[2] > u',' && P[3] > u',') {
     P += 4;
   }
@@ -532,7 +532,7 @@ CHAR16* NextParam(CHAR16** Position) {
   return Start;
 }
 
-#if !defined(_WIN32)
+#if !DP_FOR_SIZE
 uint64_t NextNumberParam(CHAR16** Position) {
   CHAR16* Start = *Position;
   const CHAR16* Stop;

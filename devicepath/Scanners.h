@@ -28,7 +28,7 @@ constexpr uint64_t GuidTextLength = 36;
 
 // Cuts the next comma-separated parameter out of *Position in place; never null.
 CHAR16* NextParam(CHAR16** Position);
-#if !defined(_WIN32)
+#if !DP_FOR_SIZE
 // The host library's one-pass forms. NextParam and NumberFromText: the next parameter
 // cut out as NextParam cuts it, and its number.
 uint64_t NextNumberParam(CHAR16** Position);

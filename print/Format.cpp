@@ -77,7 +77,7 @@ inline uint64_t Smaller(uint64_t A, uint64_t B) { return A < B ? A : B; }
 // tables of digit pairs and powers of ten; the image keeps only the instance that
 // carries the widths at run time. PRINT_ENGINE_FOR_SIZE builds the image's form on the
 // host, for its tests.
-#if defined(_WIN32) || defined(PRINT_ENGINE_FOR_SIZE)
+#if DP_FOR_SIZE || defined(PRINT_ENGINE_FOR_SIZE)
 constexpr bool BuiltForSpeed = false;
 #else
 constexpr bool BuiltForSpeed = true;

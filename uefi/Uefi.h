@@ -11,6 +11,14 @@
 #define EFIAPI __attribute__((ms_abi))
 #endif
 
+// The images are built for size, the host library for speed: the indexes and the
+// one-pass readers that only make the host faster stay out of the images.
+#if defined(_WIN32)
+#define DP_FOR_SIZE 1
+#else
+#define DP_FOR_SIZE 0
+#endif
+
 typedef uint64_t UINTN;
 typedef int64_t INTN;
 typedef uint8_t BOOLEAN;

@@ -224,7 +224,7 @@ void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uin
   }
 }
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 // The images cut every parameter first and fill the fields after: the one-pass form
 // below carries a second copy of the readers, which the protocols image has no room for.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {

@@ -29,7 +29,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text) {
 
 EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t SubType) {
   CHAR16* Position = Text;
-#if defined(_WIN32)
+#if DP_FOR_SIZE
   CHAR16* GuidText = NextParam(&Position);
 #else
   // The host library reads the GUID as its parameter is cut, the images after.
@@ -46,7 +46,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorNode(CHAR16* Text, uint8_t Type, uint8_t Su
   if (Vendor == nullptr) {
     return nullptr;
   }
-#if defined(_WIN32)
+#if DP_FOR_SIZE
   GuidFieldFromText(GuidText, Vendor->Guid);
 #else
   if (GuidRead) {

@@ -146,7 +146,7 @@ static_assert(KeywordLookup.Multiplier != 0, "no multiplier keeps the keywords a
 
 }  // namespace
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 // The images scan the table instead: the index's 164 bytes do not fit the protocols
 // image, and firmware reads a path's few keywords, not thousands of paths.
 const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {

@@ -20,7 +20,7 @@ alignas(uint8_t) const uint8_t UartRecipe[] = {
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
-#if defined(_WIN32)
+#if DP_FOR_SIZE
 // Fields that read all ones when their parameter is empty; blanks are not empty.
 static uint64_t NumberOrAllOnesFromText(const CHAR16* Text) {
   return Text[0] == 0 ? ~(uint64_t)0 : NumberFromText(Text);
