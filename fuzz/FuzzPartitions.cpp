@@ -1,7 +1,9 @@
 // The partition-table reader. Input: a byte choosing the partition number (0 to 255), a
 // byte choosing the sector size (bits 0-2: 512 shifted by that many; with bit 7 set, the
-// byte times 37, mostly not a power of two), then the disk, in a block of exactly its
-// size. Checks: a result within the disk (Start + Size sectors, Number as asked, 1 to 4
+// byte times 37, mostly not a power of two) and whether the target makes the CRC32s of
+// the header at LBA 1 (bit 6) and at the last LBA (bit 5) right for what the headers say,
+// so that mutations reach the checks behind them, then the disk, in a block of exactly
+// its size. Checks: a result within the disk (Start + Size sectors, Number as asked, 1 to 4
 // on MBR) and, without a note on the primary GPT header, what the entry it names says
 // on the disk; an error of one line naming the disk; and the same answer from the file
 // reader on the same bytes in a memory file as from the bytes.
@@ -19,8 +21,36 @@ namespace {
 
 int MemoryFile = -1;
 
-uint32_t Le32(const uint8_t* P) { return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24; }
+uint32_t Le32(const uint8_t* P) {
+  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
+}
 uint64_t Le64(const uint8_t* P) { return (uint64_t)Le32(P) | (uint64_t)Le32(P + 4) << 32; }
+
+void Put32(uint8_t* P, uint32_t V) {
+  for (int I = 0; I < 4; I++) {
+    P[I] = (uint8_t)(V >> (8 * I));
+  }
+}
+
+// The entry-array CRC32 and then the header CRC32 of the header at Lba made right, where
+// the header, its size and its array lie within the disk.
+void Seal(uint8_t* Disk, size_t Size, uint32_t SectorSize, uint64_t Lba) {
+  uint64_t At;
+  if (__builtin_mul_overflow(Lba, (uint64_t)SectorSize, &At) || At > Size || Size - At < SectorSize) {
+    return;
+  }
+  uint8_t* Header = Disk + At;
+  uint64_t Array, Bytes = (uint64_t)Le32(Header + 80) * Le32(Header + 84);
+  if (!__builtin_mul_overflow(Le64(Header + 72), (uint64_t)SectorSize, &Array) && Array <= Size &&
+      Bytes <= Size - Array) {
+    Put32(Header + 88, Crc32(Disk + Array, (size_t)Bytes));
+  }
+  uint32_t HeaderSize = Le32(Header + 12);
+  if (HeaderSize >= 92 && HeaderSize <= SectorSize) {
+    Put32(Header + 16, 0);
+    Put32(Header + 16, Crc32(Header, HeaderSize));
+  }
+}
 
 void CheckLine(const std::string& Text) {
   FUZZ_CHECK(!Text.empty());
@@ -95,6 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint8_t* Disk = (uint8_t*)std::malloc(DiskSize ? DiskSize : 1);
   if (DiskSize != 0) {
     std::memcpy(Disk, Data + 2, DiskSize);
+  }
+  bool Valid = SectorSize >= 512 && SectorSize <= 65536 && (SectorSize & (SectorSize - 1)) == 0;
+  if (Valid && (Data[1] & 0x40)) {
+    Seal(Disk, DiskSize, SectorSize, 1);
+  }
+  if (Valid && (Data[1] & 0x20) && DiskSize / SectorSize >= 3) {
+    Seal(Disk, DiskSize, SectorSize, DiskSize / SectorSize - 1);
   }
   std::string Name = "/proc/self/fd/" + std::to_string(MemoryFile);
   Partition FromBytes = FindPartitionInBytes(Disk, DiskSize, Number, SectorSize, Name);
