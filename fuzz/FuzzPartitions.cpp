@@ -4,9 +4,10 @@
 // the header at LBA 1 (bit 6) and at the last LBA (bit 5) right for what the headers say,
 // so that mutations reach the checks behind them, then the disk, in a block of exactly
 // its size. Checks: a result within the disk (Start + Size sectors, Number as asked, 1 to 4
-// on MBR) and, without a note on the primary GPT header, what the entry it names says
-// on the disk; an error of one line naming the disk; and the same answer from the file
-// reader on the same bytes in a memory file as from the bytes.
+// on MBR) that is what the MBR entry holds, or the GPT entry of the header read (the
+// primary, or the backup when a note says so), within that header's usable LBAs; an
+// error of one line naming the disk; and the same answer from the file reader on the
+// same bytes in a memory file as from the bytes.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -90,15 +91,15 @@ void CheckResult(const Partition& P, const uint8_t* Disk, size_t Size, uint32_t 
   for (const std::string& Note : P.Notes) {
     Primary = Primary && Note.compare(0, 30, "the primary GPT header at LBA ") != 0;
   }
-  // The backup's place is the disk's to tell; the primary's entry is checked here.
-  if (Primary) {
-    const uint8_t* Header = Disk + SectorSize;
-    FUZZ_CHECK(std::memcmp(Header, "EFI PART", 8) == 0 && Le64(Header + 24) == 1);
-    uint64_t Entry = Le64(Header + 72) * SectorSize + (uint64_t)(Number - 1) * Le32(Header + 84);
-    FUZZ_CHECK(Number <= Le32(Header + 80) && Entry + 128 <= Size);
-    FUZZ_CHECK(Le64(Disk + Entry + 32) == P.Start && Le64(Disk + Entry + 40) == P.Start + P.Size - 1);
-    FUZZ_CHECK(std::memcmp(P.Signature, Disk + Entry + 16, 16) == 0);
-  }
+  // The entry as the header read says: the primary at LBA 1, or the backup at the last LBA.
+  uint64_t Lba = Primary ? 1 : Size / SectorSize - 1;
+  const uint8_t* Header = Disk + Lba * SectorSize;
+  FUZZ_CHECK(std::memcmp(Header, "EFI PART", 8) == 0 && Le64(Header + 24) == Lba);
+  uint64_t Entry = Le64(Header + 72) * SectorSize + (uint64_t)(Number - 1) * Le32(Header + 84);
+  FUZZ_CHECK(Number <= Le32(Header + 80) && Entry + 128 <= Size);
+  FUZZ_CHECK(Le64(Disk + Entry + 32) == P.Start && Le64(Disk + Entry + 40) == P.Start + P.Size - 1);
+  FUZZ_CHECK(std::memcmp(P.Signature, Disk + Entry + 16, 16) == 0);
+  FUZZ_CHECK(P.Start >= Le64(Header + 40) && P.Start + P.Size - 1 <= Le64(Header + 48));
 }
 
 bool Same(const Partition& A, const Partition& B) {
