@@ -16,7 +16,7 @@ static void WriteFile(const std::string& Path, const std::vector<uint8_t>& Bytes
   Out.write((const char*)Bytes.data(), (std::streamsize)Bytes.size());
 }
 
-// The partition target's seeds: its two header bytes (number, sector-size choice), then
+// The partition target's seeds: its two header bytes (number; sector size, CRC32s resealed), then
 // small disks of each kind with entry arrays of four entries.
 static void WritePartitionSeeds(const std::string& Dir) {
   using namespace diskimages;
@@ -30,11 +30,11 @@ static void WritePartitionSeeds(const std::string& Dir) {
   std::memset(&BackupOnly[512], 0, 512);
   std::vector<uint8_t> Wide = GptDisk({512, 16, 256, 4, {{4, 5, 10}}});
   const Seed Seeds[] = {
-      {"gpt-512", 1, 0, GptDisk({512, 16, 128, 4, {{1, 3, 10}, {2, 11, 13}}})},
-      {"gpt-4096", 2, 3, GptDisk({4096, 8, 128, 4, {{1, 3, 4}, {2, 5, 5}}})},
-      {"gpt-256-byte-entries", 4, 0, Wide},
-      {"gpt-backup-only", 2, 0, BackupOnly},
-      {"mbr", 2, 0, MbrDisk(0x12345678, {{0x83, 1, 4}, {0x0C, 5, 10}}, 16)},
+      {"gpt-512", 1, 0x60, GptDisk({512, 16, 128, 4, {{1, 3, 10}, {2, 11, 13}}})},
+      {"gpt-4096", 2, 0x63, GptDisk({4096, 8, 128, 4, {{1, 3, 4}, {2, 5, 5}}})},
+      {"gpt-256-byte-entries", 4, 0x60, Wide},
+      {"gpt-backup-only", 2, 0x60, BackupOnly},
+      {"mbr", 2, 0x60, MbrDisk(0x12345678, {{0x83, 1, 4}, {0x0C, 5, 10}}, 16)},
   };
   for (const Seed& S : Seeds) {
     std::vector<uint8_t> Bytes{S.Number, S.SectorShift};

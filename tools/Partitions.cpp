@@ -418,7 +418,7 @@ uint32_t Crc32(const uint8_t* Bytes, size_t Size, uint32_t Crc) {
 Partition FindPartitionInBytes(const uint8_t* Bytes, size_t Size, uint32_t Number, uint32_t SectorSize,
                                const std::string& Name) {
   MemoryDisk Disk(Bytes, Size);
-  return FindOn(Disk, Name, Number, SectorSize);
+  return FindOn(Disk, Name, Number, SectorSize == 0 ? 512 : SectorSize);
 }
 
 Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t SectorSize) {

@@ -1,7 +1,20 @@
-// A disk's partition table, read to name one partition as a hard-drive node names it:
-// GPT (protective MBR, both headers, CRC32s) or MBR (primary partitions), from an image
-// file, a block device or bytes in memory. Only the sectors the table needs are read.
-// A table that fails a check is an error, never guessed around.
+// A disk's partition table, read to name one partition as a hard-drive node names it,
+// from an image file, a block device or bytes in memory. Only the sectors the table
+// needs are read: the MBR, the GPT headers and the chosen header's entry array.
+//
+// A disk whose MBR (0x55AA at byte 510) has a 0xEE entry is GPT. A GPT header is good
+// when it has the "EFI PART" signature, a header size from 92 to the sector size, its
+// CRC32 (over the header size, the CRC field zeroed), the LBA it was read from as its
+// own, entries of at least 128 bytes and a multiple of 8 (128 times a power of two is
+// the rule; every such size keeps the entries' 64-bit fields aligned), an entry array
+// within the disk of at most MaxEntryArrayBytes with its CRC32, and usable LBAs that
+// leave out LBA 0, the header and the array. The primary at LBA 1 is read; when it is
+// bad, the backup at the disk's last LBA, and a note says so (and a note tells of a bad
+// backup beside a good primary). Entry N must be used (a non-zero type GUID) and lie
+// within the usable LBAs and the disk. Otherwise the disk is MBR: partitions 1 to 4,
+// each boot flag 0x00 or 0x80, entry N of a non-zero type, sectors from LBA 1 within
+// the disk; extended and logical partitions are not read. Everything else is an error,
+// never guessed around. Every LBA times the sector size is checked for overflow.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +47,8 @@ constexpr uint64_t MaxEntryArrayBytes = 64ull << 20;
 // means that default. Opened read-only; anything else is refused.
 Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t SectorSize);
 
-// The same over a whole disk of Size bytes in memory; Name begins the errors.
+// The same over a whole disk of Size bytes in memory (SectorSize 0: 512); Name begins
+// the errors.
 Partition FindPartitionInBytes(const uint8_t* Bytes, size_t Size, uint32_t Number, uint32_t SectorSize,
                                const std::string& Name = "disk");
 

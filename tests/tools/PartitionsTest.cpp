@@ -181,6 +181,22 @@ std::vector<Case> Cases() {
        {},
        "disk: corrupt GPT: the primary header at LBA 1 is bad: entry size 64 is below 128; the backup at LBA 127 is "
        "bad too: entry size 64 is below 128"},
+      {"primary entry size not a multiple of 8, good backup",
+       [] {
+         return Changed(Gpt512, [](std::vector<uint8_t>* D) {
+           Put32(D, 512 + 84, 132);
+           Seal(D, 512, 1);
+         });
+       },
+       2,
+       512,
+       TableKind::Gpt,
+       90,
+       1,
+       UniqueGuid(2),
+       {"the primary GPT header at LBA 1 is bad: entry size 132 is not a multiple of 8; the backup at LBA 127 was "
+        "read instead"},
+       ""},
       {"header size past the sector",
        [] {
          return Changed(Gpt512, [](std::vector<uint8_t>* D) {
@@ -438,6 +454,9 @@ TEST(Partitions, ImageFile) {
   EXPECT_EQ(P.Start, 90u);
   EXPECT_EQ(P.Size, 1u);
   EXPECT_EQ(std::vector<uint8_t>(P.Signature, P.Signature + 16), UniqueGuid(2));
+
+  std::vector<uint8_t> Bytes = GptDisk(Gpt512);
+  EXPECT_EQ(FindPartitionInBytes(Bytes.data(), Bytes.size(), 2, 0).SectorSize, 512u);
 
   std::string Big = Dir.Write("big.img", GptDisk(Gpt4096));
   P = FindPartition(Big, 1, 4096);
