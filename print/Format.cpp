@@ -363,7 +363,10 @@ __attribute__((always_inline)) inline uint8_t* Copy(OutWidth Out, uint8_t* P, ui
   return WideText != 0 ? CopyRun(Out, P, Wide{}, T, N, ToNul) : CopyRun(Out, P, Narrow{}, T, N, ToNul);
 }
 
-// A run of plain characters: each is an item of one character, without padding.
+// A run of plain characters: each is an item of one character, without padding. The
+// instance that carries the widths at run time tests the format's width on each load
+// here, a branch that always goes the same way: one loop rather than one for each
+// width keeps the image within its size.
 template <typename OutWidth, typename FormatWidth>
 inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWidth Format, const uint8_t** Position) {
   const uint8_t* F = *Position;
@@ -507,10 +510,8 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
           C = In.Load(F);
         } while (IsOrdinary(C));
         Count = SaturatingAdd(Count, In.Between(RunStart, F));
-      } else if constexpr (FormatWidth::Fixed) {
-        P = CopyOrdinary(Out, P, Limit, In, &F);
       } else {
-        P = In.Shift() != 0 ? CopyOrdinary(Out, P, Limit, Wide{}, &F) : CopyOrdinary(Out, P, Limit, Narrow{}, &F);
+        P = CopyOrdinary(Out, P, Limit, In, &F);
       }
       continue;
     }
@@ -599,6 +600,25 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
               RenderDigits(Out, P, Magnitude, Hex, false);
               continue;
             }
+          }
+        }
+        if constexpr (!Direct) {
+          // Written hex digits without a sign, precision or blanks go straight to the
+          // output, after the zeros of a zero-filled width.
+          const bool Blanks = (D.Flags & PF_WIDTH_GIVEN) && (D.Flags & (PF_ZERO_FILL | PF_LEFT_ALIGN)) != PF_ZERO_FILL;
+          if (Hex && !CountOnly && (D.Flags & (PF_PLUS_SIGN | PF_BLANK_SIGN | PF_PRECISION_GIVEN)) == 0 && !Blanks) {
+            // The most significant digit first, so that each is written in its place.
+            uint32_t Shift = (67 - (uint32_t)__builtin_clzll(Value | 1)) & ~3u;
+            if ((D.Flags & PF_WIDTH_GIVEN) && D.Width > Shift / 4) {
+              P = Fill(Out, P, Limit, '0', D.Width - Shift / 4);
+            }
+            SHORT_LOOP
+            for (uint64_t N = Smaller(Shift / 4, Out.Between(P, Limit)); N != 0; N--) {
+              Shift -= 4;
+              Out.Put(P, (uint8_t)DigitChars[(Value >> Shift) & 15]);
+              P += Out.Span(1);
+            }
+            continue;
           }
         }
         Sign = (D.Flags & PF_PLUS_SIGN) ? '+' : (D.Flags & PF_BLANK_SIGN) ? ' ' : 0;
