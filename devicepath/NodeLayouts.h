@@ -394,6 +394,12 @@ NODE_FIELD(HardDriveNode, PartitionSize, 16);
 NODE_FIELD(HardDriveNode, Signature, 24);
 NODE_FIELD(HardDriveNode, PartitionFormat, 40);
 NODE_FIELD(HardDriveNode, SignatureType, 41);
+// PartitionFormat and SignatureType: an MBR disk's partition has format 1 and a 32-bit
+// signature (type 1); a GPT disk's, format 2 and the partition's GUID (type 2).
+constexpr uint8_t PartitionFormatMbr = 1;
+constexpr uint8_t PartitionFormatGpt = 2;
+constexpr uint8_t SignatureTypeMbr = 1;
+constexpr uint8_t SignatureTypeGuid = 2;
 
 struct CdromNode {
   EFI_DEVICE_PATH_PROTOCOL Header;

@@ -24,14 +24,6 @@ const char GlobalVariableGuidText[] = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
 namespace {
 
-// Firmware variables are small; a bigger file is not one.
-constexpr size_t MaxVariableSize = 16 << 20;
-
-constexpr uint32_t LoadOptionActive = 0x00000001;
-constexpr uint32_t LoadOptionForceReconnect = 0x00000002;
-constexpr uint32_t LoadOptionHidden = 0x00000008;
-constexpr uint32_t LoadOptionCategory = 0x00001F00;
-constexpr uint32_t LoadOptionCategoryApp = 0x00000100;
 constexpr size_t GuidTextLength = 36;
 
 // The kinds of load option, in the order they are listed; only Boot#### without --all.

@@ -25,15 +25,8 @@ namespace {
 
 // The magic number statfs gives for efivarfs.
 constexpr long EfivarfsMagic = 0xde5e81e4;
-constexpr uint32_t LoadOptionActive = 0x1;
-// What firmware keeps for a variable is small; a bigger file is not a boot variable.
-constexpr size_t MaxVariableFile = 1 << 20;
 // An entry bigger than this would not fit the firmware's variable store.
 constexpr size_t MaxLoadOption = 65536;
-constexpr uint8_t PartitionFormatMbr = 1;
-constexpr uint8_t PartitionFormatGpt = 2;
-constexpr uint8_t SignatureTypeMbr = 1;
-constexpr uint8_t SignatureTypeGuid = 2;
 
 void PutLe(std::vector<uint8_t>* Out, uint64_t Value, size_t Bytes) {
   for (size_t I = 0; I < Bytes; I++) {
@@ -84,7 +77,7 @@ Current ReadCurrent(const std::string& Path) {
     return Now;
   }
   std::string Raw;
-  if (!ReadRegularFile(Path, MaxVariableFile, Links::Refuse, &Raw, &Now.Error)) {
+  if (!ReadRegularFile(Path, MaxVariableSize, Links::Refuse, &Raw, &Now.Error)) {
     return Now;
   }
   if (Raw.size() < 4) {

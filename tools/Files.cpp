@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
 std::string KindOfMode(mode_t Mode) {
   if (S_ISREG(Mode)) {
     return "";
@@ -34,8 +32,6 @@ std::string KindOfMode(mode_t Mode) {
   }
   return "not a regular file";
 }
-
-}  // namespace
 
 namespace {
 

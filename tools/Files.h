@@ -2,6 +2,8 @@
 // opened without blocking, so that a FIFO or a device cannot hang or feed the tool.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -14,6 +16,10 @@ enum class Links { Follow, Refuse };
 // a device, a socket, and with Links::Refuse a symbolic link) is refused with a message
 // saying what it is.
 bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error);
+
+// What a file of this mode is, in words ("a FIFO", "a directory", "a block device",
+// ...); "" for a regular file.
+std::string KindOfMode(mode_t Mode);
 
 // What the file at Path is, in words ("a FIFO", "a directory", ...), without following
 // a symbolic link; "" for a regular file or when it cannot be told.

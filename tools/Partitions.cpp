@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/Files.h"
+
 namespace {
 
 // A whole disk: its size and reads of byte ranges that lie within it.
@@ -375,22 +377,6 @@ Partition FindOn(const DiskBytes& Disk, const std::string& Name, uint32_t Number
     Result.Start = Result.Size = 0;
   }
   return Result;
-}
-
-std::string KindOfMode(mode_t Mode) {
-  if (S_ISDIR(Mode)) {
-    return "a directory";
-  }
-  if (S_ISFIFO(Mode)) {
-    return "a FIFO";
-  }
-  if (S_ISCHR(Mode)) {
-    return "a character device";
-  }
-  if (S_ISSOCK(Mode)) {
-    return "a socket";
-  }
-  return "not a regular file";
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       return;
     }
     case ReadSignature: {
-      // "MBR" and "GPT" give both the partition format and the signature type.
+      // "MBR" and "GPT" give both the partition format and the signature type, whose
+      // values are the same (PartitionFormatMbr and SignatureTypeMbr are both 1).
       HardDriveNode* Hd = (HardDriveNode*)(Field - offsetof(HardDriveNode, Signature));
       if (!FindParamWord(u"MBR\0\x01"
                          u"GPT\0\x02",
@@ -139,7 +140,7 @@ __attribute__((always_inline)) static inline void ReadParam(CHAR16* const* Param
       } else {
         Hd->PartitionFormat = (uint8_t)Word;
         Hd->SignatureType = (uint8_t)Word;
-        if (Word == 1) {
+        if (Word == SignatureTypeMbr) {
           WriteU32(Field, (uint32_t)NumberFromText(Param[1]));
         } else {
           GuidFieldFromText(Param[1], Field);

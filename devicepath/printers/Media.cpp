@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint8_t MbrSignatureType = 1;
-constexpr uint8_t GuidSignatureType = 2;
-
 void PrintGuidNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Format) {
   const GuidNode* Holder = NodeOrGeneric<GuidNode>(Buffer, Node);
   if (Holder == nullptr) {
@@ -35,10 +32,10 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
   // The signature fields: "MBR" and 0x%08x, "GPT" and the GUID, or the type in decimal and 0.
   CHAR16 Signature[GuidTextSize + 8];
   CHAR16* Out = Signature;
-  if (Hd->SignatureType == MbrSignatureType) {
+  if (Hd->SignatureType == SignatureTypeMbr) {
     Out = PutText(Out, u"MBR,0x");
     PutHex(Out, ReadU32(Hd->Signature), 8);
-  } else if (Hd->SignatureType == GuidSignatureType) {
+  } else if (Hd->SignatureType == SignatureTypeGuid) {
     Out = PutText(Out, u"GPT,");
     PutGuidText(Out, Hd->Signature);
   } else {
