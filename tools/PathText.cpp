@@ -73,6 +73,32 @@ bool KeywordAt(const std::u16string& Text, size_t At) {
   return Keyword == u"File" || Keyword == u"FvVol" || FindNodeParser(Keyword.data(), Keyword.size()) != nullptr;
 }
 
+// efibootmgr 18 writes an entry's optional data as hex straight after its path, so a
+// loader's line ends "\EFI\BOOT\BOOTX64.EFI0000424f". A loader's name ends at ".efi":
+// an even run of hex digits after it, to the end of a bare file-path node, is the data.
+void SplitDataAfterLoader(std::u16string* Text, EntryLine* Line) {
+  size_t Data = Text->size();
+  while (Data > 0 && IsHex((*Text)[Data - 1])) {
+    Data--;
+  }
+  size_t Digits = Text->size() - Data;
+  if (Digits == 0 || Digits % 2 != 0 || Data < 4) {
+    return;
+  }
+  std::u16string Extension = Text->substr(Data - 4, 4);
+  for (char16_t& C : Extension) {
+    C = C >= u'A' && C <= u'Z' ? (char16_t)(C - u'A' + u'a') : C;
+  }
+  size_t Node = Text->rfind(u'/', Data - 4);
+  Node = Node == std::u16string::npos ? 0 : Node + 1;
+  if (Extension != u".efi" || (*Text)[Node] != u'\\' || Text->find_first_of(u"()", Node) != std::u16string::npos) {
+    return;
+  }
+  Line->HaveOptionalData = true;
+  Line->OptionalData = Utf16ToUtf8(Text->substr(Data));
+  Text->erase(Data);
+}
+
 // Splits "Boot0003* label<TAB>path..." into the line's parts and leaves the path and
 // whatever follows it in Text. Lines copied from a terminal have blanks for the tab;
 // the path then starts at the first keyword after a blank.
@@ -113,6 +139,7 @@ bool SplitEntryLine(std::u16string* Text, EntryLine* Line, std::string* Error) {
   }
   Line->Label = Utf16ToUtf8(Text->substr(LabelStart, LabelEnd - LabelStart));
   Text->erase(0, PathStart);
+  SplitDataAfterLoader(Text, Line);
   return true;
 }
 
@@ -534,8 +561,10 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
     PathOnly.WithinLine = true;
     EntryLine Line = Result.Line;
     Result = ReadPathText(std::move(Text), PathOnly);
-    Line.HaveOptionalData = Line.HaveOptionalData || Result.Line.HaveOptionalData;
-    Line.OptionalData = Result.Line.OptionalData;
+    if (Result.Line.HaveOptionalData) {
+      Line.HaveOptionalData = true;
+      Line.OptionalData = Result.Line.OptionalData;
+    }
     Result.Line = Line;
     if (Result.Ok) {
       ReadFollowingLines(Following, &Result);

@@ -165,6 +165,25 @@ const Dialect DialectCases[] = {
      "devpath: note: efibootmgr line: the entry's optional data, not part of the path: \"WINDOWS.........x...B.\"\n"
      "devpath: note: offset 62: File(\\EFI\\Microsoft\\Boot\\bootmgfw.efi) is canonically "
      "\\EFI\\Microsoft\\Boot\\bootmgfw.efi\n"},
+    {"efibootmgr 18 line, its optional data in hex straight after the loader",
+     {"canon", "-"},
+     "Boot0001* UEFI OS\t" HD_TEXT "/\\EFI\\BOOT\\BOOTX64.EFI0000424f\n",
+     0,
+     HD_TEXT "/\\EFI\\BOOT\\BOOTX64.EFI\n",
+     "devpath: note: efibootmgr line: Boot0001, active, label \"UEFI OS\"\n"
+     "devpath: note: efibootmgr line: the entry's optional data, not part of the path: \"0000424f\"\n"},
+    {"efibootmgr 18 line whose loader name goes on in hex digits, but not in pairs",
+     {"canon", "Boot0001* x\t" HD_TEXT "/\\EFI\\a.efi123"},
+     "",
+     0,
+     HD_TEXT "/\\EFI\\a.efi123\n",
+     "devpath: note: efibootmgr line: Boot0001, active, label \"x\"\n"},
+    {"efibootmgr 18 line whose file name has no .efi: its hex digits are the name's",
+     {"canon", "Boot0001* x\t" HD_TEXT "/\\EFI\\loader\\0123abcd"},
+     "",
+     0,
+     HD_TEXT "/\\EFI\\loader\\0123abcd\n",
+     "devpath: note: efibootmgr line: Boot0001, active, label \"x\"\n"},
     {"efibootmgr 18 entry with its dp and data lines",
      {"canon", "-"},
      "Boot0001* Shell\tPciRoot(0x0)/Pci(0x1F,0x2)\n"
