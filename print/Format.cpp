@@ -601,6 +601,26 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
               continue;
             }
           }
+          // A zero-filled width alone (%08x, %02x) is the digits after the '-', if any,
+          // and the zeros that make up the width.
+          const uint64_t ZeroFilled = PF_ZERO_FILL | PF_WIDTH_GIVEN;
+          if ((D.Flags & (Shaped | PF_LEFT_ALIGN | PF_ZERO_FILL)) == ZeroFilled && !CountOnly) {
+            const bool Negative = Signed && (int64_t)Value < 0;
+            const uint64_t Magnitude = Negative ? 0 - Value : Value;
+            const uint32_t Digits = DigitCount(Magnitude, Hex);
+            const uint64_t Whole = Digits + (Negative ? 1 : 0);
+            const uint64_t Field = D.Width > Whole ? D.Width : Whole;
+            if (Field <= Out.Between(P, Limit)) {
+              if (Negative) {
+                Out.Store(P, '-');
+                P += Out.Span(1);
+              }
+              P = FillRun(Out, P, Field - Whole, '0');
+              P += Out.Span(Digits);
+              RenderDigits(Out, P, Magnitude, Hex, false);
+              continue;
+            }
+          }
         }
         if constexpr (!Direct) {
           // Written hex digits without a sign, precision or blanks go straight to the
