@@ -275,6 +275,22 @@ const char NullStringText[] = "<null string>";
     10000000000000000000ull,
 };
 
+// And two hex digits a step, from a table of the 256 pairs.
+struct HexPairTable {
+  char Text[512];
+};
+
+constexpr HexPairTable BuildHexPairs() {
+  HexPairTable Table{};
+  for (int Byte = 0; Byte < 256; Byte++) {
+    Table.Text[2 * Byte] = DigitChars[Byte >> 4];
+    Table.Text[2 * Byte + 1] = DigitChars[Byte & 15];
+  }
+  return Table;
+}
+
+[[maybe_unused]] constexpr HexPairTable HexPairs = BuildHexPairs();
+
 [[maybe_unused]] inline uint32_t DigitCount(uint64_t Value, bool Hex) {
   const uint32_t Bits = 64 - (uint32_t)__builtin_clzll(Value | 1);
   if (Hex) {
@@ -389,24 +405,48 @@ inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWid
 
 // ---- Digits --------------------------------------------------------------------
 
-// Writes the decimal digits of Value so that the last one lands just before End.
+// Two decimal digits, Two below 100, at At and the place after it.
+template <typename OutWidth>
+inline void StorePair(OutWidth Out, uint8_t* At, uint32_t Two) {
+  Out.Store(At, (uint8_t)DigitPairs[2 * Two]);
+  Out.Store(At + Out.Span(1), (uint8_t)DigitPairs[2 * Two + 1]);
+}
+
+// Writes the decimal digits of Value so that the last one lands just before End. Eight
+// digits a step, split into halves of four and those into pairs, so that each step's
+// divisions wait on one another only across the splits; below 10^8 in 32 bits.
 template <typename OutWidth>
 inline void RenderDecimal(OutWidth Out, uint8_t* End, uint64_t Value) {
   const uint64_t Step = Out.Span(1);
   SHORT_LOOP
-  while (Value >= 100) {
-    const char* Pair = DigitPairs + 2 * (Value % 100);
-    Value /= 100;
-    End -= 2 * Step;
-    Out.Store(End, (uint8_t)Pair[0]);
-    Out.Store(End + Step, (uint8_t)Pair[1]);
+  while (Value >= 100000000) {
+    const uint32_t Eight = (uint32_t)(Value % 100000000);
+    Value /= 100000000;
+    const uint32_t High = Eight / 10000;
+    const uint32_t Low = Eight % 10000;
+    End -= 8 * Step;
+    StorePair(Out, End, High / 100);
+    StorePair(Out, End + 2 * Step, High % 100);
+    StorePair(Out, End + 4 * Step, Low / 100);
+    StorePair(Out, End + 6 * Step, Low % 100);
   }
-  if (Value >= 10) {
+  uint32_t Rest = (uint32_t)Value;
+  if (Rest >= 10000) {
+    const uint32_t Low = Rest % 10000;
+    Rest /= 10000;
+    End -= 4 * Step;
+    StorePair(Out, End, Low / 100);
+    StorePair(Out, End + 2 * Step, Low % 100);
+  }
+  if (Rest >= 100) {
     End -= 2 * Step;
-    Out.Store(End, (uint8_t)DigitPairs[2 * Value]);
-    Out.Store(End + Step, (uint8_t)DigitPairs[2 * Value + 1]);
+    StorePair(Out, End, Rest % 100);
+    Rest /= 100;
+  }
+  if (Rest >= 10) {
+    StorePair(Out, End - 2 * Step, Rest);
   } else {
-    Out.Store(End - Step, (uint8_t)('0' + Value));
+    Out.Store(End - Step, (uint8_t)('0' + Rest));
   }
 }
 
@@ -416,11 +456,18 @@ inline void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex, b
   const uint64_t Step = Out.Span(1);
   if (Hex) {
     SHORT_LOOP
-    do {
-      End -= Step;
-      Out.Store(End, (uint8_t)DigitChars[Value & 15]);
-      Value >>= 4;
-    } while (Value != 0);
+    while (Value >= 256) {
+      End -= 2 * Step;
+      Out.Store(End, (uint8_t)HexPairs.Text[2 * (Value & 255)]);
+      Out.Store(End + Step, (uint8_t)HexPairs.Text[2 * (Value & 255) + 1]);
+      Value >>= 8;
+    }
+    if (Value >= 16) {
+      Out.Store(End - 2 * Step, (uint8_t)HexPairs.Text[2 * Value]);
+      Out.Store(End - Step, (uint8_t)HexPairs.Text[2 * Value + 1]);
+    } else {
+      Out.Store(End - Step, (uint8_t)HexPairs.Text[2 * Value + 1]);
+    }
     return;
   }
   if (Group) {
