@@ -23,6 +23,7 @@ struct __attribute__((packed)) Unit16 {
 template <unsigned Bytes>
 struct Width {
   static constexpr bool Fixed = Bytes != 0;
+  static constexpr bool FixedNarrow = Bytes == 1;
   uint32_t RunTimeShift;
 
   uint32_t Shift() const { return Fixed ? Bytes - 1 : RunTimeShift; }
@@ -412,6 +413,26 @@ inline void StorePair(OutWidth Out, uint8_t* At, uint32_t Two) {
   Out.Store(At + Out.Span(1), (uint8_t)DigitPairs[2 * Two + 1]);
 }
 
+// The eight decimal digits of X, below 10^8, as 8-bit characters in one word, the first
+// in the lowest byte: the halves of four digits, then the pairs, then the digits are
+// split in lanes of one word at a time, each a multiplication and a shift.
+[[maybe_unused]] inline uint64_t EightDigitChars(uint32_t X) {
+  uint64_t V = (uint64_t)(X / 10000) | (uint64_t)(X % 10000) << 32;
+  // n * 10486 >> 20 is n / 100 for n below 10^4, and n * 103 >> 10 is n / 10 below 100.
+  const uint64_t Hundreds = ((V * 10486) >> 20) & 0x0000007F0000007Full;
+  V = Hundreds | (V - Hundreds * 100) << 16;
+  const uint64_t Tens = ((V * 103) >> 10) & 0x000F000F000F000Full;
+  V = Tens | (V - Tens * 10) << 8;
+  return V + 0x3030303030303030ull;
+}
+
+// 8-bit output on a little-endian host takes those words whole.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+[[maybe_unused]] constexpr bool DigitWords = true;
+#else
+[[maybe_unused]] constexpr bool DigitWords = false;
+#endif
+
 // Writes the decimal digits of Value so that the last one lands just before End. Eight
 // digits a step, split into halves of four and those into pairs, so that each step's
 // divisions wait on one another only across the splits; below 10^8 in 32 bits.
@@ -422,15 +443,33 @@ inline void RenderDecimal(OutWidth Out, uint8_t* End, uint64_t Value) {
   while (Value >= 100000000) {
     const uint32_t Eight = (uint32_t)(Value % 100000000);
     Value /= 100000000;
-    const uint32_t High = Eight / 10000;
-    const uint32_t Low = Eight % 10000;
     End -= 8 * Step;
-    StorePair(Out, End, High / 100);
-    StorePair(Out, End + 2 * Step, High % 100);
-    StorePair(Out, End + 4 * Step, Low / 100);
-    StorePair(Out, End + 6 * Step, Low % 100);
+    if constexpr (DigitWords && OutWidth::FixedNarrow) {
+      const uint64_t Chars = EightDigitChars(Eight);
+      __builtin_memcpy(End, &Chars, 8);
+    } else {
+      const uint32_t High = Eight / 10000;
+      const uint32_t Low = Eight % 10000;
+      StorePair(Out, End, High / 100);
+      StorePair(Out, End + 2 * Step, High % 100);
+      StorePair(Out, End + 4 * Step, Low / 100);
+      StorePair(Out, End + 6 * Step, Low % 100);
+    }
   }
   uint32_t Rest = (uint32_t)Value;
+  if constexpr (DigitWords && OutWidth::FixedNarrow) {
+    if (Rest >= 10000) {
+      // Five to eight digits: the word without its leading zeros, in two stores of four
+      // that overlap, so that nothing is written outside the digits' places.
+      const uint32_t Count = 5 + (Rest >= 100000) + (Rest >= 1000000) + (Rest >= 10000000);
+      const uint64_t Chars = EightDigitChars(Rest);
+      const uint32_t First = (uint32_t)(Chars >> (8 * (8 - Count)));
+      const uint32_t Last = (uint32_t)(Chars >> 32);
+      __builtin_memcpy(End - Count, &First, 4);
+      __builtin_memcpy(End - 4, &Last, 4);
+      return;
+    }
+  }
   if (Rest >= 10000) {
     const uint32_t Low = Rest % 10000;
     Rest /= 10000;
