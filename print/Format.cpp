@@ -23,6 +23,7 @@ struct __attribute__((packed)) Unit16 {
 template <unsigned Bytes>
 struct Width {
   static constexpr bool Fixed = Bytes != 0;
+  static constexpr bool FixedNarrow = Bytes == 1;
   uint32_t RunTimeShift;
 
   uint32_t Shift() const { return Fixed ? Bytes - 1 : RunTimeShift; }
@@ -275,6 +276,22 @@ const char NullStringText[] = "<null string>";
     10000000000000000000ull,
 };
 
+// And two hex digits a step, from a table of the 256 pairs.
+struct HexPairTable {
+  char Text[512];
+};
+
+constexpr HexPairTable BuildHexPairs() {
+  HexPairTable Table{};
+  for (int Byte = 0; Byte < 256; Byte++) {
+    Table.Text[2 * Byte] = DigitChars[Byte >> 4];
+    Table.Text[2 * Byte + 1] = DigitChars[Byte & 15];
+  }
+  return Table;
+}
+
+[[maybe_unused]] constexpr HexPairTable HexPairs = BuildHexPairs();
+
 [[maybe_unused]] inline uint32_t DigitCount(uint64_t Value, bool Hex) {
   const uint32_t Bits = 64 - (uint32_t)__builtin_clzll(Value | 1);
   if (Hex) {
@@ -389,24 +406,86 @@ inline uint8_t* CopyOrdinary(OutWidth Out, uint8_t* P, uint8_t* Limit, FormatWid
 
 // ---- Digits --------------------------------------------------------------------
 
-// Writes the decimal digits of Value so that the last one lands just before End.
+// Two decimal digits, Two below 100, at At and the place after it.
+template <typename OutWidth>
+inline void StorePair(OutWidth Out, uint8_t* At, uint32_t Two) {
+  Out.Store(At, (uint8_t)DigitPairs[2 * Two]);
+  Out.Store(At + Out.Span(1), (uint8_t)DigitPairs[2 * Two + 1]);
+}
+
+// The eight decimal digits of X, below 10^8, as 8-bit characters in one word, the first
+// in the lowest byte: the halves of four digits, then the pairs, then the digits are
+// split in lanes of one word at a time, each a multiplication and a shift.
+[[maybe_unused]] inline uint64_t EightDigitChars(uint32_t X) {
+  uint64_t V = (uint64_t)(X / 10000) | (uint64_t)(X % 10000) << 32;
+  // n * 10486 >> 20 is n / 100 for n below 10^4, and n * 103 >> 10 is n / 10 below 100.
+  const uint64_t Hundreds = ((V * 10486) >> 20) & 0x0000007F0000007Full;
+  V = Hundreds | (V - Hundreds * 100) << 16;
+  const uint64_t Tens = ((V * 103) >> 10) & 0x000F000F000F000Full;
+  V = Tens | (V - Tens * 10) << 8;
+  return V + 0x3030303030303030ull;
+}
+
+// 8-bit output on a little-endian host takes those words whole.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+[[maybe_unused]] constexpr bool DigitWords = true;
+#else
+[[maybe_unused]] constexpr bool DigitWords = false;
+#endif
+
+// Writes the decimal digits of Value so that the last one lands just before End. Eight
+// digits a step, split into halves of four and those into pairs, so that each step's
+// divisions wait on one another only across the splits; below 10^8 in 32 bits.
 template <typename OutWidth>
 inline void RenderDecimal(OutWidth Out, uint8_t* End, uint64_t Value) {
   const uint64_t Step = Out.Span(1);
   SHORT_LOOP
-  while (Value >= 100) {
-    const char* Pair = DigitPairs + 2 * (Value % 100);
-    Value /= 100;
-    End -= 2 * Step;
-    Out.Store(End, (uint8_t)Pair[0]);
-    Out.Store(End + Step, (uint8_t)Pair[1]);
+  while (Value >= 100000000) {
+    const uint32_t Eight = (uint32_t)(Value % 100000000);
+    Value /= 100000000;
+    End -= 8 * Step;
+    if constexpr (DigitWords && OutWidth::FixedNarrow) {
+      const uint64_t Chars = EightDigitChars(Eight);
+      __builtin_memcpy(End, &Chars, 8);
+    } else {
+      const uint32_t High = Eight / 10000;
+      const uint32_t Low = Eight % 10000;
+      StorePair(Out, End, High / 100);
+      StorePair(Out, End + 2 * Step, High % 100);
+      StorePair(Out, End + 4 * Step, Low / 100);
+      StorePair(Out, End + 6 * Step, Low % 100);
+    }
   }
-  if (Value >= 10) {
+  uint32_t Rest = (uint32_t)Value;
+  if constexpr (DigitWords && OutWidth::FixedNarrow) {
+    if (Rest >= 10000) {
+      // Five to eight digits: the word without its leading zeros, in two stores of four
+      // that overlap, so that nothing is written outside the digits' places.
+      const uint32_t Count = 5 + (Rest >= 100000) + (Rest >= 1000000) + (Rest >= 10000000);
+      const uint64_t Chars = EightDigitChars(Rest);
+      const uint32_t First = (uint32_t)(Chars >> (8 * (8 - Count)));
+      const uint32_t Last = (uint32_t)(Chars >> 32);
+      __builtin_memcpy(End - Count, &First, 4);
+      __builtin_memcpy(End - 4, &Last, 4);
+      return;
+    }
+  }
+  if (Rest >= 10000) {
+    const uint32_t Low = Rest % 10000;
+    Rest /= 10000;
+    End -= 4 * Step;
+    StorePair(Out, End, Low / 100);
+    StorePair(Out, End + 2 * Step, Low % 100);
+  }
+  if (Rest >= 100) {
     End -= 2 * Step;
-    Out.Store(End, (uint8_t)DigitPairs[2 * Value]);
-    Out.Store(End + Step, (uint8_t)DigitPairs[2 * Value + 1]);
+    StorePair(Out, End, Rest % 100);
+    Rest /= 100;
+  }
+  if (Rest >= 10) {
+    StorePair(Out, End - 2 * Step, Rest);
   } else {
-    Out.Store(End - Step, (uint8_t)('0' + Value));
+    Out.Store(End - Step, (uint8_t)('0' + Rest));
   }
 }
 
@@ -416,11 +495,18 @@ inline void RenderDigits(OutWidth Out, uint8_t* End, uint64_t Value, bool Hex, b
   const uint64_t Step = Out.Span(1);
   if (Hex) {
     SHORT_LOOP
-    do {
-      End -= Step;
-      Out.Store(End, (uint8_t)DigitChars[Value & 15]);
-      Value >>= 4;
-    } while (Value != 0);
+    while (Value >= 256) {
+      End -= 2 * Step;
+      Out.Store(End, (uint8_t)HexPairs.Text[2 * (Value & 255)]);
+      Out.Store(End + Step, (uint8_t)HexPairs.Text[2 * (Value & 255) + 1]);
+      Value >>= 8;
+    }
+    if (Value >= 16) {
+      Out.Store(End - 2 * Step, (uint8_t)HexPairs.Text[2 * Value]);
+      Out.Store(End - Step, (uint8_t)HexPairs.Text[2 * Value + 1]);
+    } else {
+      Out.Store(End - Step, (uint8_t)HexPairs.Text[2 * Value + 1]);
+    }
     return;
   }
   if (Group) {
@@ -596,6 +682,26 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
                 Out.Store(P, '-');
                 P += Out.Span(1);
               }
+              P += Out.Span(Digits);
+              RenderDigits(Out, P, Magnitude, Hex, false);
+              continue;
+            }
+          }
+          // A zero-filled width alone (%08x, %02x) is the digits after the '-', if any,
+          // and the zeros that make up the width.
+          const uint64_t ZeroFilled = PF_ZERO_FILL | PF_WIDTH_GIVEN;
+          if ((D.Flags & (Shaped | PF_LEFT_ALIGN | PF_ZERO_FILL)) == ZeroFilled && !CountOnly) {
+            const bool Negative = Signed && (int64_t)Value < 0;
+            const uint64_t Magnitude = Negative ? 0 - Value : Value;
+            const uint32_t Digits = DigitCount(Magnitude, Hex);
+            const uint64_t Whole = Digits + (Negative ? 1 : 0);
+            const uint64_t Field = D.Width > Whole ? D.Width : Whole;
+            if (Field <= Out.Between(P, Limit)) {
+              if (Negative) {
+                Out.Store(P, '-');
+                P += Out.Span(1);
+              }
+              P = FillRun(Out, P, Field - Whole, '0');
               P += Out.Span(Digits);
               RenderDigits(Out, P, Magnitude, Hex, false);
               continue;
