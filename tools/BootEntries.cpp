@@ -297,10 +297,11 @@ std::string AttributeNames(uint32_t Attributes) {
   return Out;
 }
 
-VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks) {
+VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks, bool ListedRegular) {
   VariableFile File;
   std::string Raw;
-  if (!ReadRegularFile(Path, MaxVariableSize, FollowLinks ? Links::Follow : Links::Refuse, &Raw, &File.Error)) {
+  if (!ReadRegularFile(Path, MaxVariableSize, FollowLinks ? Links::Follow : Links::Refuse, &Raw, &File.Error,
+                       ListedRegular)) {
     return File;
   }
   if (Raw.size() < 4) {
@@ -410,6 +411,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
   const std::string Prefix = !Directory.empty() && Directory.back() == '/' ? Directory : Directory + "/";
   // (kind, number) -> file; an empty file for a number an order lists without a variable.
   std::vector<std::pair<std::pair<size_t, uint16_t>, std::string>> Found;
+  // Beside each: readdir gave it as a regular file.
+  std::vector<bool> ListedRegular;
   for (const dirent* Entry; (Entry = readdir(Handle)) != nullptr;) {
     std::string FileName = Entry->d_name;
     if (FileName == "." || FileName == "..") {
@@ -435,6 +438,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       continue;
     }
     Found.push_back({{Kind, Number}, Prefix + FileName});
+    ListedRegular.push_back(Entry->d_type == DT_REG);
   }
   closedir(Handle);
   std::sort(Listing.NotEntries.begin(), Listing.NotEntries.end(),
@@ -468,6 +472,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       if (!Seen[KindAndOrder.first << 16 | Number]) {
         Seen[KindAndOrder.first << 16 | Number] = true;
         Found.push_back({{KindAndOrder.first, Number}, ""});
+        ListedRegular.push_back(false);
       }
     }
   }
@@ -492,7 +497,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
                       ", but there is no " + Name + " variable";
       Listing.Entries.push_back(Missing);
     } else {
-      VariableFile File = ReadVariableFile(Path, false);
+      VariableFile File = ReadVariableFile(Path, false, ListedRegular[KeyAndIndex.second]);
       LoadOptionView View;
       if (File.Ok) {
         View = DecodeLoadOption(Name, File.Data, Style);

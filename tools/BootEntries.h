@@ -29,7 +29,7 @@ struct VariableFile {
   uint32_t Attributes = 0;
   std::vector<uint8_t> Data;
 };
-VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks);
+VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks, bool ListedRegular = false);
 
 // How device paths are printed in the listings.
 struct PathStyle {

@@ -38,8 +38,25 @@ namespace {
 // Reads the descriptor to its end; Info, when known, sizes the text first.
 bool ReadAll(int Descriptor, const struct stat* Info, size_t Limit, std::string* Data, std::string* Error) {
   Data->clear();
-  if (Info != nullptr && S_ISREG(Info->st_mode) && Info->st_size > 0 && (size_t)Info->st_size <= Limit) {
-    Data->reserve((size_t)Info->st_size);
+  if (Info != nullptr && S_ISREG(Info->st_mode) && Info->st_size > 0 && (size_t)Info->st_size < Limit) {
+    // One byte more than the file holds: a regular file's short read is its end, so a
+    // file that has not grown takes one read(), not a second one to see the end. On
+    // efivarfs each read() is a call into the firmware.
+    size_t Size = (size_t)Info->st_size;
+    Data->resize(Size + 1);
+    ssize_t Got;
+    do {
+      Got = read(Descriptor, &(*Data)[0], Size + 1);
+    } while (Got < 0 && errno == EINTR);
+    if (Got < 0) {
+      *Error = std::strerror(errno);
+      Data->clear();
+      return false;
+    }
+    Data->resize((size_t)Got);
+    if ((size_t)Got <= Size) {
+      return true;
+    }
   }
   char Chunk[65536];
   for (;;) {
@@ -69,11 +86,15 @@ bool ReadDescriptor(int Descriptor, size_t Limit, std::string* Data, std::string
   return ReadAll(Descriptor, fstat(Descriptor, &Info) == 0 ? &Info : nullptr, Limit, Data, Error);
 }
 
-bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error) {
+bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error,
+                     bool ListedRegular) {
   // Told apart before the open, so that no device is opened at all; the open's own
-  // check below closes the race with a file replaced in between.
+  // check below closes the race with a file replaced in between. A directory listing's
+  // entry type is the same look, taken a moment earlier.
   struct stat Before;
-  int Looked = Follow == Links::Refuse ? lstat(Path.c_str(), &Before) : stat(Path.c_str(), &Before);
+  int Looked = ListedRegular             ? -1
+               : Follow == Links::Refuse ? lstat(Path.c_str(), &Before)
+                                         : stat(Path.c_str(), &Before);
   if (Looked == 0 && !S_ISREG(Before.st_mode)) {
     *Error = Path + ": not read: " + KindOfMode(Before.st_mode) + ", not a regular file";
     return false;

@@ -14,8 +14,10 @@ enum class Links { Follow, Refuse };
 
 // Reads a regular file whole, at most Limit bytes. Anything else (a directory, a FIFO,
 // a device, a socket, and with Links::Refuse a symbolic link) is refused with a message
-// saying what it is.
-bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error);
+// saying what it is. ListedRegular: the caller's readdir gave the name as a regular file
+// (d_type DT_REG), which saves the look at it before it is opened.
+bool ReadRegularFile(const std::string& Path, size_t Limit, Links Follow, std::string* Data, std::string* Error,
+                     bool ListedRegular = false);
 
 // What a file of this mode is, in words ("a FIFO", "a directory", "a block device",
 // ...); "" for a regular file.
