@@ -69,7 +69,8 @@ bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C =
 
 }  // namespace
 
-std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last, bool InPath) {
+std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last, bool InPath,
+                            bool ReadFrom) {
   const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
   std::string Utf8 = Utf16ToUtf8(Text);
   std::u16string Written;
@@ -93,6 +94,9 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text
       return std::string("the text ") + (First && IsTrimmed(Text.front()) ? "begins" : "ends") +
              " with a blank, which a reader of the path trims";
     }
+  }
+  if (ReadFrom) {
+    return "";
   }
   TextOptions Options;
   Options.NodeOnly = true;

@@ -27,7 +27,11 @@ struct PrintResult {
 
 // Why the text of the node, written as UTF-8 and read back strictly, would not give the
 // node's bytes; "" when it would. InPath: the text stands in a path, First or Last in it.
-std::string ReadBackProblem(const uint8_t* Node, const std::u16string& Text, bool First, bool Last, bool InPath);
+// ReadFrom: the node was read from this very text, strictly and outside efibootmgr's
+// dialect, so reading it back is known to give the node and only the checks of where
+// the text stands are made.
+std::string ReadBackProblem(const uint8_t* Node, const std::u16string& Text, bool First, bool Last, bool InPath,
+                            bool ReadFrom = false);
 
 // The path is checked whole before any text is given to Emit, so a malformed path
 // gives an error and no text.

@@ -235,6 +235,7 @@ class Reader {
   // The last node read, whose canonical text is checked once the next one comes.
   bool Pending = false;
   bool PendingFirst = true;
+  bool PendingReadFrom = false;  // the node was read from PendingText, as it would be read back
   uint64_t PendingOffset = 0;
   std::vector<uint8_t> PendingNode;
   std::u16string PendingText;
@@ -246,7 +247,8 @@ void Reader::CheckPending(bool Last) {
     return;
   }
   Pending = false;
-  std::string Why = ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly);
+  std::string Why =
+      ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly, PendingReadFrom);
   if (Why.empty()) {
     return;
   }
@@ -292,6 +294,9 @@ bool Reader::AddBuilt(EFI_DEVICE_PATH_PROTOCOL* Node, const std::u16string& Writ
     CheckPending(false);
     Pending = true;
     PendingFirst = !AnyNode;
+    // Read back, the text is read strictly and without efibootmgr's dialect: when this
+    // reading was the same and the text is the canonical one, it gave these bytes.
+    PendingReadFrom = !Options.Lenient && !Dialect && Written == Canonical && !ShowsEfibootmgr(Canonical);
     PendingOffset = Offset;
     PendingNode.assign(NodeBytes(Node), NodeBytes(Node) + Length);
     PendingText = Canonical;
