@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "devicepath/Bytes.h"
 #include "devicepath/Node.h"
 #include "devicepath/Pool.h"
 #include "path/DevicePath.h"
@@ -34,11 +35,6 @@ std::string Hex4(uint16_t Value) {
   return {DigitChars[Value >> 12], DigitChars[Value >> 8 & 15], DigitChars[Value >> 4 & 15], DigitChars[Value & 15]};
 }
 
-uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
-uint32_t ReadLe32(const uint8_t* P) {
-  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
-}
-
 // Printable text as a kernel command line is: no control characters, and no code
 // units from the ranges that 8-bit text read as UTF-16 falls into.
 bool IsPrintableUnit(char16_t C) { return (C >= 0x20 && C <= 0x7E) || (C >= 0xA0 && C <= 0x2FFF); }
@@ -49,7 +45,7 @@ bool OptionalDataAsText(const std::vector<uint8_t>& Data, std::string* Text) {
   }
   std::u16string Units;
   for (size_t I = 0; I < Data.size(); I += 2) {
-    Units.push_back((char16_t)ReadLe16(&Data[I]));
+    Units.push_back((char16_t)ReadU16(&Data[I]));
   }
   while (!Units.empty() && Units.back() == 0) {
     Units.pop_back();
@@ -124,12 +120,12 @@ bool Exists(const std::string& Path) {
 // for a file-path node named ",", which it would take for the end of an instance.
 bool PrintsWhole(const uint8_t* Bytes, uint64_t Size) {
   for (uint64_t At = 0; At + 4 <= Size;) {
-    uint16_t Length = ReadLe16(Bytes + At + 2);
+    uint16_t Length = ReadU16(Bytes + At + 2);
     if (Length < 4 || Length > Size - At) {
       return true;
     }
     if (Bytes[At] == MediaDevicePathType && Bytes[At + 1] == MediaFilePathSubType && Length == 8 &&
-        ReadLe16(Bytes + At + 4) == u',' && ReadLe16(Bytes + At + 6) == 0) {
+        ReadU16(Bytes + At + 4) == u',' && ReadU16(Bytes + At + 6) == 0) {
       return false;
     }
     At += Length;
@@ -168,6 +164,23 @@ PathView ViewOfPath(const uint8_t* Bytes, uint64_t Size, const PathStyle& Style,
   return View;
 }
 
+}  // namespace
+
+bool DecodeNumbers(const uint8_t* Data, size_t Size, bool List, std::vector<uint16_t>* Values, std::string* Error) {
+  Values->clear();
+  if (List ? Size % 2 != 0 : Size != 2) {
+    *Error = std::to_string(Size) +
+             (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
+    return false;
+  }
+  for (size_t I = 0; I < Size; I += 2) {
+    Values->push_back(ReadU16(Data + I));
+  }
+  return true;
+}
+
+namespace {
+
 void ReadNumbers(const std::string& Directory, const std::string& Name, bool List, NumberVariable* Out) {
   std::string Path = VariablePath(Directory, Name);
   if (!Exists(Path)) {
@@ -180,14 +193,8 @@ void ReadNumbers(const std::string& Directory, const std::string& Name, bool Lis
     Out->Error = File.Error;
     return;
   }
-  if (List ? File.Data.size() % 2 != 0 : File.Data.size() != 2) {
+  if (!DecodeNumbers(File.Data.data(), File.Data.size(), List, &Out->Values, &Out->Error)) {
     Out->Ok = false;
-    Out->Error = std::to_string(File.Data.size()) +
-                 (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2");
-    return;
-  }
-  for (size_t I = 0; I < File.Data.size(); I += 2) {
-    Out->Values.push_back(ReadLe16(&File.Data[I]));
   }
 }
 
@@ -308,7 +315,7 @@ VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks, bool Li
     File.Error = "file of " + std::to_string(Raw.size()) + " bytes is shorter than its 4-byte attribute word";
     return File;
   }
-  File.Attributes = ReadLe32((const uint8_t*)Raw.data());
+  File.Attributes = ReadU32((const uint8_t*)Raw.data());
   File.Data.assign(Raw.begin() + 4, Raw.end());
   File.Ok = true;
   return File;
@@ -327,16 +334,16 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
                " bytes of load option, Attributes and FilePathListLength need 6");
   }
   View.HaveAttributes = true;
-  View.Attributes = ReadLe32(Data.data());
-  View.FilePathListLength = ReadLe16(Data.data() + 4);
+  View.Attributes = ReadU32(Data.data());
+  View.FilePathListLength = ReadU16(Data.data() + 4);
 
   size_t End = 6;
-  while (End + 1 < Data.size() && ReadLe16(&Data[End]) != 0) {
+  while (End + 1 < Data.size() && ReadU16(&Data[End]) != 0) {
     End += 2;
   }
   std::u16string Description;
   for (size_t I = 6; I + 1 < Data.size() && I < End; I += 2) {
-    Description.push_back((char16_t)ReadLe16(&Data[I]));
+    Description.push_back((char16_t)ReadU16(&Data[I]));
   }
   View.Description = Utf16ToUtf8(Description);
   if (End + 1 >= Data.size()) {
@@ -717,7 +724,7 @@ VariableView DecodeVariable(const std::string& Name, VariableKind Kind, uint32_t
         break;
       }
       for (size_t I = 0; I < Data.size(); I += 2) {
-        View.Numbers.Values.push_back(ReadLe16(&Data[I]));
+        View.Numbers.Values.push_back(ReadU16(&Data[I]));
       }
       View.Ok = true;
       break;

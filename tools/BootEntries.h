@@ -29,6 +29,10 @@ struct VariableFile {
   uint32_t Attributes = 0;
   std::vector<uint8_t> Data;
 };
+// The values of a boot-number variable's data: one 2-byte number (List false) or a list
+// of them; false with what is wrong.
+bool DecodeNumbers(const uint8_t* Data, size_t Size, bool List, std::vector<uint16_t>* Values, std::string* Error);
+
 VariableFile ReadVariableFile(const std::string& Path, bool FollowLinks, bool ListedRegular = false);
 
 // How device paths are printed in the listings.

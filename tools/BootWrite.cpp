@@ -15,6 +15,7 @@
 #include <ctime>
 #include <set>
 
+#include "devicepath/Bytes.h"
 #include "devicepath/Node.h"
 #include "devicepath/NodeLayouts.h"
 #include "tools/BootEntries.h"
@@ -38,10 +39,6 @@ void PutLe(uint8_t* Out, uint64_t Value, size_t Bytes) {
   for (size_t I = 0; I < Bytes; I++) {
     Out[I] = (uint8_t)(Value >> (8 * I));
   }
-}
-
-uint32_t ReadLe32(const uint8_t* P) {
-  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
 }
 
 void PutUtf16(std::vector<uint8_t>* Out, const std::u16string& Text) {
@@ -73,11 +70,12 @@ Current ReadCurrent(const std::string& Path) {
   }
   Now.Present = true;
   if (!S_ISREG(Info.st_mode)) {
-    Now.Error = Path + ": " + FileKind(Path) + ", not a regular file: not changed";
+    Now.Error = Path + ": " + KindOfMode(Info.st_mode) + ", not a regular file: not changed";
     return Now;
   }
   std::string Raw;
-  if (!ReadRegularFile(Path, MaxVariableSize, Links::Refuse, &Raw, &Now.Error)) {
+  // The lstat above is the look before the open.
+  if (!ReadRegularFile(Path, MaxVariableSize, Links::Refuse, &Raw, &Now.Error, true)) {
     return Now;
   }
   if (Raw.size() < 4) {
@@ -103,15 +101,10 @@ bool ReadNumbers(const std::string& Directory, const std::string& Name, bool Lis
     *Error = Now.Error;
     return false;
   }
-  size_t Size = Now.File.size() - (Now.Present ? 4 : 0);
-  if (Now.Present && (List ? Size % 2 != 0 : Size != 2)) {
-    *Error = Name + ": " + std::to_string(Size) +
-             (List ? " bytes of data, an odd count for 2-byte numbers" : " bytes of data, the number takes 2") +
-             (Name == "BootOrder" ? " (devpath boot order writes a new one)" : "");
+  std::string Why;
+  if (Now.Present && !DecodeNumbers(Now.File.data() + 4, Now.File.size() - 4, List, Values, &Why)) {
+    *Error = Name + ": " + Why + (Name == "BootOrder" ? " (devpath boot order writes a new one)" : "");
     return false;
-  }
-  for (size_t I = 4; I + 1 < Now.File.size(); I += 2) {
-    Values->push_back((uint16_t)(Now.File[I] | Now.File[I + 1] << 8));
   }
   return true;
 }
@@ -653,7 +646,7 @@ BootPlan PlanRestore(const std::string& Backup) {
     }
     VariableChange Change = Write(Name, std::vector<uint8_t>(Saved.File.begin() + 4, Saved.File.end()));
     Change.HaveAttributes = true;
-    Change.Attributes = ReadLe32(Saved.File.data());
+    Change.Attributes = ReadU32(Saved.File.data());
     Changes.push_back(Change);
   }
   if (!Strangers.empty()) {
@@ -717,7 +710,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
     }
     if (!Change.Delete) {
       uint32_t Attributes = Change.HaveAttributes ? Change.Attributes
-                            : One.Now.Present     ? ReadLe32(One.Now.File.data())
+                            : One.Now.Present     ? ReadU32(One.Now.File.data())
                                                   : NewVariableAttributes;
       PutLe(&One.File, Attributes, 4);
       One.File.insert(One.File.end(), Change.Data.begin(), Change.Data.end());
@@ -745,7 +738,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
                     : One.Now.Present  ? " (replacing " + std::to_string(One.Now.File.size()) + " bytes)\n"
                                        : " (new)\n";
       Report.Out += "  hex: " + BytesToHex(Shown.data(), Shown.size()) + "\n";
-      VariableView View = DecodeVariable(One.Change->Name, VariableKindOfName(One.Change->Name), ReadLe32(Shown.data()),
+      VariableView View = DecodeVariable(One.Change->Name, VariableKindOfName(One.Change->Name), ReadU32(Shown.data()),
                                          std::vector<uint8_t>(Shown.begin() + 4, Shown.end()));
       Report.Out += Format("  attributes: 0x%08X\n", (unsigned)View.VariableAttributes);
       Report.Out += "  " + VariableText(View);
