@@ -10,12 +10,12 @@
 #include <new>
 #include <string>
 
-#include "devicepath/BootServices.h"
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/BootServices.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
-#include "tools/PathText.h"
-#include "tools/ToolText.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/ToolText.h"
 
 #ifndef DEVICEPATH_VERSION
 #error "the build defines DEVICEPATH_VERSION"

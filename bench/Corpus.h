@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 

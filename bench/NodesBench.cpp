@@ -18,11 +18,11 @@ namespace {
 const CHAR16* const PrinterKindKeywords[NodePrinterCount] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, Keyword, ...) \
   Keyword,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 const char* const PrinterKindNames[NodePrinterCount] = {
 #define NODE_KIND(Name, ...) #Name,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 
 std::string PrinterKindName(int Index) {

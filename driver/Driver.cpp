@@ -1,7 +1,7 @@
 // Entry point and the ready-to-boot fix-up of the platform data block and ACPI names.
 #include "driver/Driver.h"
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 
 extern "C" {
 EFI_SYSTEM_TABLE* DriverSystemTable;

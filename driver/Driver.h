@@ -1,7 +1,7 @@
 // Driver entry point, the once-only ready-to-boot notification and the rename callback.
 #pragma once
 
-#include "devicepath/BootServices.h"
+#include "devicepath/core/BootServices.h"
 #include "driver/PlatformProtocols.h"
 #include "uefi/Uefi.h"
 

@@ -1,5 +1,5 @@
 // The namespace-walk callback that renames four-character ACPI names in place.
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "driver/Driver.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "fuzz/FuzzJson.h"
 #include "fuzz/FuzzSupport.h"
-#include "tools/BootEntries.h"
-#include "tools/ToolText.h"
+#include "tools/boot/BootEntries.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // no call on a second signal once done, and allocate nothing.
 #include <cstring>
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "driver/Driver.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/FakePlatform.h"

@@ -3,8 +3,8 @@
 // prefix; a refused allocation gives null or the node a parse without one gives.
 #include <cstring>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "fuzz/FuzzSupport.h"
 

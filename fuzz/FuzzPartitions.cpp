@@ -16,7 +16,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "tools/Partitions.h"
+#include "tools/boot/Partitions.h"
 
 namespace {
 

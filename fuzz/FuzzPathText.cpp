@@ -9,12 +9,12 @@
 // that does; a refused allocation gives a clean error or the same reading; no leak.
 #include <string>
 
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"
-#include "tools/PathPrint.h"
-#include "tools/PathText.h"
-#include "tools/ToolText.h"
+#include "tools/reader/PathPrint.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/ToolText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   HostInstallBootServices();

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"
 #include "print/HexText.h"

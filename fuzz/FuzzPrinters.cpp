@@ -6,9 +6,9 @@
 // already holds text keeps it; the path layer prints a node that fits its printer the same.
 #include <cstring>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/printers/Printers.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

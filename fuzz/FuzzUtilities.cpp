@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 #include "fuzz/FuzzSupport.h"
 #include "path/DevicePath.h"
 #include "path/DevicePathProtocols.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "platform/HostBootServices.h"
 #include "tests/support/DiskImages.h"

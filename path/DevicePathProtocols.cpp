@@ -2,8 +2,8 @@
 // the firmware's calling convention, with its failures turned into null or 0.
 #include "path/DevicePathProtocols.h"
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "path/PathUtilities.h"
 

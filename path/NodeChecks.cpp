@@ -1,6 +1,6 @@
 // How long each printable node kind must be before its printer may read it: the
 // printers read their whole layout, and some read strings up to a NUL.
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/printers/Printers.h"
 #include "path/DevicePath.h"
 
@@ -63,15 +63,15 @@ bool EndInstanceFits(const uint8_t*, uint16_t Length, uint8_t) { return Length =
 // pointer would take 16 bytes each.
 const uint8_t NodeMinLengthTable[NodePrinterCount] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) FitLength,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
   static_assert((FitLength) <= 0xFF, #Name ": the minimum length fits its byte");
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 
 constexpr NodeCheck NodeCheckOfRow[NodePrinterCount] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, ...) FitCheck,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 
 constexpr int CountNodeChecks() {
@@ -104,7 +104,7 @@ constexpr NodeCheckIndex NodeCheckTable = GatherNodeChecks();
 
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, ...) \
   static_assert((PrintLength) <= (FitLength), #Name ": what reads back can be printed");
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Whole-path binary to text: walk the nodes by Length, print each through the printer
 // table (or in generic form), and join the texts with '/' except around the ','.
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/printers/Printers.h"
 #include "path/DevicePath.h"
 #include "path/PathReport.h"

@@ -2,9 +2,9 @@
 // with MaxDevicePathSize as the bytes given, so it stops at the limit.
 #include "path/PathUtilities.h"
 
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 
 namespace {

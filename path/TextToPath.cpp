@@ -1,7 +1,7 @@
 // Whole-path text to binary: the text is cut into elements, each node element goes
 // through the keyword table (or becomes a file-path node), and the nodes are joined.
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "path/DevicePath.h"
 #include "path/PathReport.h"

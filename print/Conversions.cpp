@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "print/Print.h"
 
 const char* const StatusNameTable[StatusNameCount] = {

@@ -7,7 +7,7 @@
 // instance that serves every mode.
 #include <stddef.h>
 
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 #include "print/Conversions.h"
 #include "print/Print.h"
 

@@ -1,7 +1,7 @@
 // Parsers of the ACPI keywords (node type 2) and the EISA identifier reader.
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

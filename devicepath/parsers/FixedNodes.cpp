@@ -1,10 +1,10 @@
 // The recipe builder of fixed-length nodes and its parameter readers.
 #include "devicepath/parsers/FixedNodes.h"
 
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/Parsers.h"
 
 void GuidFieldFromText(const CHAR16* Text, uint8_t* Field) {

@@ -1,7 +1,7 @@
 // The generic and vendor node builders, and the keywords that build generic nodes.
-#include "devicepath/Bytes.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 
 // More data than this would not fit the 16-bit Length.

@@ -1,5 +1,5 @@
 // Parsers of the hardware keywords (node type 1).
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

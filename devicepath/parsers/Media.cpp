@@ -1,9 +1,9 @@
 // Media and BIOS-boot keywords: "HD", "CDROM", "VenMedia", "Media", "Fv", "FvFile",
 // "Offset", the RAM-disk keywords and "BBS". "MediaPath" and "BbsPath" are generic
 // nodes, built with the other generic keywords.
-#include "devicepath/KnownGuids.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

@@ -1,7 +1,7 @@
 // Parsers of the storage, bus, terminal-vendor and MAC messaging keywords (node type 3).
-#include "devicepath/KnownGuids.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

@@ -1,10 +1,10 @@
 // Network messaging keywords: "IPv4", "IPv6", "iSCSI", "Vlan", "Uri" and "Dns".
 // An address that does not parse leaves its field 0, which is why the address
 // readers' statuses are dropped throughout.
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

@@ -1,7 +1,7 @@
 // Serial, USB and storage messaging keywords: "Uart", the USB class keywords,
 // "UsbWwid", "Unit" and "Sata".
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

@@ -1,6 +1,6 @@
 // Wireless messaging keywords: "Bluetooth", "Wi-Fi" and "BluetoothLE".
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 

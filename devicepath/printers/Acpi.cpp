@@ -1,5 +1,5 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"

@@ -1,5 +1,5 @@
 // Printers of the simple hardware nodes: Pci, PcCard, MemoryMapped, Ctrl and BMC.
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"

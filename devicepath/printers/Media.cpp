@@ -1,9 +1,9 @@
 // Printers of the media nodes, the BIOS-boot node and the end-of-instance node.
-#include "devicepath/Bytes.h"
-#include "devicepath/KnownGuids.h"
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 

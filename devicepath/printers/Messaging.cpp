@@ -1,9 +1,9 @@
 // Printers of the storage, bus, USB, serial and wireless messaging nodes.
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 

@@ -1,9 +1,9 @@
 // Printers of the network messaging nodes and the IPv6 address text they share.
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 

@@ -1,7 +1,7 @@
 // Number, hex, address and bounded-string helpers of the printers.
 #include "devicepath/printers/PrinterFields.h"
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "print/HexText.h"
 
 namespace {

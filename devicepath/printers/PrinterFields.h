@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "devicepath/printers/Printers.h"
 
 // The node as its layout, or null when Length is too short to hold that layout.
@@ -74,7 +74,7 @@ constexpr uint32_t TopologyTextSize = 32;
 CHAR16* PutTopologyText(CHAR16* Out, uint32_t Topology);
 
 // The printers' tables are declared alignas their element, as the word lists are (see
-// devicepath/Words.h): the compiler would otherwise start every array of 16 bytes or
+// devicepath/core/Words.h): the compiler would otherwise start every array of 16 bytes or
 // more on a 16-byte boundary and pad the image.
 
 // Characters of an 8-bit string before its NUL, or Size when no NUL lies within Size bytes.

@@ -1,25 +1,25 @@
 // The printer table and the node-type name table, from the node-kind list, and the
 // printer lookup through an index by type and subtype built from the same list.
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 
 constexpr int NodeKindListCount = 0
 #define NODE_KIND(...) +1
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     ;
 static_assert(NodeKindListCount == NodePrinterCount, "the node-kind list has a row per printer");
 
 const NodePrinterRow NodePrinterTable[NodePrinterCount + 1] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
   {Type, SubTypeName, Printer},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     {0, 0, nullptr},
 };
 
 const NodeTypeNameRow NodeTypeNameTable[6] = {
 #define NODE_TYPE(Name, Value, GenericKeyword, Description) {Name##DevicePathType, GenericKeyword},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     {0, nullptr},
 };
 
@@ -38,7 +38,7 @@ struct ListedPair {
 };
 constexpr ListedPair PrinterPairs[NodePrinterCount] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, ...) {Type, SubType},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 
 // Each type key's highest subtype plus one, 0 for a key no type has.

@@ -57,7 +57,7 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 // devicepath/printers/.
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
   void Printer(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts);
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address);
 

@@ -1,7 +1,7 @@
 // The growable UTF-16 text buffer, the hex text of node data, and the generic form of a node.
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "print/Print.h"
 

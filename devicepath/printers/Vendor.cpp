@@ -1,8 +1,8 @@
 // The vendor printer of hardware, messaging and media nodes, with the keywords of
 // the well-known messaging GUIDs and the SAS form.
-#include "devicepath/KnownGuids.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 

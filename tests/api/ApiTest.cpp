@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "devicepath/BootServices.h"
+#include "devicepath/core/BootServices.h"
 #include "include/devicepath/devicepath.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
@@ -23,7 +23,7 @@ struct KindRow {
 const KindRow KindRows[] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, Keyword, ...) \
   {#Name, Type, SubType, (uint16_t)(PrintLength), Printer, Keyword},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 
 std::vector<uint8_t> ZeroNode(const KindRow& Kind, uint16_t Length) {

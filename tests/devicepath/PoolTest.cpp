@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

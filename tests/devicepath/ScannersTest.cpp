@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

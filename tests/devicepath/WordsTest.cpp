@@ -3,7 +3,7 @@
 // early shows up here as a word or value that does not come back.
 #include <string>
 
-#include "devicepath/Words.h"
+#include "devicepath/core/Words.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "driver/Driver.h"
 #include "platform/FakePlatform.h"
 #include "tests/support/TestSupport.h"

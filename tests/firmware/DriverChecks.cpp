@@ -1,6 +1,6 @@
 // The driver image in the firmware: loaded and started per scenario, then the
 // ready-to-boot group is signalled and every platform call is checked.
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "tests/firmware/Checks.h"
 #include "tests/firmware/Console.h"
 #include "tests/firmware/Platform.h"

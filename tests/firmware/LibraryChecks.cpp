@@ -1,7 +1,7 @@
 // The device-path tables and the print engine inside the firmware, with its pool
 // and its calling convention: node texts parsed through NodeParserTable, nodes
 // printed back through NodePrinterTable, and formats through the engine.
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"

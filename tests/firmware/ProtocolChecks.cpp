@@ -3,8 +3,8 @@
 // run on paths built here and on U-Boot's own device paths. Only our protocols are
 // called; U-Boot's paths are read as data. Every block received goes back through
 // U-Boot's FreePool.
-#include "devicepath/Bytes.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "path/PathUtilities.h"
 #include "tests/firmware/Checks.h"

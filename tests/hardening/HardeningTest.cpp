@@ -5,9 +5,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
 #include "tests/support/TestSupport.h"

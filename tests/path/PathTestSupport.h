@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "path/DevicePathProtocols.h"
 #include "path/PathUtilities.h"

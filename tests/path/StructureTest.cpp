@@ -1,6 +1,6 @@
 // Structural errors with their offsets, malformed nodes in generic form, memory
 // failures, and the cost of long paths.
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "tests/path/PathTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 #include "path/PathUtilities.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/Partitions.h"
+#include "tools/boot/Partitions.h"
 
 namespace diskimages {
 

@@ -3,9 +3,9 @@
 
 #include <stddef.h>
 
-#include "devicepath/Bytes.h"
-#include "devicepath/KnownGuids.h"
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/NodeLayouts.h"
 
 namespace {
 
@@ -484,7 +484,7 @@ struct FixedLayout {
 // Every kind of the node-kind list whose text is its layout's fields alone.
 constexpr uint32_t FixedLayoutCount = 0
 #define NODE_KIND(Name, ...) +(ShowsMoreThanItsLayout(#Name) ? 0 : 1)
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     ;
 
 struct FixedLayouts {
@@ -498,7 +498,7 @@ constexpr FixedLayouts MakeFixedLayouts() {
   if (!ShowsMoreThanItsLayout(#Name)) {                          \
     Out.Rows[I++] = {Type, SubType, sizeof(Layout)};             \
   }
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
   return Out;
 }
 

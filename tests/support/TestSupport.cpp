@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 
 std::vector<uint8_t> HexBytes(const std::string& Hex) {
   std::vector<uint8_t> Out;

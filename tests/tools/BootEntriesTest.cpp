@@ -8,9 +8,9 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
-#include "tools/BootEntries.h"
-#include "tools/PathText.h"
-#include "tools/ToolText.h"
+#include "tools/boot/BootEntries.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // disk images built here and read back through `devpath boot`: add, rm, order, next,
 // timeout, enable and disable, --dry-run, the backups and restore, and a write cut
 // off half-way.
-#include "tools/BootWrite.h"
+#include "tools/boot/BootWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,9 +18,9 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolRun.h"
-#include "tools/BootEntries.h"
-#include "tools/Partitions.h"
-#include "tools/ToolText.h"
+#include "tools/boot/BootEntries.h"
+#include "tools/boot/Partitions.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

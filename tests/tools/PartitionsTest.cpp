@@ -2,7 +2,7 @@
 // entry sizes, MBR, damaged primaries with good backups, damage to both, and the
 // errors of bad numbers, unused entries, cut images and disks without a table; then
 // an image file and a partition device in a sysfs tree of the test's own.
-#include "tools/Partitions.h"
+#include "tools/boot/Partitions.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,10 +8,10 @@
 
 #include "tests/support/LossyForms.h"
 #include "tests/support/TestSupport.h"
-#include "tools/PathPrint.h"
-#include "tools/PathText.h"
-#include "tools/StrictGrammar.h"
-#include "tools/ToolText.h"
+#include "tools/reader/PathPrint.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/StrictGrammar.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

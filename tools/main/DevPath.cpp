@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/BootServices.h"
+#include "devicepath/core/BootServices.h"
 #include "include/devicepath/devicepath.h"
 #include "platform/HostBootServices.h"
-#include "tools/BootEntries.h"
-#include "tools/BootWrite.h"
-#include "tools/Files.h"
-#include "tools/Output.h"
-#include "tools/Partitions.h"
-#include "tools/PathPrint.h"
-#include "tools/PathText.h"
-#include "tools/ToolText.h"
+#include "tools/boot/BootEntries.h"
+#include "tools/boot/BootWrite.h"
+#include "tools/boot/Files.h"
+#include "tools/boot/Output.h"
+#include "tools/boot/Partitions.h"
+#include "tools/reader/PathPrint.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

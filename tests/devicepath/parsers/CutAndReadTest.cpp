@@ -2,7 +2,7 @@
 // out as if the parameter had been cut first and read after, whatever follows it
 // before its comma, and the caller's text must be cut at the same commas, whether the
 // node's allocation succeeds or fails.
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
 
 namespace {

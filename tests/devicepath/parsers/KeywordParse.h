@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Media and BIOS-boot keywords through the keyword table: "HD", "CDROM", "VenMedia", "Media",
 // "Fv", "FvFile", "Offset", the RAM-disk keywords and "BBS".
-#include "devicepath/KnownGuids.h"
+#include "devicepath/core/KnownGuids.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The ACPI printers: named and numeric Acpi forms, the AcpiEx root, AcpiExp, display
 // and full forms, AcpiAdr lists, and nodes whose Length cannot hold their layout.
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (through the keyword table) to a node that prints (through the printer table) back
 // to the same text, and that text parses back to the same bytes. The forms that lose
 // information come from the lossy table.
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
 #include "tests/devicepath/printers/OneNodeLossyForms.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"

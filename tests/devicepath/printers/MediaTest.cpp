@@ -2,8 +2,8 @@
 // types, names and descriptions that lack their NUL, and nodes too short to read.
 #include <string>
 
-#include "devicepath/KnownGuids.h"
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
 

@@ -3,7 +3,7 @@
 // serial number's temporary copy.
 #include <string>
 
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // on Length, the protocol and origin words, bounded names and the URI's copy.
 #include <string>
 
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "tests/devicepath/printers/NodePrintCases.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/printers/Printers.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/printers/Printers.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
@@ -18,7 +18,7 @@ struct ListedKind {
 const ListedKind KindList[] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
   {Type, SubType, Printer},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 static_assert(sizeof(KindList) / sizeof(KindList[0]) == NodePrinterCount, "a row per printable kind");
 

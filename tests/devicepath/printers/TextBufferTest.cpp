@@ -1,6 +1,6 @@
 // The text buffer: measured growth, kept text, and what a failed growth leaves behind.
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // below which the printer gives up the shortcut form.
 #include <string>
 
-#include "devicepath/KnownGuids.h"
-#include "devicepath/Node.h"
+#include "devicepath/core/KnownGuids.h"
+#include "devicepath/core/Node.h"
 #include "devicepath/parsers/Parsers.h"
 #include "tests/devicepath/printers/PrintTestSupport.h"
 

@@ -2,8 +2,8 @@
 // prints its name and where the firmware loaded it from, through the library's
 // printer, then ends QEMU with its own code, so that the runner knows which one ran.
 // BOOT_APP (1 or 2) picks which of the two this build is.
-#include "devicepath/BootServices.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/BootServices.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "path/PathUtilities.h"
 #include "tests/firmware/Console.h"

@@ -1,8 +1,8 @@
 // Text readers with their fixed leniency rules: blanks and leading zeros skipped,
 // trailing text ignored, missing text read as 0. None reads past a text's NUL.
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 
 static const uint64_t AllOnes = ~(uint64_t)0;
 

@@ -1,6 +1,6 @@
 // Boot variables from efivarfs: variable files, load options, boot numbers,
 // device-path variables, and their text and JSON listings.
-#include "tools/BootEntries.h"
+#include "tools/boot/BootEntries.h"
 
 #include <dirent.h>
 
@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <iterator>
 
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
 #include "print/HexText.h"
-#include "tools/Files.h"
-#include "tools/PathPrint.h"
-#include "tools/ToolText.h"
+#include "tools/boot/Files.h"
+#include "tools/reader/PathPrint.h"
+#include "tools/reader/ToolText.h"
 
 const char GlobalVariableGuidText[] = "8be4df61-93ca-11d2-aa0d-00e098032b8c";
 

@@ -1,12 +1,12 @@
 // The strict reading of node parameters: the grammar from the keyword list, and one
 // check per kind of parameter.
-#include "tools/StrictGrammar.h"
+#include "tools/reader/StrictGrammar.h"
 
-#include "devicepath/Scanners.h"
-#include "devicepath/Words.h"
+#include "devicepath/core/Scanners.h"
+#include "devicepath/core/Words.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Recipes.h"
-#include "tools/ToolText.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Binary paths to text node by node, each node's text read back to find the texts
 // that would not give the same bytes; and explain's listing.
-#include "tools/PathPrint.h"
+#include "tools/reader/PathPrint.h"
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
-#include "tools/PathText.h"
-#include "tools/ToolText.h"
+#include "tools/reader/PathText.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Standard input and regular files, read without blocking on anything else.
-#include "tools/Files.h"
+#include "tools/boot/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The partition-table reader: every read goes through a DiskBytes, so that a block
 // device of terabytes is read a few sectors at a time and the tests and the fuzzer can
 // hand in bytes.
-#include "tools/Partitions.h"
+#include "tools/boot/Partitions.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/Files.h"
+#include "tools/boot/Files.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Text paths to binary: efibootmgr's lines and spellings, the strict reading of each
 // node's parameters, and the notes of canon.
-#include "tools/PathText.h"
+#include "tools/reader/PathText.h"
 
 #include <cstring>
 
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "devicepath/Pool.h"
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 #include "path/DevicePath.h"
-#include "tools/PathPrint.h"
-#include "tools/StrictGrammar.h"
-#include "tools/ToolText.h"
+#include "tools/reader/PathPrint.h"
+#include "tools/reader/StrictGrammar.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

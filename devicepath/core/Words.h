@@ -10,7 +10,7 @@
 // on a 16-byte boundary and pad the image.
 #pragma once
 
-#include "devicepath/Scanners.h"
+#include "devicepath/core/Scanners.h"
 #include "uefi/Uefi.h"
 
 // False when no word equals the text. Inline, as it was beside the parameter readers:

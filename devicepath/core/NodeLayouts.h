@@ -3,7 +3,7 @@
 // structs have no padding and any node may sit at any address.
 #pragma once
 
-#include "devicepath/Node.h"
+#include "devicepath/core/Node.h"
 
 #define NODE_LAYOUT(Name, Size) static_assert(sizeof(Name) == (Size), #Name " size")
 #define NODE_FIELD(Name, Field, Offset) static_assert(offsetof(Name, Field) == (Offset), #Name "." #Field)

@@ -1,5 +1,5 @@
 // Overlap-safe byte copy and clear, word-sized for the bulk.
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 
 void* CopyBytes(void* Destination, const void* Source, uint64_t Count) {
   uint8_t* D = (uint8_t*)Destination;

@@ -1,5 +1,5 @@
 // Changing the boot variables of an efivarfs folder, with a backup of each before.
-#include "tools/BootWrite.h"
+#include "tools/boot/BootWrite.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,12 +15,12 @@
 #include <ctime>
 #include <set>
 
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
-#include "devicepath/NodeLayouts.h"
-#include "tools/BootEntries.h"
-#include "tools/Files.h"
-#include "tools/ToolText.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/NodeLayouts.h"
+#include "tools/boot/BootEntries.h"
+#include "tools/boot/Files.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // GUID comparison for the parsers and printers.
-#include "devicepath/KnownGuids.h"
+#include "devicepath/core/KnownGuids.h"
 
 bool GuidEquals(const void* A, const void* B) {
   const uint8_t* X = (const uint8_t*)A;

@@ -1,12 +1,12 @@
 // The devpath tool's input and output layer.
-#include "tools/ToolText.h"
+#include "tools/reader/ToolText.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "devicepath/Node.h"
-#include "devicepath/Pool.h"
+#include "devicepath/core/Node.h"
+#include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "print/HexText.h"
 
@@ -39,7 +39,7 @@ const KindNameRow KindNameTable[] = {
                   Description)                                                                                  \
   {Type, SubTypeName, Description},
 #define END_NODE_KIND(Name, Type, SubTypeName, SubType, Layout, Description) {Type, SubTypeName, Description},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     {0, 0, nullptr},
 };
 
@@ -51,7 +51,7 @@ struct TypeNameRow {
 const TypeNameRow TypeNameTable[] = {
 #define NODE_TYPE(Name, Value, GenericKeyword, Description) {Name##DevicePathType, Description},
 #define END_NODE_TYPE(Name, Value, Description) {Name##DevicePathType, Description},
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
     {0, nullptr},
 };
 

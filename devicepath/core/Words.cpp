@@ -1,5 +1,5 @@
 // The word lookup of the printers and the word lists that parsers and printers share.
-#include "devicepath/Words.h"
+#include "devicepath/core/Words.h"
 
 alignas(CHAR16) const CHAR16 AtaChannelWords[] =
     u"Primary\0\x00"

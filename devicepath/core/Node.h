@@ -1,19 +1,19 @@
 // The device-path node header: its types, its unaligned Length and node creation.
 #pragma once
 
-#include "devicepath/Bytes.h"
+#include "devicepath/core/Bytes.h"
 #include "uefi/Uefi.h"
 
 // The node types and every kind's subtype: HardwareDevicePathType, HwPciSubType and so on.
 enum : uint8_t {
 #define NODE_TYPE(Name, Value, GenericKeyword, Description) Name##DevicePathType = Value,
 #define END_NODE_TYPE(Name, Value, Description) Name##DevicePathType = Value,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 enum : uint8_t {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, ...) SubTypeName = SubType,
 #define END_NODE_KIND(Name, Type, SubTypeName, SubType, ...) SubTypeName = SubType,
-#include "devicepath/NodeKinds.def"
+#include "devicepath/core/NodeKinds.def"
 };
 
 // The end nodes as they are stored: the header alone.

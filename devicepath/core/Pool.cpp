@@ -1,9 +1,9 @@
 // Pool wrappers over the firmware's AllocatePool and FreePool, and node creation.
-#include "devicepath/Pool.h"
+#include "devicepath/core/Pool.h"
 
-#include "devicepath/BootServices.h"
-#include "devicepath/Bytes.h"
-#include "devicepath/Node.h"
+#include "devicepath/core/BootServices.h"
+#include "devicepath/core/Bytes.h"
+#include "devicepath/core/Node.h"
 
 extern "C" {
 // Defined here rather than beside the entry point that stores it: the pool is the

@@ -1,5 +1,5 @@
 // Checked standard output, and messages on standard error.
-#include "tools/Output.h"
+#include "tools/boot/Output.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/ToolText.h"
+#include "tools/reader/ToolText.h"
 
 namespace {
 
