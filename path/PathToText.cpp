@@ -13,14 +13,12 @@ namespace {
 // few characters at a time, never make the buffer grow and copy itself again and again.
 uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
 
-// Leaves Bytes free after the text, growing the block by half (or to what is asked
+// Makes Bytes free after the text, growing the block by half (or to what is asked
 // when that is more), so that a path of n nodes is copied O(n) in all; the printers'
-// own growth, which leaves room for only the text appended, never has to run.
-bool KeepRoom(TextBuffer* Out, uint64_t Bytes) {
+// own growth, which leaves room for only the text appended, never has to run. The
+// first block is Out->Capacity bytes, or what is asked when that is more.
+bool Grow(TextBuffer* Out, uint64_t Bytes) {
   uint64_t Used = 2 * Out->Count;
-  if (Out->Text != nullptr && Out->Capacity - Used >= Bytes) {
-    return true;
-  }
   uint64_t Capacity = Out->Text == nullptr ? Out->Capacity : Out->Capacity + Out->Capacity / 2;
   Capacity = Capacity - Used < Bytes ? Used + Bytes : Capacity;
   CHAR16* Grown = (CHAR16*)PoolAlloc(Capacity);
@@ -39,7 +37,8 @@ bool KeepRoom(TextBuffer* Out, uint64_t Bytes) {
 // False when the pool had no room.
 bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                 uint8_t AllowShortcuts) {
-  if (!KeepRoom(Out, RoomForNode(NodeLength(Node)) + 2)) {
+  uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
+  if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
     return false;
   }
   const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
@@ -123,28 +122,43 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
   *Text = nullptr;
-  // One block for the whole text, sized from the bytes the walk will print: most
-  // nodes' texts are under three characters a byte.
-  uint64_t Offset = 0;
-  const EFI_DEVICE_PATH_PROTOCOL* Node;
-  while (!EFI_ERROR(NextPathNode(Path, Size, &Offset, &Node, nullptr)) && !IsEndEntire(Node)) {
+  // The nodes before the end-of-entire-path node, or before the first that does not
+  // fit the bytes given, which is then reported when the printing reaches it.
+  uint64_t Walked = 0;
+  bool Ended = false;
+  while (Size - Walked >= sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Walked);
+    uint16_t Length = NodeLength(Node);
+    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL) || Length > Size - Walked) {
+      break;
+    }
+    Ended = IsEndEntire(Node);
+    if (Ended) {
+      break;
+    }
+    Walked += Length;
   }
-  TextBuffer Out = {nullptr, 0, 6 * Offset + 2 * 256};
-  EFI_STATUS Status = EFI_SUCCESS;
-  Offset = 0;
+  // One block for the whole text, sized from those bytes: most nodes' texts are under
+  // three characters a byte.
+  TextBuffer Out = {nullptr, 0, 6 * Walked + 2 * 256};
   bool Joined = true;  // no '/' before the next node: the first, or the one after a ','
-  for (;;) {
-    uint64_t At = Offset;
-    Status = NextPathNode(Path, Size, &Offset, &Node, Report);
-    if (EFI_ERROR(Status) || IsEndEntire(Node)) {
-      break;
-    }
+  uint64_t Offset = 0;
+  EFI_STATUS Status = EFI_SUCCESS;
+  while (Offset < Walked) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset);
     if (!AppendNode(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
-      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
+      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
       break;
     }
+    Offset += NodeLength(Node);
   }
-  if (!EFI_ERROR(Status) && !KeepRoom(&Out, 2)) {
+  if (!EFI_ERROR(Status) && !Ended) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node;
+    // The walk above stopped here, so this fails and says why.
+    Status = NextPathNode(Path, Size, &Offset, &Node, Report);
+  }
+  if (!EFI_ERROR(Status) && Out.Text == nullptr && !Grow(&Out, 2)) {
+    Offset += NodeLength((const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset));
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
   }
   if (EFI_ERROR(Status)) {
