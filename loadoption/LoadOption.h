@@ -59,4 +59,3 @@ uint64_t LoadOptionSize(uint64_t DescriptionUnits, uint64_t FilePathListSize, ui
 void WriteLoadOption(uint8_t* Out, uint32_t Attributes, const CHAR16* Description, uint64_t DescriptionUnits,
                      const uint8_t* FilePathList, uint16_t FilePathListSize, const uint8_t* OptionalData,
                      uint64_t OptionalDataSize);
-

@@ -28,8 +28,7 @@ TEST(LoadOptionWrite, GivesTheFieldsInOrder) {
   std::vector<uint8_t> List = Hex(SampleList);
   uint64_t Size = LoadOptionSize(2, List.size(), 2);
   std::vector<uint8_t> Out(Size, 0xEE);
-  WriteLoadOption(Out.data(), LoadOptionActive, u"Ab", 2, List.data(), (uint16_t)List.size(),
-                  (const uint8_t*)"AB", 2);
+  WriteLoadOption(Out.data(), LoadOptionActive, u"Ab", 2, List.data(), (uint16_t)List.size(), (const uint8_t*)"AB", 2);
   EXPECT_EQ(Out, Hex(Sample));
 }
 
@@ -76,8 +75,8 @@ const FaultCase FaultCases[] = {
     {"an odd byte for the NUL", "01000000000000", LoadOptionFault::DescriptionUnterminated, 0},
     {"a description without its NUL", "01000000 0000 41004200", LoadOptionFault::DescriptionUnterminated, 2},
     {"a NUL split by the end", "01000000 0000 410000", LoadOptionFault::DescriptionUnterminated, 1},
-    {"a list past the end", "01000000 0F00 4100 0000 04040A005C0041000000 7FFF0400",
-     LoadOptionFault::PathListPastEnd, 1},
+    {"a list past the end", "01000000 0F00 4100 0000 04040A005C0041000000 7FFF0400", LoadOptionFault::PathListPastEnd,
+     1},
     {"a list of none", "01000000 0000 4100 0000 4142", LoadOptionFault::PathListEmpty, 1},
     {"a list that ends the bytes", "01000000 0400 0000 7FFF0400", LoadOptionFault::None, 0},
 };
