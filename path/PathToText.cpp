@@ -31,11 +31,15 @@ bool Grow(TextBuffer* Out, uint64_t Bytes) {
   return Grown != nullptr;
 }
 
-// Appends the node's text, after a '/' unless *Joined, through its printer or, when
-// the printer cannot read it or gives no text (which would leave an empty node between
-// two '/'), in generic form. An end-of-instance node is the ',' that joins what follows.
-// False when the pool had no room.
-bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
+bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
+}
+
+}  // namespace
+
+// Through the node's printer or, when the printer cannot read it or gives no text
+// (which would leave an empty node between two '/'), in generic form.
+bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                 uint8_t AllowShortcuts) {
   uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
   if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
@@ -63,12 +67,6 @@ bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* N
   PrintGenericNode(Out, Node);
   return Out->Text != nullptr;
 }
-
-bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
-}
-
-}  // namespace
 
 EFI_STATUS NextPathNode(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* Offset,
                         const EFI_DEVICE_PATH_PROTOCOL** Node, PathReport* Report) {
@@ -146,7 +144,7 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
   EFI_STATUS Status = EFI_SUCCESS;
   while (Offset < Walked) {
     const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset);
-    if (!AppendNode(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
+    if (!AppendPathNodeText(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
       Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
       break;
     }
@@ -190,7 +188,7 @@ EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t S
   }
   TextBuffer Buffer = {nullptr, 0, 0};
   bool Joined = true;
-  if (!AppendNode(&Buffer, &Joined, Checked, DisplayOnly, AllowShortcuts)) {
+  if (!AppendPathNodeText(&Buffer, &Joined, Checked, DisplayOnly, AllowShortcuts)) {
     PoolFree(Buffer.Text);
     return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
   }

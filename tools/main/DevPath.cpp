@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "devicepath/core/BootServices.h"
-#include "include/devicepath/devicepath.h"
 #include "platform/HostBootServices.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootWrite.h"
@@ -413,24 +412,6 @@ bool ParseOne(const Options& Opts, PathInput* Input) {
   return true;
 }
 
-// Writes the text of a path or node already checked whole, as the C API prints it.
-bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Node, const PrintOptions& Print,
-                  const std::string& Where) {
-  unsigned Flags =
-      DP_LENIENT | (Print.DisplayOnly ? DP_DISPLAY_ONLY : 0) | (Print.AllowShortcuts ? 0 : DP_NO_SHORTCUTS);
-  char* Text = nullptr;
-  dp_error Error = {};
-  int Code = Node ? dp_node_to_text(Bytes.data(), Bytes.size(), Flags, &Text, &Error)
-                  : dp_to_text(Bytes.data(), PathSize, Flags, &Text, &Error);
-  if (Code != 0) {
-    Complain(Where + Format("offset %zu: %s", Error.offset, Error.message));
-    return false;
-  }
-  WriteOut(std::string(Text));
-  dp_free(Text);
-  return true;
-}
-
 // Prints the path to standard output with its notes; with --exact a text that would
 // not read back is refused, and nothing is printed.
 bool PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical, const std::string& Where,
@@ -455,16 +436,9 @@ bool PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool C
     }
     Print.Check = false;
   }
-  PrintResult Printed;
-  if (Print.Escaped) {
-    Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
-  } else {
-    // The text from the C API; PrintPath keeps the detailed messages and the notes.
-    Printed = PrintPath(Bytes, Print, nullptr);
-    if (Printed.Ok && !WriteApiText(Bytes, Printed.PathSize, Opts.Node, Print, Where)) {
-      return false;
-    }
-  }
+  // The text is written as it is printed, once: the checks have all been made on the
+  // whole path before any of it is given.
+  PrintResult Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
   if (!Printed.Ok) {
     Complain(Where + Printed.Error);
     return false;
