@@ -40,7 +40,7 @@ bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
 // Through the node's printer or, when the printer cannot read it or gives no text
 // (which would leave an empty node between two '/'), in generic form.
 bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+                        uint8_t AllowShortcuts) {
   uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
   if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
     return false;

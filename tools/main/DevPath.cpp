@@ -500,29 +500,80 @@ bool CanonOne(const Options& Opts, PathInput* Input) {
   return PrintChecked(Bytes, Opts, true, Input->Where, Notes);
 }
 
+// The longest line --lines reads: the text of any path within the library's 1 MiB
+// limit, as hex with blanks or as text, fits.
+constexpr size_t MaxLineSize = 8u << 20;
+
 // --lines: each line of the input is a path of its own, converted by One; a line in
 // error still has its place in the output, so that output lines match input lines.
+// Standard input is read and written a line at a time: memory follows the longest
+// line, not the input, and the first line's output comes before the input ends.
 int RunLines(const Options& Opts, const char* Command, bool (*One)(const Options&, PathInput*)) {
   if (Opts.Raw || Opts.HaveRawInput) {
     return Usage(std::string(Opts.Raw ? "--raw" : "--raw-input") + " goes with one path, not --lines", Command);
   }
-  std::string Input;
-  if (!OperandText(Opts, &Input)) {
-    return ExitRejected;
-  }
   const bool Listing = One == ExplainOne;
   bool AllConverted = true;
   uint64_t Number = 0;
-  for (size_t Start = 0; Start < Input.size();) {
-    size_t End = std::min(Input.find('\n', Start), Input.size());
-    PathInput Line = {Input.substr(Start, End - Start), "line " + std::to_string(++Number) + ": "};
-    Start = End + 1;
-    bool Converted = One(Opts, &Line);
+  auto Convert = [&](std::string Text, bool TooLong) {
+    PathInput Line = {std::move(Text), "line " + std::to_string(++Number) + ": "};
+    bool Converted = !TooLong && One(Opts, &Line);
+    if (TooLong) {
+      Complain(Line.Where + "longer than " + std::to_string(MaxLineSize >> 20) + " MiB, not read");
+    }
     AllConverted = AllConverted && Converted;
     // A listing ends with an empty line, and a line in error gives one.
     if (Listing || !Converted) {
       WriteOut("\n");
     }
+  };
+  const std::string& Operand = Opts.Operands[0];
+  if (Operand != "-") {
+    for (size_t Start = 0; Start < Operand.size();) {
+      size_t End = std::min(Operand.find('\n', Start), Operand.size());
+      Convert(Operand.substr(Start, End - Start), false);
+      Start = End + 1;
+    }
+    return AllConverted ? ExitOk : ExitRejected;
+  }
+  std::string Line;
+  bool TooLong = false;
+  std::vector<char> Chunk(1 << 16);
+  for (;;) {
+    ssize_t Got = read(STDIN_FILENO, Chunk.data(), Chunk.size());
+    if (Got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Got < 0) {
+      Complain(std::string("standard input: ") + std::strerror(errno));
+      return ExitRejected;
+    }
+    if (Got == 0) {
+      break;
+    }
+    const char* At = Chunk.data();
+    const char* Past = At + Got;
+    while (At < Past) {
+      const char* Break = (const char*)std::memchr(At, '\n', (size_t)(Past - At));
+      const char* End = Break != nullptr ? Break : Past;
+      if (!TooLong && Line.size() + (size_t)(End - At) > MaxLineSize) {
+        TooLong = true;
+        std::string().swap(Line);
+      }
+      if (!TooLong) {
+        Line.append(At, End);
+      }
+      if (Break == nullptr) {
+        break;
+      }
+      At = Break + 1;
+      Convert(std::move(Line), TooLong);
+      Line.clear();
+      TooLong = false;
+    }
+  }
+  if (!Line.empty() || TooLong) {
+    Convert(std::move(Line), TooLong);
   }
   return AllConverted ? ExitOk : ExitRejected;
 }

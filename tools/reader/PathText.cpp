@@ -247,9 +247,8 @@ void Reader::CheckPending(bool Last) {
     return;
   }
   Pending = false;
-  std::string Why =
-      ReadBackProblem(PendingNode.data(), PendingText.data(), PendingText.size(), PendingFirst, Last,
-                      !Options.NodeOnly, PendingReadFrom ? ReadBack::Known : ReadBack::LibraryFirst);
+  std::string Why = ReadBackProblem(PendingNode.data(), PendingText.data(), PendingText.size(), PendingFirst, Last,
+                                    !Options.NodeOnly, PendingReadFrom ? ReadBack::Known : ReadBack::LibraryFirst);
   if (Why.empty()) {
     return;
   }
