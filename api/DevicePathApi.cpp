@@ -13,6 +13,7 @@
 #include "devicepath/core/BootServices.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
+#include "devicepath/parsers/Parsers.h"
 #include "loadoption/LoadOption.h"
 #include "path/DevicePath.h"
 #include "tools/reader/PathText.h"

@@ -99,8 +99,8 @@ const Function Functions[] = {
      [](const Given& G) {
        dp_load_option* Option = nullptr;
        dp_error Error;
-       int Code = dp_load_option_parse((const uint8_t*)G.Input, G.Size, G.Flags, G.NullResult ? nullptr : &Option,
-                                       &Error);
+       int Code =
+           dp_load_option_parse((const uint8_t*)G.Input, G.Size, G.Flags, G.NullResult ? nullptr : &Option, &Error);
        return Finish(Code, Error, Option);
      }},
     // The list is the input here; build takes no flags.
@@ -141,7 +141,10 @@ const Outcome Null = {-EINVAL, DP_FAULT_INVALID_ARGUMENT};
 const Outcome Malformed = {-EBADMSG, -1};  // its fault is the input's own, checked apart
 
 const Row Rows[] = {
-    {"NullInput", {nullptr, 0, 0, false}, {nullptr, 0, 0, false}, {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
+    {"NullInput",
+     {nullptr, 0, 0, false},
+     {nullptr, 0, 0, false},
+     {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
     {"NullInputWithLength",
      {nullptr, 4, 0, false},
      {nullptr, 4, 0, false},
@@ -229,9 +232,8 @@ TEST_P(Codes, AreTheTablesInEveryFunction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Api, Codes, ::testing::ValuesIn(Rows), [](const auto& Info) {
-  return std::string(Info.param.Name);
-});
+INSTANTIATE_TEST_SUITE_P(Api, Codes, ::testing::ValuesIn(Rows),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A single path shorter than its list is no path list: the text reader's size limit is
 // the only -E2BIG a path gives, and the offset of each is 0.
@@ -252,8 +254,8 @@ TEST(ApiAllocation, NewFunctionsGiveOutOfMemory) {
     size_t Size = 0;
     dp_error Error;
     dp_error_detail* Detail = nullptr;
-    int Code = dp_from_text_detailed("PciRoot(0x0)/HD(1,GPT,zz,0x800,0x1)", (size_t)-1, 0, &Bytes, &Size, &Error,
-                                     &Detail);
+    int Code =
+        dp_from_text_detailed("PciRoot(0x0)/HD(1,GPT,zz,0x800,0x1)", (size_t)-1, 0, &Bytes, &Size, &Error, &Detail);
     EXPECT_NE(Code, 0);
     EXPECT_EQ(Bytes, nullptr);
     if (!HostPoolFailureHit()) {

@@ -155,23 +155,22 @@ Walk WalkPath(const std::vector<uint8_t>& Bytes, unsigned Flags = 0) {
 
 TEST_F(PoolTest, WalkerGivesEveryNodeToTheEnd) {
   // Two instances, then a byte after the end node that is never read.
-  std::vector<uint8_t> Bytes =
-      HexBytes("01 01 06 00 02 1F  04 04 0C 00 5C 00 C3 00 78 00 00 00  7F 01 04 00  03 0B 25 00 00 11 22 33 44 55 "
-               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01  7F FF 04 00  EE");
+  std::vector<uint8_t> Bytes = HexBytes(
+      "01 01 06 00 02 1F  04 04 0C 00 5C 00 C3 00 78 00 00 00  7F 01 04 00  03 0B 25 00 00 11 22 33 44 55 "
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01  7F FF 04 00  EE");
   Walk W = WalkPath(Bytes);
   ASSERT_EQ(W.Code, 0) << W.Error.message;
   std::vector<WalkedNode> Want = {
-      {0, 6, 1, 1, 6, "PCI", "Pci(0x1F,0x2)"},
-      {6, 18, 4, 4, 12, "file path", "\\\xC3\x83x"},
-      {18, 22, 0x7F, 1, 4, "end of instance", ","},
-      {22, 59, 3, 11, 37, "MAC address", "MAC(001122334455,0x1)"},
+      {0, 6, 1, 1, 6, "PCI", "Pci(0x1F,0x2)"},          {6, 18, 4, 4, 12, "file path", "\\\xC3\x83x"},
+      {18, 22, 0x7F, 1, 4, "end of instance", ","},     {22, 59, 3, 11, 37, "MAC address", "MAC(001122334455,0x1)"},
       {59, 0, 0x7F, 0xFF, 4, "end of entire path", ""},
   };
   EXPECT_EQ(W.Nodes, Want);
 }
 
 TEST_F(PoolTest, WalkerTextTakesTheFlags) {
-  std::vector<uint8_t> Bytes = HexBytes("03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00 7F FF 04 00");
+  std::vector<uint8_t> Bytes =
+      HexBytes("03 0A 18 00 9D 9A 49 37 2F 54 89 4C A0 26 35 DA 14 20 94 E4 02 00 00 00 7F FF 04 00");
   Walk Plain = WalkPath(Bytes);
   Walk Generic = WalkPath(Bytes, DP_NO_SHORTCUTS);
   ASSERT_EQ(Plain.Nodes.size(), 2u);
