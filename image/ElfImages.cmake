@@ -8,9 +8,10 @@ add_executable(elf-to-pe ${CMAKE_SOURCE_DIR}/image/pe/ElfToPe.cpp)
 set(IMAGE_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/image/pe/Image.ld)
 
 # UEFI_IMAGE_ELF gives uefi/Uefi.h the image's settings on an ELF target. x18 is the
-# platform's register on AArch64 (U-Boot keeps its global data there).
+# platform's register on AArch64 (U-Boot keeps its global data there). The frame
+# pointer is kept by default there, two instructions a call that nothing reads.
 set(AARCH64_CXX_FLAGS --target=aarch64-none-elf -DUEFI_IMAGE_ELF ${IMAGE_CODE_FLAGS}
-    -mcmodel=tiny -ffixed-x18 -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables)
+    -mcmodel=tiny -ffixed-x18 -fno-pic -fomit-frame-pointer -fno-asynchronous-unwind-tables -fno-unwind-tables)
 set(AARCH64_DIR ${CMAKE_BINARY_DIR}/aarch64)
 
 # aarch64_objects(OutVar Dir Sources... [FLAGS Flags...]): compiles the sources into
