@@ -13,24 +13,6 @@ namespace {
 // few characters at a time, never make the buffer grow and copy itself again and again.
 uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
 
-// Makes Bytes free after the text, growing the block by half (or to what is asked
-// when that is more), so that a path of n nodes is copied O(n) in all; the printers'
-// own growth, which leaves room for only the text appended, never has to run. The
-// first block is Out->Capacity bytes, or what is asked when that is more.
-bool Grow(TextBuffer* Out, uint64_t Bytes) {
-  uint64_t Used = 2 * Out->Count;
-  uint64_t Capacity = Out->Text == nullptr ? Out->Capacity : Out->Capacity + Out->Capacity / 2;
-  Capacity = Capacity - Used < Bytes ? Used + Bytes : Capacity;
-  CHAR16* Grown = (CHAR16*)PoolAlloc(Capacity);
-  if (Grown != nullptr && Out->Text != nullptr) {
-    CopyBytes(Grown, Out->Text, Used);
-  }
-  PoolFree(Out->Text);
-  Out->Text = Grown;
-  Out->Capacity = Capacity;
-  return Grown != nullptr;
-}
-
 bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
 }
@@ -41,10 +23,15 @@ bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
 // (which would leave an empty node between two '/'), in generic form.
 bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                         uint8_t AllowShortcuts) {
-  uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
-  if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
+  // Room for any text the node can have, so that the printers' own growth, which leaves
+  // room for only the text appended, never has to run.
+  uint8_t* Block = (uint8_t*)Out->Text;
+  if (!PoolKeepRoom(&Block, &Out->Capacity, 2 * Out->Count, RoomForNode(NodeLength(Node)) + 2, 0)) {
+    PoolFree(Out->Text);
+    Out->Text = nullptr;
     return false;
   }
+  Out->Text = (CHAR16*)Block;
   const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
   bool Fits = Printer != nullptr && NodeFitsPrinterRow(Printer, Node, AllowShortcuts);
   bool EndsInstance = Fits && Printer->Printer == PrintEndInstance;
@@ -155,10 +142,12 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     // The walk above stopped here, so this fails and says why.
     Status = NextPathNode(Path, Size, &Offset, &Node, Report);
   }
-  if (!EFI_ERROR(Status) && Out.Text == nullptr && !Grow(&Out, 2)) {
+  uint8_t* Block = (uint8_t*)Out.Text;
+  if (!EFI_ERROR(Status) && !PoolKeepRoom(&Block, &Out.Capacity, 2 * Out.Count, 2, 0)) {
     Offset += NodeLength((const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset));
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
   }
+  Out.Text = (CHAR16*)Block;
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Text);
     return Status;

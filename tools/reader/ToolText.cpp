@@ -384,12 +384,12 @@ struct HexClassTable {
   uint8_t Of[256];
   constexpr HexClassTable() : Of() {
     for (int C = 0; C < 256; C++) {
-      Of[C] = C >= '0' && C <= '9'   ? (uint8_t)(C - '0')
-              : C >= 'a' && C <= 'f' ? (uint8_t)(C - 'a' + 10)
-              : C >= 'A' && C <= 'F' ? (uint8_t)(C - 'A' + 10)
+      Of[C] = C >= '0' && C <= '9'                              ? (uint8_t)(C - '0')
+              : C >= 'a' && C <= 'f'                            ? (uint8_t)(C - 'a' + 10)
+              : C >= 'A' && C <= 'F'                            ? (uint8_t)(C - 'A' + 10)
               : C == ' ' || C == '\t' || C == '\r' || C == '\n' ? HexBlank
-              : C == '/'                                         ? HexSlash
-                                                                 : HexOther;
+              : C == '/'                                        ? HexSlash
+                                                                : HexOther;
     }
   }
 };
