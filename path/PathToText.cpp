@@ -25,8 +25,11 @@ bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PRO
                         uint8_t AllowShortcuts) {
   // Room for any text the node can have, so that the printers' own growth, which leaves
   // room for only the text appended, never has to run.
+  uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
   uint8_t* Block = (uint8_t*)Out->Text;
-  if (!PoolKeepRoom(&Block, &Out->Capacity, 2 * Out->Count, RoomForNode(NodeLength(Node)) + 2, 0)) {
+  // The host library looks at the room in line; PoolKeepRoom looks again.
+  bool Short = DP_FOR_SIZE || Block == nullptr || Out->Capacity - 2 * Out->Count < Room;
+  if (Short && !PoolKeepRoom(&Block, &Out->Capacity, 2 * Out->Count, Room, 0)) {
     PoolFree(Out->Text);
     Out->Text = nullptr;
     return false;
