@@ -240,8 +240,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
     Length++;
   }
   NodeTarget Out = {nullptr, 0, 2 * Length + 64, nullptr};
-  NodeTarget* Outer = CurrentNodeTarget;
-  CurrentNodeTarget = &Out;
+  NodeTarget* Outer = SwapNodeTarget(&Out);
   PathTextCursor Cursor = {Text, 0, 0, 0, 0};
   EFI_STATUS Status = EFI_SUCCESS;
   uint64_t At = 0;
@@ -293,7 +292,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       break;
     }
   }
-  CurrentNodeTarget = Outer;
+  (void)SwapNodeTarget(Outer);
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Bytes);
     return Status;

@@ -20,13 +20,20 @@ void FreeBlock(void* Block) {
   }
 }
 
-}  // namespace
-
+// The images run on one processor; the host library may be called from several threads.
 #if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
 NodeTarget* CurrentNodeTarget;
 #else
 thread_local NodeTarget* CurrentNodeTarget;
 #endif
+
+}  // namespace
+
+NodeTarget* SwapNodeTarget(NodeTarget* Target) {
+  NodeTarget* Before = CurrentNodeTarget;
+  CurrentNodeTarget = Target;
+  return Before;
+}
 
 bool PoolKeepRoom(uint8_t** Block, uint64_t* Capacity, uint64_t Used, uint64_t Size, uint64_t Kept) {
   if (*Block != nullptr && *Capacity - Used >= Size) {

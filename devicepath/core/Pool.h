@@ -10,7 +10,7 @@
 void PoolFree(void* Block);
 
 // A block that CreateNode builds its node in, at Bytes + Count, rather than in a block
-// of its own, while it is the thread's CurrentNodeTarget: how the path reader builds
+// of its own, while it is the thread's node target: how the path reader builds
 // each node where the path's bytes go, with the parsers unchanged. PoolFree of that
 // node (Handed) gives it back; PoolRealloc of it is refused.
 struct NodeTarget {
@@ -19,12 +19,8 @@ struct NodeTarget {
   uint64_t Capacity;
   uint8_t* Handed;  // the node CreateNode made there and no one has given back, or null
 };
-// The images run on one processor; the host library may be called from several threads.
-#if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
-extern NodeTarget* CurrentNodeTarget;
-#else
-extern thread_local NodeTarget* CurrentNodeTarget;
-#endif
+// Makes Target the thread's node target, or none for null; the one it replaces.
+NodeTarget* SwapNodeTarget(NodeTarget* Target);
 
 // Makes Size bytes free after the Used bytes of *Block (of *Capacity bytes, or none
 // yet, when the first block is *Capacity bytes or what is asked), growing it to twice
