@@ -12,6 +12,7 @@
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
+#include "tools/boot/UbootVarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -212,6 +213,9 @@ PathStyle StyleOf(const Options& Opts) {
 }  // namespace
 
 int RunBoot(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandBoot, RunBoot);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
   }
@@ -260,6 +264,9 @@ int RunBoot(const Options& Opts) {
 }
 
 int RunVar(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandVar, RunVar);
+  }
   if (Opts.Operands.empty()) {
     return Usage("missing NAME or FILE", "var");
   }

@@ -23,6 +23,7 @@
 #include "path/DevicePath.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
+#include "tools/boot/UbootVarFile.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -603,7 +604,8 @@ BootPlan PlanRestore(const std::string& Backup) {
   std::vector<std::string> Names;
   while (struct dirent* Entry = readdir(Handle)) {
     std::string File = Entry->d_name;
-    if (File != "." && File != "..") {
+    // A backup made for --uboot-var also holds the whole old file.
+    if (File != "." && File != ".." && File != UbootVarBackupName) {
       Names.push_back(File);
     }
   }
@@ -656,6 +658,19 @@ BootPlan PlanRestore(const std::string& Backup) {
   Plan.Ok = true;
   Plan.Changes = Changes;
   return Plan;
+}
+
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
+  std::string Root;
+  if (!Settings.Backup.empty()) {
+    *Folder = Settings.Backup;
+    return MakeFolders(Settings.Backup, Error);
+  }
+  if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
+    *Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
+    return false;
+  }
+  return MakeTimeFolder(Root, Folder, Error);
 }
 
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root) {

@@ -107,6 +107,10 @@ struct ApplyReport {
 // messages say what was and was not done.
 ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings);
 
+// The folder a change's backup goes to: Settings.Backup, made when missing, or a fresh
+// one named by the time under the default root; false with a message.
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error);
+
 // $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
 // false when neither gives an absolute folder.
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root);

@@ -33,6 +33,8 @@ struct Options {
   std::string As;
   bool HaveEfivars = false;
   std::string Efivars = "/sys/firmware/efi/efivars";
+  bool HaveUbootVar = false;
+  std::string UbootVar;
   bool DryRun = false;
   bool HaveBackup = false;
   std::string Backup;
