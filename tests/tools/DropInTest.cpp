@@ -83,6 +83,19 @@ const DropInCase DropInCases[] = {
        "",
        "~devpath: $BACKUPS: holds backups, one folder for each command: restore one of them, such as the latest, "
        "$BACKUPS/"}}},
+    // 2: efibootmgr prints an NVMe EUI-64 in stored order; its dialect reads it so.
+    {"2 an NVMe EUI-64 as efibootmgr prints it",
+     {},
+     {{{"parse", "--efibootmgr", "NVMe(0x1,00-25-38-4C-F1-B0-BD-A1)"},
+       0,
+       "03171000010000000025384CF1B0BDA17FFF0400\n",
+       ""},
+      {{"parse", "NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)"}, 0, "03171000010000000025384CF1B0BDA17FFF0400\n", ""},
+      {{"canon", "--line", "Boot0001* Disk\tPciRoot(0x0)/NVMe(0x1,00-25-38-4C-F1-B0-BD-A1)"},
+       0,
+       "PciRoot(0x0)/NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)\n",
+       "~is canonically NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)"},
+      {{"print", "03171000010000000025384CF1B0BDA17FFF0400"}, 0, "NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)\n", ""}}},
     // 3: a BootOrder naming an entry that is gone, as on 3 of 5 real folders.
     {"3 an order naming a missing entry",
      {{"BootOrder", Le16({0x3, 0x1})}, {"Boot0001", Option(u"Linux")}},
@@ -93,6 +106,27 @@ const DropInCase DropInCases[] = {
        "Boot0003  \tmissing: listed in BootOrder, but there is no Boot0003 variable\n",
        "devpath: warning: Boot0003: listed in BootOrder, but there is no Boot0003 variable\n"},
       {{"boot", "--json", "--efivars", "$VARS"}, 0, "~\"missing\": true", "~warning: Boot0003"}}},
+    // 9: a restore of a backup taken before a later add.
+    {"9 a restore that would leave an entry out of BootOrder",
+     {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
+     {{{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(1)},
+      {{ADD, "--label", "Two", "--backup", "$BACKUPS"}, 0, "Boot0002\n", BACKUP(2)},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~write BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c (replacing 10 bytes)",
+       "devpath: warning: Boot0002 exists but would be in no BootOrder: the firmware would not offer it (devpath "
+       "boot order puts it back)\n"
+       "devpath: dry run: nothing was written\n"},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: warning: Boot0002 exists but would be in no BootOrder" BACKUP(3)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0001\n~Boot0002* Two", ""},
+      // A backup of the add itself deletes the entry with the order: no warning.
+      {{"boot", "restore", "$BACKUP2", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~delete Boot0002",
+       "devpath: dry run: nothing was written\n"}}},
 };
 
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.

@@ -139,7 +139,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Operands[1]);
+  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 const BootCommand BootCommandTable[] = {
@@ -185,6 +185,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   for (const std::string& Note : Plan.Notes) {
     Complain("note: " + Note);
+  }
+  for (const std::string& Warning : Plan.Warnings) {
+    Complain("warning: " + Warning);
   }
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
