@@ -418,14 +418,10 @@ bool OptionalDataFromText(const std::string& Text, std::vector<uint8_t>* Data, s
 }
 
 BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
-  std::u16string Loader;
   std::string Error;
-  if (!LoaderPath(Request.Loader, &Loader, &Error)) {
-    return Failed(Error);
-  }
   std::vector<uint8_t> Paths;
   std::vector<uint8_t> Option;
-  if (!HardDriveFilePath(Request.Target, Loader, &Paths, &Error) ||
+  if (!HardDriveFilePath(Request.Target, Request.Loader, &Paths, &Error) ||
       !BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label, Paths, Request.OptionalData, &Option,
                        &Error)) {
     return Failed(Error);

@@ -65,7 +65,7 @@ struct BootPlan {
 
 struct AddRequest {
   HardDriveTarget Target;
-  std::string Loader;
+  std::u16string Loader;  // as LoaderPath gives it
   std::string Label;
   std::vector<uint8_t> OptionalData;
   bool Last = false;
