@@ -253,7 +253,7 @@ int RunBoot(const Options& Opts) {
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
-      Complain(Entry.Name + ": " + Entry.Error);
+      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
     }
   }
   return Listing.Ok ? ExitOk : ExitRejected;

@@ -609,6 +609,16 @@ BootPlan PlanRestore(const std::string& Backup) {
   }
   closedir(Handle);
   std::sort(Names.begin(), Names.end());
+  // The folder --backup was given, which holds a backup in a folder for each command.
+  bool AllFolders = !Names.empty();
+  for (const std::string& File : Names) {
+    struct stat Info;
+    AllFolders = AllFolders && lstat((Backup + "/" + File).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+  if (AllFolders) {
+    return Failed(Backup + ": holds backups, one folder for each command: restore one of them, such as the latest, " +
+                  Backup + "/" + EscapeForTerminal(Names.back(), true));
+  }
   std::vector<std::string> Strangers;
   std::vector<VariableChange> Changes;
   std::set<std::string> Seen;
@@ -745,8 +755,9 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Root;
   bool Made = false;
   if (!Settings.Backup.empty()) {
-    Made = MakeFolders(Settings.Backup, &Error);
-    Report.BackupFolder = Settings.Backup;
+    // A fresh folder each time: a second command's backup in the first's would hold
+    // two moments, and could not be restored.
+    Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);
   } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
   } else {

@@ -84,7 +84,7 @@ BootPlan PlanRestore(const std::string& Backup);
 
 struct ApplySettings {
   bool DryRun = false;
-  std::string Backup;  // the backup folder; "" for the default one
+  std::string Backup;  // the folder to make the backup's folder in; "" for the default one
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
   // Called after each change made, with the count made so far: a seam for the tests
