@@ -127,6 +127,26 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 14: usage errors exit 2, data errors 1, the same everywhere.
+    {"14 an option's value is a usage error, what is read a data error",
+     {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},
+     {{{ADD, "--label", ""}, 2, "", "~--label: the entry needs a name~for usage.\n"},
+      {{ADD, "--label", "x", "--part", "0"}, 2, "", "~--part: a partition number from 1~for usage.\n"},
+      {{ADD, "--label", "x", "--loader", "EFI\\x.efi"}, 2, "", "~--loader: the path on the partition~for usage.\n"},
+      {{ADD, "--label", "x", "--data-hex", "zz"}, 2, "", "~--data-hex: ~for usage.\n"},
+      {{"boot", "timeout", "65536", "--efivars", "$VARS"}, 2, "", "~timeout: \"65536\"~for usage.\n"},
+      {{"boot", "order", "0,0", "--efivars", "$VARS"}, 2, "", "~listed twice~for usage.\n"},
+      {{"boot", "rm", "zz", "--efivars", "$VARS"}, 2, "", "~is not a boot number~for usage.\n"},
+      {{"boot", "rm", "5", "--efivars", "$VARS"},
+       1,
+       "",
+       "devpath: Boot0005: no such entry, and neither BootOrder nor BootNext names it\n"},
+      {{"boot", "add", "--disk", "$VARS/none.img", "--part", "1", "--loader", "\\x", "--label", "x", "--efivars",
+        "$VARS"},
+       1,
+       "",
+       "~none.img"},
+      {{"parse", "Pci(0x1FF,0x2)"}, 1, "", "~does not fit the 8-bit field"}}},
 };
 
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
