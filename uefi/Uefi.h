@@ -15,10 +15,13 @@
 
 // The images are built for size, the host library for speed: the indexes and the
 // one-pass readers that only make the host faster stay out of the images.
+// A host build may set it too, to test what only the images run.
+#if !defined(DP_FOR_SIZE)
 #if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
 #define DP_FOR_SIZE 1
 #else
 #define DP_FOR_SIZE 0
+#endif
 #endif
 
 typedef uint64_t UINTN;

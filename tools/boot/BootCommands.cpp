@@ -52,19 +52,17 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add: give --data-text or --data-hex, not both", "boot");
     return BootPlan();
   }
+  // The arguments are checked, each a usage error, before the disk is read.
   AddRequest Request;
   std::string Error;
-  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error)) {
-    Complain(Error);
-    return BootPlan();
+  std::u16string Description;
+  bool Given = !Opts.HaveDataText || OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error);
+  if (Given && Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
+    Given = false;
+    Error = "--data-hex: " + Error;
   }
-  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
-    Complain("--data-hex: " + Error);
-    return BootPlan();
-  }
-  // The inputs that need no disk are checked before the disk is read.
-  if (!LoaderPath(Opts.Loader, &Request.Loader, &Error)) {
-    Complain(Error);
+  if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
+    *Exit = Usage(Error, "boot");
     return BootPlan();
   }
   bool UsageError = false;
@@ -140,7 +138,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Operands[1]);
+  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 const BootCommand BootCommandTable[] = {
@@ -178,6 +176,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
+  if (!Plan.Ok && Plan.UsageError) {
+    return Usage(Plan.Error, "boot");
+  }
   if (!Plan.Ok) {
     if (!Plan.Error.empty()) {
       Complain(Plan.Error);
@@ -186,6 +187,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   for (const std::string& Note : Plan.Notes) {
     Complain("note: " + Note);
+  }
+  for (const std::string& Warning : Plan.Warnings) {
+    Complain("warning: " + Warning);
   }
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
@@ -257,7 +261,7 @@ int RunBoot(const Options& Opts) {
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
-      Complain(Entry.Name + ": " + Entry.Error);
+      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
     }
   }
   return Listing.Ok ? ExitOk : ExitRejected;
