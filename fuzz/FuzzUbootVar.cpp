@@ -21,8 +21,8 @@ void Put32(uint8_t* P, uint32_t V) {
 }
 
 bool SameVariable(const UbootVariable& A, const UbootVariable& B) {
-  return std::memcmp(A.Guid, B.Guid, 16) == 0 && A.Name == B.Name && A.Attributes == B.Attributes &&
-         A.Time == B.Time && A.Data == B.Data;
+  return std::memcmp(A.Guid, B.Guid, 16) == 0 && A.Name == B.Name && A.Attributes == B.Attributes && A.Time == B.Time &&
+         A.Data == B.Data;
 }
 
 }  // namespace

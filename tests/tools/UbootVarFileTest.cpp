@@ -141,7 +141,8 @@ std::vector<Damage> DamagedFiles() {
   std::vector<uint8_t> Crc = Good;
   Crc[100] ^= 1;
   Cases.push_back({"a byte changed under the CRC", Crc, "CRC32 0x"});
-  Cases.push_back({"an entry's header cut", Sealed(Join({PlatformLang, std::vector<uint8_t>(TestVar.begin(), TestVar.begin() + 24)})),
+  Cases.push_back({"an entry's header cut",
+                   Sealed(Join({PlatformLang, std::vector<uint8_t>(TestVar.begin(), TestVar.begin() + 24)})),
                    "entry at offset 88 (0x58): 24 bytes left"});
   std::vector<uint8_t> NoEnd = Entry(u"AB", GlobalGuid, 7, {});
   NoEnd.resize(32 + 4);  // the name's two characters, no NUL
@@ -153,7 +154,8 @@ std::vector<Damage> DamagedFiles() {
   std::vector<uint8_t> Unpadded = Join({PlatformLang, TestVar});
   Unpadded.resize(Unpadded.size() - 4);
   Cases.push_back({"padding cut", Sealed(Unpadded), "ends inside its padding"});
-  Cases.push_back({"one variable twice", Sealed(Join({TestVar, PlatformLang, TestVar})), "a second entry for TestVar-"});
+  Cases.push_back(
+      {"one variable twice", Sealed(Join({TestVar, PlatformLang, TestVar})), "a second entry for TestVar-"});
   Cases.push_back({"an empty name", Sealed(Entry(u"", GlobalGuid, 7, {1})), "an empty name"});
   return Cases;
 }
@@ -186,6 +188,21 @@ TEST(UbootVarFile, GuidTextGoesBothWays) {
 std::vector<uint8_t> ReadAll(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+// The one folder a command made under a --backup root.
+std::string OnlyFolder(const std::string& Root) {
+  std::vector<std::string> Names;
+  if (DIR* Folder = opendir(Root.c_str())) {
+    while (struct dirent* Entry = readdir(Folder)) {
+      if (Entry->d_name[0] != '.') {
+        Names.push_back(Entry->d_name);
+      }
+    }
+    closedir(Folder);
+  }
+  EXPECT_EQ(Names.size(), 1u) << Root;
+  return Names.empty() ? Root : Root + "/" + Names[0];
 }
 
 // The file's variables by name, each as "attributes:hex of data"; fails on a bad file.
@@ -225,7 +242,8 @@ struct UbootFixture {
     return RunTool(Args);
   }
   ToolResult Add(const std::string& Loader, const std::string& Label, std::vector<std::string> More = {}) {
-    std::vector<std::string> Args = {"boot", "add", "--disk", Disk, "--part", "1", "--loader", Loader, "--label", Label};
+    std::vector<std::string> Args = {"boot", "add",      "--disk", Disk,      "--part",
+                                     "1",    "--loader", Loader,   "--label", Label};
     Args.insert(Args.end(), More.begin(), More.end());
     return Run(Args);
   }
@@ -302,8 +320,9 @@ TEST(UbootVarTool, EveryBootCommandWorksOnTheFile) {
   // restore: the backup of the last change puts Boot0001 back as it was disabled.
   std::string Backup = F.Work.Path() + "/backup-restore";
   ASSERT_EQ(F.Run({"boot", "disable", "0001", "--backup", Backup}).Exit, 0);
-  EXPECT_EQ(ReadAll(Backup + "/ubootefi.var").size() % 8, 0u);  // the whole old file
-  ToolResult Restored = F.Run({"boot", "restore", Backup});
+  std::string Made = OnlyFolder(Backup);
+  EXPECT_EQ(ReadAll(Made + "/ubootefi.var").size() % 8, 0u);  // the whole old file
+  ToolResult Restored = F.Run({"boot", "restore", Made});
   EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
   EXPECT_EQ(Variables(F.File)["Boot0001"], Before);
   F.ExpectUntouched();
@@ -317,7 +336,7 @@ TEST(UbootVarTool, AChangeReplacesTheFileAndKeepsACopyOfTheOld) {
   std::string Backup = F.Work.Path() + "/backup";
   ToolResult R = F.Add("\\EFI\\TEST\\FIRST.EFI", "First", {"--backup", Backup});
   ASSERT_EQ(R.Exit, 0) << R.Err;
-  EXPECT_EQ(ReadAll(Backup + "/ubootefi.var"), Old);
+  EXPECT_EQ(ReadAll(OnlyFolder(Backup) + "/ubootefi.var"), Old);
   struct stat After;
   ASSERT_EQ(stat(F.File.c_str(), &After), 0);
   EXPECT_NE(After.st_ino, Before.st_ino);  // a new file renamed over the old one
@@ -339,8 +358,8 @@ TEST(UbootVarTool, WhatChangesNothingLeavesTheFileAsItWas) {
     std::vector<std::string> Args;
     int Exit;
   } Cases[] = {
-      {{"boot", "rm", "0007"}, 1},               // no such entry
-      {{"boot", "next", "0007"}, 1},             // no entry to boot
+      {{"boot", "rm", "0007"}, 1},                 // no such entry
+      {{"boot", "next", "0007"}, 1},               // no entry to boot
       {{"boot", "timeout", "5", "--dry-run"}, 0},  // dry run
       {{"boot", "order", "0007", "--efivars", "/tmp"}, 2},
       {{"boot", "some-file"}, 2},
@@ -360,8 +379,8 @@ TEST(UbootVarTool, ADamagedFileIsRefusedAndKept) {
   std::vector<uint8_t> Bad = ReadAll(F.File);
   Bad[40] ^= 0xFF;
   F.Work.Write("ubootefi.var", Bad);
-  for (std::vector<std::string> Args : {std::vector<std::string>{"boot"}, {"var", "PlatformLang", "--as", "number"},
-                                        {"boot", "timeout", "3"}}) {
+  for (std::vector<std::string> Args :
+       {std::vector<std::string>{"boot"}, {"var", "PlatformLang", "--as", "number"}, {"boot", "timeout", "3"}}) {
     ToolResult R = F.Run(Args);
     EXPECT_EQ(R.Exit, 1) << Args[0];
     EXPECT_NE(R.Err.find("ubootefi.var: CRC32 0x"), std::string::npos) << R.Err;

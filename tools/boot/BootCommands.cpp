@@ -194,6 +194,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
   Settings.Backup = Opts.Backup;
+  Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);

@@ -752,8 +752,7 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
 bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
   std::string Root;
   if (!Settings.Backup.empty()) {
-    *Folder = Settings.Backup;
-    return MakeFolders(Settings.Backup, Error);
+    return MakeTimeFolder(Settings.Backup, Folder, Error);
   }
   if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     *Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
@@ -848,7 +847,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Error;
   std::string Root;
   bool Made = false;
-  if (!Settings.Backup.empty()) {
+  if (!Settings.Folder.empty()) {
+    Made = true;
+    Report.BackupFolder = Settings.Folder;
+  } else if (!Settings.Backup.empty()) {
     // A fresh folder each time: a second command's backup in the first's would hold
     // two moments, and could not be restored.
     Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);

@@ -38,6 +38,7 @@ struct Options {
   bool DryRun = false;
   bool HaveBackup = false;
   std::string Backup;
+  std::string BackupFolder;  // no option: the folder --uboot-var's run made for the backup
   bool HaveDisk = false;
   std::string Disk;
   bool HavePart = false;

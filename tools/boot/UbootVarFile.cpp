@@ -21,7 +21,9 @@ const char UbootVarBackupName[] = "ubootefi.var";
 
 namespace {
 
-uint32_t U32(const uint8_t* At) { return (uint32_t)At[0] | (uint32_t)At[1] << 8 | (uint32_t)At[2] << 16 | (uint32_t)At[3] << 24; }
+uint32_t U32(const uint8_t* At) {
+  return (uint32_t)At[0] | (uint32_t)At[1] << 8 | (uint32_t)At[2] << 16 | (uint32_t)At[3] << 24;
+}
 uint64_t U64(const uint8_t* At) { return (uint64_t)U32(At) | (uint64_t)U32(At + 4) << 32; }
 void PutU32(uint8_t* At, uint32_t Value) {
   for (int I = 0; I < 4; I++) {
@@ -126,8 +128,8 @@ bool Decode(const uint8_t* Bytes, size_t Size, UbootVarFile* File, std::string* 
       return false;
     }
     if (DataSize > Length - Name) {
-      *Error = "entry " + Offset(At) + " (" + NameForMessage(Variable.Name) + "): " +
-               Format("%zu bytes of data, %zu left in the file", DataSize, Length - Name);
+      *Error = "entry " + Offset(At) + " (" + NameForMessage(Variable.Name) +
+               "): " + Format("%zu bytes of data, %zu left in the file", DataSize, Length - Name);
       return false;
     }
     const size_t End = Name + DataSize;
@@ -250,7 +252,8 @@ bool ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes, std
     close(FolderDescriptor);
   }
   if (!Synced) {
-    *Error = Folder + ": " + std::strerror(errno) + ": " + Base + " was replaced, but the folder may not be on disk yet";
+    *Error =
+        Folder + ": " + std::strerror(errno) + ": " + Base + " was replaced, but the folder may not be on disk yet";
     return false;
   }
   return true;
@@ -279,7 +282,10 @@ bool GuidFromText(const std::string& Text, uint8_t Guid[16]) {
     int Value = 0;
     for (int J = 0; J < 2; J++, I++) {
       char C = Text[I];
-      int Digit = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+      int Digit = C >= '0' && C <= '9'   ? C - '0'
+                  : C >= 'a' && C <= 'f' ? C - 'a' + 10
+                  : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                         : -1;
       if (Digit < 0) {
         return false;
       }

@@ -200,16 +200,14 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     if (!Missing) {
       std::string Old;
       if (!ReadRegularFile(Opts.UbootVar, MaxVariableSize, Links::Follow, &Old, &Error) ||
-          !WriteWhole(Backup + "/" + UbootVarBackupName, std::vector<uint8_t>(Old.begin(), Old.end()), true,
-                      &Error)) {
+          !WriteWhole(Backup + "/" + UbootVarBackupName, std::vector<uint8_t>(Old.begin(), Old.end()), true, &Error)) {
         Complain("backup: " + Error);
         Complain(Opts.UbootVar + ": nothing was changed");
         return ExitRejected;
       }
       CopiedOld = true;
     }
-    Inner.HaveBackup = true;
-    Inner.Backup = Backup;
+    Inner.BackupFolder = Backup;
   }
 
   int Exit = Run(Inner);
@@ -220,9 +218,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     if (CopiedOld) {
       unlink((Backup + "/" + UbootVarBackupName).c_str());
     }
-    if (!Opts.HaveBackup) {
-      rmdir(Backup.c_str());  // only when the command left it empty
-    }
+    rmdir(Backup.c_str());  // only when the command left it empty
   };
   if (Exit != ExitOk) {
     DropBackup();
@@ -285,10 +281,10 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
         continue;
       }
       const std::vector<uint8_t>& Bytes = Found->second;
-      uint32_t Attributes = (uint32_t)Bytes[0] | (uint32_t)Bytes[1] << 8 | (uint32_t)Bytes[2] << 16 |
-                            (uint32_t)Bytes[3] << 24;
-      if (Attributes != Variable.Attributes || !std::equal(Bytes.begin() + 4, Bytes.end(), Variable.Data.begin(),
-                                                           Variable.Data.end())) {
+      uint32_t Attributes =
+          (uint32_t)Bytes[0] | (uint32_t)Bytes[1] << 8 | (uint32_t)Bytes[2] << 16 | (uint32_t)Bytes[3] << 24;
+      if (Attributes != Variable.Attributes ||
+          !std::equal(Bytes.begin() + 4, Bytes.end(), Variable.Data.begin(), Variable.Data.end())) {
         Variable.Attributes = Attributes;
         Variable.Data.assign(Bytes.begin() + 4, Bytes.end());
         Variable.Raw.clear();
@@ -309,8 +305,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     Complain(Error);
     return ExitRejected;
   }
-  Complain(Format("wrote %s: %zu variables, %zu bytes", Opts.UbootVar.c_str(), Changed.Variables.size(),
-                  Bytes.size()) +
+  Complain(Format("wrote %s: %zu variables, %zu bytes", Opts.UbootVar.c_str(), Changed.Variables.size(), Bytes.size()) +
            (CopiedOld ? "; the old file is " + Backup + "/" + UbootVarBackupName : ""));
   return ExitOk;
 }
