@@ -106,6 +106,26 @@ const DropInCase DropInCases[] = {
        "Boot0003  \tmissing: listed in BootOrder, but there is no Boot0003 variable\n",
        "devpath: warning: Boot0003: listed in BootOrder, but there is no Boot0003 variable\n"},
       {{"boot", "--json", "--efivars", "$VARS"}, 0, "~\"missing\": true", "~warning: Boot0003"}}},
+    // 4: efibootmgr users' words for the boot commands.
+    {"4 a boot command that is none",
+     {},
+     {{{"boot", "list", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'list': devpath boot alone lists the entries\n"
+       "Run 'devpath boot --help' for usage.\n"},
+      {{"boot", "remove", "0002", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'remove': did you mean rm?\nRun 'devpath boot --help' for usage.\n"},
+      {{"boot", "ordr", "1", "--efivars", "$VARS"}, 2, "", "~unknown boot command 'ordr': did you mean order?\n"},
+      {{"boot", "frob", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
+       "restore)\nRun 'devpath boot --help' for usage.\n"},
+      // A saved variable file is still read, by any name.
+      {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 9: a restore of a backup taken before a later add.
     {"9 a restore that would leave an entry out of BootOrder",
      {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
