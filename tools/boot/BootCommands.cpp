@@ -218,9 +218,10 @@ PathStyle StyleOf(const Options& Opts) {
 
 // What efibootmgr's users and other tools call the commands.
 const std::pair<const char*, const char*> BootCommandAliases[] = {
-    {"remove", "rm"},    {"delete", "rm"},     {"del", "rm"},        {"create", "add"},
-    {"new", "add"},      {"bootorder", "order"}, {"bootnext", "next"}, {"activate", "enable"},
-    {"inactivate", "disable"}, {"deactivate", "disable"}, {"undo", "restore"},
+    {"remove", "rm"},          {"delete", "rm"},       {"del", "rm"},
+    {"create", "add"},         {"new", "add"},         {"bootorder", "order"},
+    {"bootnext", "next"},      {"activate", "enable"}, {"inactivate", "disable"},
+    {"deactivate", "disable"}, {"undo", "restore"},
 };
 
 // The edits that take Word to Other, counting a swap of neighbours as one.
@@ -270,9 +271,8 @@ int UnknownBootCommand(const std::string& Word) {
 // An operand that is a word of letters and no file is a command misspelt, not a FILE.
 bool LooksLikeCommand(const Options& Opts) {
   const std::string& Word = Opts.Operands[0];
-  bool Letters = !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
-    return std::isalpha((unsigned char)C) || C == '-';
-  });
+  bool Letters = !Word.empty() && std::all_of(Word.begin(), Word.end(),
+                                              [](char C) { return std::isalpha((unsigned char)C) || C == '-'; });
   struct stat Info;
   return Letters && (Opts.Operands.size() > 1 || lstat(Word.c_str(), &Info) != 0);
 }
