@@ -15,6 +15,7 @@
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
+#include "tools/boot/UbootVarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -196,6 +197,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
   Settings.Backup = Opts.Backup;
+  Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
@@ -280,6 +282,9 @@ bool LooksLikeCommand(const Options& Opts) {
 }  // namespace
 
 int RunBoot(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandBoot, RunBoot);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
   }
@@ -331,6 +336,9 @@ int RunBoot(const Options& Opts) {
 }
 
 int RunVar(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandVar, RunVar);
+  }
   if (Opts.Operands.empty()) {
     return Usage("missing NAME or FILE", "var");
   }
