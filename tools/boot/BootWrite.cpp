@@ -23,6 +23,7 @@
 #include "path/DevicePath.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
+#include "tools/boot/UbootVarFile.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -127,6 +128,13 @@ VariableChange Delete(const std::string& Name) {
 BootPlan Failed(const std::string& Error) {
   BootPlan Plan;
   Plan.Error = Error;
+  return Plan;
+}
+
+// An error in the command's own arguments.
+BootPlan Misused(const std::string& Error) {
+  BootPlan Plan = Failed(Error);
+  Plan.UsageError = true;
   return Plan;
 }
 
@@ -283,6 +291,70 @@ bool MakeTimeFolder(const std::string& Root, std::string* Folder, std::string* E
 
 const char AbsentSuffix[] = ".absent";
 
+// The Boot#### entries of the folder, by number.
+std::vector<uint16_t> EntryNumbers(const std::string& Directory) {
+  std::vector<uint16_t> Numbers;
+  DIR* Handle = opendir(Directory.c_str());
+  if (Handle == nullptr) {
+    return Numbers;
+  }
+  const std::string Suffix = std::string("-") + GlobalVariableGuidText;
+  while (struct dirent* Entry = readdir(Handle)) {
+    std::string File = Entry->d_name;
+    uint16_t Number;
+    if (File.size() == 8 + Suffix.size() && File.compare(8, std::string::npos, Suffix) == 0 &&
+        IsBootName(File.substr(0, 8)) && ParseBootNumber(File.substr(0, 8), &Number)) {
+      Numbers.push_back(Number);
+    }
+  }
+  closedir(Handle);
+  std::sort(Numbers.begin(), Numbers.end());
+  return Numbers;
+}
+
+// When a plan changes BootOrder, a warning for each entry that is there after the plan
+// and in no BootOrder: the firmware would not offer it. A restore of a backup taken
+// before a later add leaves that entry out so.
+void OrphanWarnings(const std::string& Directory, BootPlan* Plan) {
+  const VariableChange* Order = nullptr;
+  std::set<uint16_t> Entries;
+  for (uint16_t Number : EntryNumbers(Directory)) {
+    Entries.insert(Number);
+  }
+  for (const VariableChange& Change : Plan->Changes) {
+    uint16_t Number;
+    if (Change.Name == "BootOrder") {
+      Order = &Change;
+    } else if (IsBootName(Change.Name) && ParseBootNumber(Change.Name, &Number)) {
+      if (Change.Delete) {
+        Entries.erase(Number);
+      } else {
+        Entries.insert(Number);
+      }
+    }
+  }
+  if (Order == nullptr) {
+    return;
+  }
+  std::vector<uint16_t> Listed;
+  std::string Why;
+  if (!Order->Delete && !DecodeNumbers(Order->Data.data(), Order->Data.size(), true, &Listed, &Why)) {
+    return;
+  }
+  std::vector<std::string> Left;
+  for (uint16_t Number : Entries) {
+    if (std::find(Listed.begin(), Listed.end(), Number) == Listed.end()) {
+      Left.push_back(BootName(Number));
+    }
+  }
+  if (!Left.empty()) {
+    Plan->Warnings.push_back(Joined(Left, ", ") + (Left.size() == 1 ? " exists" : " exist") +
+                             " but would be in no BootOrder: the firmware would not offer " +
+                             (Left.size() == 1 ? "it" : "them") + " (devpath boot order puts " +
+                             (Left.size() == 1 ? "it" : "them") + " back)");
+  }
+}
+
 }  // namespace
 
 bool ParseBootNumber(const std::string& Text, uint16_t* Number) {
@@ -372,23 +444,30 @@ bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Load
   return true;
 }
 
-bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
-                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
-  std::u16string Description;
+bool LabelText(const std::string& Label, std::u16string* Description, std::string* Error) {
   size_t Bad = 0;
-  if (!Utf8ToUtf16(Label, &Description, &Bad)) {
+  if (!Utf8ToUtf16(Label, Description, &Bad)) {
     *Error = "--label: byte " + std::to_string(Bad) + " is not valid UTF-8";
     return false;
   }
-  if (Description.empty()) {
+  if (Description->empty()) {
     *Error = "--label: the entry needs a name for the boot menu";
     return false;
   }
-  for (char16_t C : Description) {
+  for (char16_t C : *Description) {
     if (C < 0x20 || (C >= 0x7F && C < 0xA0)) {
       *Error = "--label: " + EscapeForTerminal(Label) + ": control characters do not belong in a boot menu";
       return false;
     }
+  }
+  return true;
+}
+
+bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
+                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
+  std::u16string Description;
+  if (!LabelText(Label, &Description, Error)) {
+    return false;
   }
   uint64_t Size = LoadOptionSize(Description.size(), Paths.size(), OptionalData.size());
   if (Size == 0) {
@@ -506,10 +585,10 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
     std::string Item = List.substr(Start, End - Start);
     uint16_t Number;
     if (!ParseBootNumber(Item, &Number)) {
-      return Failed("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
+      return Misused("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
     }
     if (Seen[Number]) {
-      return Failed("order: " + BootName(Number).substr(4) + " is listed twice");
+      return Misused("order: " + BootName(Number).substr(4) + " is listed twice");
     }
     Seen[Number] = true;
     Order.push_back(Number);
@@ -565,8 +644,8 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
     Value = std::stoul(Seconds);
   }
   if (!Digits || Value > 0xFFFF) {
-    return Failed("timeout: \"" + EscapeForTerminal(Seconds) +
-                  "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
+    return Misused("timeout: \"" + EscapeForTerminal(Seconds) +
+                   "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
   }
   BootPlan Plan;
   Plan.Ok = true;
@@ -595,7 +674,7 @@ BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) 
   return Plan;
 }
 
-BootPlan PlanRestore(const std::string& Backup) {
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   DIR* Handle = opendir(Backup.c_str());
   if (Handle == nullptr) {
     return Failed(Backup + ": " + std::strerror(errno));
@@ -603,12 +682,23 @@ BootPlan PlanRestore(const std::string& Backup) {
   std::vector<std::string> Names;
   while (struct dirent* Entry = readdir(Handle)) {
     std::string File = Entry->d_name;
-    if (File != "." && File != "..") {
+    // A backup made for --uboot-var also holds the whole old file.
+    if (File != "." && File != ".." && File != UbootVarBackupName) {
       Names.push_back(File);
     }
   }
   closedir(Handle);
   std::sort(Names.begin(), Names.end());
+  // The folder --backup was given, which holds a backup in a folder for each command.
+  bool AllFolders = !Names.empty();
+  for (const std::string& File : Names) {
+    struct stat Info;
+    AllFolders = AllFolders && lstat((Backup + "/" + File).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+  if (AllFolders) {
+    return Failed(Backup + ": holds backups, one folder for each command: restore one of them, such as the latest, " +
+                  Backup + "/" + EscapeForTerminal(Names.back(), true));
+  }
   std::vector<std::string> Strangers;
   std::vector<VariableChange> Changes;
   std::set<std::string> Seen;
@@ -655,7 +745,20 @@ BootPlan PlanRestore(const std::string& Backup) {
   BootPlan Plan;
   Plan.Ok = true;
   Plan.Changes = Changes;
+  OrphanWarnings(Directory, &Plan);
   return Plan;
+}
+
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
+  std::string Root;
+  if (!Settings.Backup.empty()) {
+    return MakeTimeFolder(Settings.Backup, Folder, Error);
+  }
+  if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
+    *Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
+    return false;
+  }
+  return MakeTimeFolder(Root, Folder, Error);
 }
 
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root) {
@@ -744,9 +847,13 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Error;
   std::string Root;
   bool Made = false;
-  if (!Settings.Backup.empty()) {
-    Made = MakeFolders(Settings.Backup, &Error);
-    Report.BackupFolder = Settings.Backup;
+  if (!Settings.Folder.empty()) {
+    Made = true;
+    Report.BackupFolder = Settings.Folder;
+  } else if (!Settings.Backup.empty()) {
+    // A fresh folder each time: a second command's backup in the first's would hold
+    // two moments, and could not be restored.
+    Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);
   } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
   } else {
