@@ -13,6 +13,7 @@
 #include "devicepath/core/BootServices.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
+#include "loadoption/LoadOption.h"
 #include "path/DevicePath.h"
 #include "tools/reader/PathText.h"
 #include "tools/reader/ToolText.h"
@@ -252,11 +253,6 @@ int CheckToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, d
   return 0;
 }
 
-uint32_t ReadLe32(const uint8_t* P) {
-  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
-}
-uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
-
 // Checks that List holds whole device paths back to back; their count, or the failure
 // with its offset counted from Base.
 int CheckPathList(const uint8_t* List, size_t Size, size_t Base, size_t* Count, dp_error* Error) {
@@ -414,36 +410,35 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
   if ((flags & ~KnownFlags) != 0) {
     return BadArgument(error, "unknown flag bits");
   }
-  if (size < 6) {
-    return Fail(error, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0, size,
-                "load option shorter than its Attributes and FilePathListLength (6 bytes)");
+  LoadOptionLayout Layout;
+  switch (ReadLoadOption(data, size, &Layout)) {
+    case LoadOptionFault::Truncated:
+      return Fail(error, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0, size,
+                  "load option shorter than its Attributes and FilePathListLength (6 bytes)");
+    case LoadOptionFault::DescriptionUnterminated:
+      return Fail(error, -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 0, LoadOptionDescriptionOffset,
+                  "the description has no terminating NUL within the bytes");
+    case LoadOptionFault::PathListPastEnd:
+      return Fail(error, -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 0, 4,
+                  "FilePathListLength runs past the end of the load option");
+    case LoadOptionFault::PathListEmpty:
+    case LoadOptionFault::None:
+      break;
   }
-  size_t End = 6;  // the description's NUL
-  while (End + 1 < size && ReadLe16(data + End) != 0) {
-    End += 2;
-  }
-  if (End + 1 >= size) {
-    return Fail(error, -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 0, 6,
-                "the description has no terminating NUL within the bytes");
-  }
-  size_t ListStart = End + 2;
-  size_t ListSize = ReadLe16(data + 4);
-  if (ListSize > size - ListStart) {
-    return Fail(error, -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 0, 4,
-                "FilePathListLength runs past the end of the load option");
-  }
+  size_t ListStart = Layout.FilePathListOffset;
+  size_t ListSize = Layout.FilePathListLength;
   size_t Count = 0;
   int Code = CheckPathList(data + ListStart, ListSize, ListStart, &Count, error);
   if (Code != 0) {
     return Code;
   }
-  size_t Units = (End - 6) / 2;
+  size_t Units = Layout.DescriptionUnits;
   CHAR16* Description = (CHAR16*)PoolAlloc((Units + 1) * sizeof(CHAR16));
   if (Description == nullptr) {
-    return NoMemory(error, 6);
+    return NoMemory(error, LoadOptionDescriptionOffset);
   }
   for (size_t I = 0; I < Units; I++) {
-    Description[I] = ReadLe16(data + 6 + 2 * I);
+    Description[I] = LoadOptionDescriptionUnit(data, I);
   }
   char* Text = nullptr;
   Code = ToUtf8(Description, Units, (flags & DP_LENIENT) != 0, &Text, error);
@@ -455,14 +450,14 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
                             Description[I + 1] <= 0xDFFF))) {
       I += Description[I] >= 0xD800 && Description[I] <= 0xDBFF ? 2 : 1;
     }
-    error->offset = 6 + 2 * I;
+    error->offset = LoadOptionDescriptionOffset + 2 * I;
   }
   PoolFree(Description);
   if (Code != 0) {
     return Code;
   }
   size_t TextSize = strlen(Text) + 1;
-  size_t OptionalSize = size - ListStart - ListSize;
+  size_t OptionalSize = Layout.OptionalDataSize;
   size_t Head = (sizeof(dp_load_option) + 15) & ~(size_t)15;
   uint8_t* Block = (uint8_t*)PoolAlloc(Head + ListSize + OptionalSize + TextSize);
   if (Block == nullptr) {
@@ -470,7 +465,7 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
     return NoMemory(error, 0);
   }
   dp_load_option* Option = (dp_load_option*)Block;
-  Option->attributes = ReadLe32(data);
+  Option->attributes = Layout.Attributes;
   Option->file_path_list = Block + Head;
   memcpy(Option->file_path_list, data + ListStart, ListSize);
   Option->file_path_list_size = ListSize;
@@ -507,32 +502,18 @@ int dp_load_option_build(uint32_t attributes, const char* description, const uin
   if (Code != 0) {
     return Code;
   }
-  size_t DescriptionSize = (Wide.Count + 1) * 2;
-  size_t Fixed = 6 + DescriptionSize + file_path_list_size;
-  if (optional_data_size > SIZE_MAX - Fixed) {
+  uint64_t Size = LoadOptionSize(Wide.Count, file_path_list_size, optional_data_size);
+  if (Size == 0 || Size > SIZE_MAX) {
     return Fail(error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the load option would not fit in memory");
   }
-  uint8_t* Out = (uint8_t*)PoolAlloc(Fixed + optional_data_size);
+  uint8_t* Out = (uint8_t*)PoolAlloc(Size);
   if (Out == nullptr) {
     return NoMemory(error, 0);
   }
-  for (int I = 0; I < 4; I++) {
-    Out[I] = (uint8_t)(attributes >> (8 * I));
-  }
-  Out[4] = (uint8_t)file_path_list_size;
-  Out[5] = (uint8_t)(file_path_list_size >> 8);
-  for (size_t I = 0; I <= Wide.Count; I++) {
-    Out[6 + 2 * I] = (uint8_t)Wide.Units[I];
-    Out[7 + 2 * I] = (uint8_t)(Wide.Units[I] >> 8);
-  }
-  if (file_path_list_size != 0) {
-    memcpy(Out + 6 + DescriptionSize, file_path_list, file_path_list_size);
-  }
-  if (optional_data_size != 0) {
-    memcpy(Out + Fixed, optional_data, optional_data_size);
-  }
+  WriteLoadOption(Out, attributes, Wide.Units, Wide.Count, file_path_list, (uint16_t)file_path_list_size, optional_data,
+                  optional_data_size);
   *data = Out;
-  *size = Fixed + optional_data_size;
+  *size = Size;
   return Succeed(error);
 }
 

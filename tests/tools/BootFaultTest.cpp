@@ -113,8 +113,10 @@ class BootFaults : public ::testing::Test {
     Vars = Work.Path() + "/efivars";
     Disk = Work.Path() + "/mbr.img";
     WriteMbrDisk(Disk);
-    Base = {{FileName("Boot0000"), Text(Entry(1))},   {FileName("Boot0001"), Text(Entry(1))},
-            {FileName("BootOrder"), Text(Le({1, 0}))}, {FileName("BootNext"), Text(Le({1}))},
+    Base = {{FileName("Boot0000"), Text(Entry(1))},
+            {FileName("Boot0001"), Text(Entry(1))},
+            {FileName("BootOrder"), Text(Le({1, 0}))},
+            {FileName("BootNext"), Text(Le({1}))},
             {FileName("Timeout"), Text(Le({5}))}};
     Fill(Vars, Base);
   }
@@ -180,11 +182,10 @@ TEST_F(BootFaults, EveryFaultLeavesEachVariableOldOrNewAndRestoreGivesTheOld) {
       {{"restore", "PREVIOUS"}, {"rm", "1"}},
   };
   const Fault Faults[] = {
-      {"open", ENOSPC},   {"open", EIO},      {"open", EACCES},   {"write", ENOSPC},  {"write", EIO},
-      {"write", EACCES},  {"fsync", ENOSPC},  {"fsync", EIO},     {"fsync", EACCES},  {"rename", ENOSPC},
-      {"rename", EIO},    {"rename", EACCES}, {"close", ENOSPC},  {"close", EIO},     {"close", EACCES},
-      {"lstat", EIO},     {"lstat", EACCES},  {"unlink", EIO},    {"write", 0},       {"rename", 0},
-      {"unlink", 0},      {"fsync", 0},
+      {"open", ENOSPC},  {"open", EIO},  {"open", EACCES},  {"write", ENOSPC},  {"write", EIO},    {"write", EACCES},
+      {"fsync", ENOSPC}, {"fsync", EIO}, {"fsync", EACCES}, {"rename", ENOSPC}, {"rename", EIO},   {"rename", EACCES},
+      {"close", ENOSPC}, {"close", EIO}, {"close", EACCES}, {"lstat", EIO},     {"lstat", EACCES}, {"unlink", EIO},
+      {"write", 0},      {"rename", 0},  {"unlink", 0},     {"fsync", 0},
   };
   const std::string Mark = Work.Path() + "/fired";
   const std::string Previous = Work.Path() + "/previous";
@@ -442,8 +443,8 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
     Fill(Vars, Base);
     std::ofstream(Path + FileName(Case.Variable), std::ios::binary) << Case.Bytes;
     std::map<std::string, std::string> Damaged = Snapshot(Vars);
-    ToolResult Refused =
-        Case.Refused[0] == "ADD" ? RunTool(AddArgs("X", Work.Path() + "/r")) : RunTool(Args(Case.Refused, Work.Path() + "/r"));
+    ToolResult Refused = Case.Refused[0] == "ADD" ? RunTool(AddArgs("X", Work.Path() + "/r"))
+                                                  : RunTool(Args(Case.Refused, Work.Path() + "/r"));
     EXPECT_EQ(Refused.Exit, 1) << Case.Variable;
     EXPECT_EQ(Refused.Err, "devpath: " + Path + FileName(Case.Variable) + ": a file of " +
                                std::to_string(Case.Bytes.size()) +
@@ -455,12 +456,12 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
     ToolResult Mended = RunTool(Args(Case.Mending, Work.Path() + "/m"));
     EXPECT_EQ(Mended.Exit, 0) << Case.Variable << ": " << Mended.Err;
     std::map<std::string, std::string> Now = Snapshot(Vars);
-    EXPECT_TRUE(Now.count(FileName(Case.Variable)) == 0 || Now[FileName(Case.Variable)].size() >= 4)
-        << Case.Variable;
+    EXPECT_TRUE(Now.count(FileName(Case.Variable)) == 0 || Now[FileName(Case.Variable)].size() >= 4) << Case.Variable;
     // Its backup keeps the damaged file as it was; restore puts it back as absent,
     // since it was no variable, and says so.
     EXPECT_EQ(Snapshot(Work.Path() + "/m")[FileName(Case.Variable)], Case.Bytes) << Case.Variable;
-    ToolResult Restored = RunTool({"boot", "restore", Work.Path() + "/m", "--efivars", Vars, "--backup", Work.Path() + "/u"});
+    ToolResult Restored =
+        RunTool({"boot", "restore", Work.Path() + "/m", "--efivars", Vars, "--backup", Work.Path() + "/u"});
     std::filesystem::remove_all(Work.Path() + "/u");
     EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
     EXPECT_EQ(Restored.ErrLines()[0], std::string("devpath: note: ") + Case.Variable + ": the backup holds a file of " +
@@ -476,7 +477,8 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
   ToolResult Dry = RunTool({"boot", "restore", Work.Path() + "/t", "--efivars", Vars, "--dry-run"});
   EXPECT_EQ(Dry.Exit, 0) << Dry.Err;
   EXPECT_EQ(Dry.Out.substr(0, Dry.Out.find('\n')), "write " + FileName("Timeout") + " (now 0 bytes, cut short)");
-  ToolResult Restored = RunTool({"boot", "restore", Work.Path() + "/t", "--efivars", Vars, "--backup", Work.Path() + "/u"});
+  ToolResult Restored =
+      RunTool({"boot", "restore", Work.Path() + "/t", "--efivars", Vars, "--backup", Work.Path() + "/u"});
   EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
   EXPECT_EQ(Snapshot(Vars), Base);
 }
@@ -487,7 +489,7 @@ TEST_F(BootFaults, APlanWhoseReadsChangedIsNotApplied) {
   AddRequest Request;
   Request.Target.Number = 1;
   Request.Target.Gpt = false;
-  Request.Loader = "\\X.EFI";
+  Request.Loader = u"\\X.EFI";
   Request.Label = "X";
   const struct {
     const char* Variable;

@@ -644,7 +644,7 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   Request.Target.Start = 0x800;
   Request.Target.Size = 0x10000;
   std::copy(std::begin(PartitionGuidBytes), std::end(PartitionGuidBytes), Request.Target.Signature);
-  Request.Loader = "\\EFI\\TEST\\FIRST.EFI";
+  Request.Loader = u"\\EFI\\TEST\\FIRST.EFI";
   Request.Label = "First";
   BootPlan Plan = PlanAdd(Vars, Request);
   ASSERT_TRUE(Plan.Ok) << Plan.Error;

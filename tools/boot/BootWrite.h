@@ -30,8 +30,10 @@ struct HardDriveTarget {
 // a '\', so that what is written is what was typed.
 bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Error);
 
-// HD(...), the loader's file-path node, the end node.
-std::vector<uint8_t> HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader);
+// HD(...), the loader's file-path node (a path LoaderPath took), the end node; false
+// with a message when there is no memory for them.
+bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader, std::vector<uint8_t>* Path,
+                       std::string* Error);
 
 // A load option: Attributes, FilePathListLength, the label as NUL-terminated UTF-16,
 // the path list, the optional data. The label must be valid UTF-8 without control
@@ -75,7 +77,7 @@ struct BootPlan {
 
 struct AddRequest {
   HardDriveTarget Target;
-  std::string Loader;
+  std::u16string Loader;  // as LoaderPath gives it
   std::string Label;
   std::vector<uint8_t> OptionalData;
   bool Last = false;

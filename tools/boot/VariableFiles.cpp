@@ -65,9 +65,9 @@ bool WriteEfivarfs(const std::string& Path, const std::vector<uint8_t>& Bytes, b
   int Code = errno;
   bool Ok = Wrote == (ssize_t)Bytes.size();
   if (!Ok) {
-    *Error = Wrote >= 0 ? Path + ": short write, " + std::to_string(Wrote) + " of " + std::to_string(Bytes.size()) +
-                              " bytes"
-                        : Failure(Path, Code);
+    *Error = Wrote >= 0
+                 ? Path + ": short write, " + std::to_string(Wrote) + " of " + std::to_string(Bytes.size()) + " bytes"
+                 : Failure(Path, Code);
   }
   if (close(Descriptor) != 0 && Ok) {
     *Error = Failure(Path, errno);
