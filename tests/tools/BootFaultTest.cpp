@@ -107,9 +107,10 @@ void WriteMbrDisk(const std::string& Path) {
 }
 
 // A folder of two entries, BootOrder, BootNext and Timeout; the disk beside it.
-class BootFaults : public ::testing::Test {
+class BootFaults : public PoolTest {
  protected:
   void SetUp() override {
+    PoolTest::SetUp();
     Vars = Work.Path() + "/efivars";
     Disk = Work.Path() + "/mbr.img";
     WriteMbrDisk(Disk);
