@@ -193,20 +193,25 @@ TEST_F(BootFaults, EveryFaultLeavesEachVariableOldOrNewAndRestoreGivesTheOld) {
   std::set<std::string> Fired;
   for (const auto& Command : Commands) {
     const std::string Name = Command.Words[0] + " " + Command.Words[1];
-    // The state before and after the command, fault-free.
+    // The state before and after the command, fault-free; the first command's run
+    // once, its folder and backup copied back before each run.
+    Fill(Vars, Base);
+    std::filesystem::remove_all(Previous);
+    if (!Command.Before.empty()) {
+      ASSERT_EQ(RunTool(Args(Command.Before, Previous)).Exit, 0) << Name;
+    }
+    const std::map<std::string, std::string> Old = Snapshot(Vars);
+    const std::map<std::string, std::string> Saved = Snapshot(Previous);
     auto Prepare = [&]() {
-      Fill(Vars, Base);
-      std::filesystem::remove_all(Previous);
+      Fill(Vars, Old);
       if (!Command.Before.empty()) {
-        ASSERT_EQ(RunTool(Args(Command.Before, Previous)).Exit, 0) << Name;
+        Fill(Previous, Saved);
       }
     };
     std::vector<std::string> Words = Command.Words;
     for (std::string& Word : Words) {
       Word = Word == "PREVIOUS" ? Previous : Word;
     }
-    Prepare();
-    const std::map<std::string, std::string> Old = Snapshot(Vars);
     std::filesystem::remove_all(Work.Path() + "/clean");
     ToolResult Clean = RunTool(Args(Words, Work.Path() + "/clean"));
     ASSERT_EQ(Clean.Exit, 0) << Name << ": " << Clean.Err;
