@@ -42,8 +42,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ clang lld libgtest-dev libbenchmark-dev)
-# What the firmware check runs: QEMU, U-Boot, and the disk-image tools of its boot-manager scenario.
-FIRMWARE_PACKAGES=(qemu-system-x86 u-boot-qemu fdisk mtools)
+# What the firmware check runs: QEMU for x86-64 and AArch64, U-Boot, and the disk-image tools of its boot-manager scenario.
+FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm u-boot-qemu fdisk mtools)
 # What tests/package/run runs beside the build's compilers: pkg-config, the ELF readers,
 # cpack's and lintian's Debian tools.
 PACKAGE_TEST_PACKAGES=(gcc pkg-config binutils dpkg-dev lintian)

@@ -11,6 +11,7 @@ struct TextErrorCase {
   PathFault Fault;
   uint64_t Offset;
 };
+void PrintTo(const TextErrorCase& Case, std::ostream* Out) { *Out << Narrow(Case.Text); }
 
 const TextErrorCase TextErrorCases[] = {
     {u"Foo(1)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
@@ -51,7 +52,10 @@ TEST_P(TextError, ReportedWithItsOffset) {
   EXPECT_EQ(Report.Offset, Case.Offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structure, TextError, ::testing::ValuesIn(TextErrorCases));
+INSTANTIATE_TEST_SUITE_P(Structure, TextError, ::testing::ValuesIn(TextErrorCases),
+                         [](const ::testing::TestParamInfo<TextErrorCase>& Info) {
+                           return TextCaseName(Info.param.Text, Info.index);
+                         });
 
 TEST_F(PoolTest, FileNameLongerThanANodeIsRefused) {
   std::u16string Longest(32764, u'a');
@@ -91,6 +95,7 @@ struct BinaryErrorCase {
   PathFault Fault;
   uint64_t Offset;
 };
+void PrintTo(const BinaryErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const BinaryErrorCase BinaryErrorCases[] = {
     {"Empty", "", PathFaultNoEndNode, 0},
@@ -145,6 +150,7 @@ struct MalformedNodeCase {
   uint8_t AllowShortcuts;
   const char16_t* Printed;
 };
+void PrintTo(const MalformedNodeCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const MalformedNodeCase MalformedNodeCases[] = {
     {"PciLengthFive", "01 01 05 00 02", 1, u"HardwarePath(1,02)"},

@@ -71,6 +71,18 @@ void Fill(const std::string& Folder, const std::map<std::string, std::string>& F
   }
 }
 
+// The one backup folder a command made under a --backup folder, or "" for none.
+std::string BackupIn(const std::string& Root) {
+  std::error_code Code;
+  std::string Found;
+  for (const auto& Item : std::filesystem::directory_iterator(Root, Code)) {
+    if (Item.is_directory() && !IsTemporaryName(Item.path().filename().string())) {
+      Found = Item.path().string();
+    }
+  }
+  return Found;
+}
+
 std::string Text(const std::vector<uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
 // An environment variable set for the tool runs of a scope.
@@ -189,17 +201,18 @@ TEST_F(BootFaults, EveryFaultLeavesEachVariableOldOrNewAndRestoreGivesTheOld) {
       {"write", 0},      {"rename", 0},  {"unlink", 0},     {"fsync", 0},
   };
   const std::string Mark = Work.Path() + "/fired";
-  const std::string Previous = Work.Path() + "/previous";
+  const std::string PreviousRoot = Work.Path() + "/previous";
   std::set<std::string> Fired;
   for (const auto& Command : Commands) {
     const std::string Name = Command.Words[0] + " " + Command.Words[1];
     // The state before and after the command, fault-free; the first command's run
     // once, its folder and backup copied back before each run.
     Fill(Vars, Base);
-    std::filesystem::remove_all(Previous);
+    std::filesystem::remove_all(PreviousRoot);
     if (!Command.Before.empty()) {
-      ASSERT_EQ(RunTool(Args(Command.Before, Previous)).Exit, 0) << Name;
+      ASSERT_EQ(RunTool(Args(Command.Before, PreviousRoot)).Exit, 0) << Name;
     }
+    const std::string Previous = BackupIn(PreviousRoot);
     const std::map<std::string, std::string> Old = Snapshot(Vars);
     const std::map<std::string, std::string> Saved = Snapshot(Previous);
     auto Prepare = [&]() {
@@ -282,7 +295,8 @@ TEST_F(BootFaults, EveryFaultLeavesEachVariableOldOrNewAndRestoreGivesTheOld) {
           continue;
         }
         // The backup puts it back, and no temporary file is left after a command.
-        ToolResult Restored = RunTool({"boot", "restore", Backup, "--efivars", Vars, "--backup", Backup + "-undo"});
+        ToolResult Restored =
+            RunTool({"boot", "restore", BackupIn(Backup), "--efivars", Vars, "--backup", Backup + "-undo"});
         std::filesystem::remove_all(Backup + "-undo");
         if (Restored.Exit != 0) {
           EXPECT_EQ(Changed, std::set<std::string>()) << Case << ": no backup to restore\n" << Restored.Err;
@@ -465,9 +479,9 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
     EXPECT_TRUE(Now.count(FileName(Case.Variable)) == 0 || Now[FileName(Case.Variable)].size() >= 4) << Case.Variable;
     // Its backup keeps the damaged file as it was; restore puts it back as absent,
     // since it was no variable, and says so.
-    EXPECT_EQ(Snapshot(Work.Path() + "/m")[FileName(Case.Variable)], Case.Bytes) << Case.Variable;
+    EXPECT_EQ(Snapshot(BackupIn(Work.Path() + "/m"))[FileName(Case.Variable)], Case.Bytes) << Case.Variable;
     ToolResult Restored =
-        RunTool({"boot", "restore", Work.Path() + "/m", "--efivars", Vars, "--backup", Work.Path() + "/u"});
+        RunTool({"boot", "restore", BackupIn(Work.Path() + "/m"), "--efivars", Vars, "--backup", Work.Path() + "/u"});
     std::filesystem::remove_all(Work.Path() + "/u");
     EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
     EXPECT_EQ(Restored.ErrLines()[0], std::string("devpath: note: ") + Case.Variable + ": the backup holds a file of " +
@@ -480,11 +494,11 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
   Fill(Vars, Base);
   ASSERT_EQ(RunTool(Args({"timeout", "9"}, Work.Path() + "/t")).Exit, 0);
   std::ofstream(Path + FileName("Timeout"), std::ios::binary) << "";
-  ToolResult Dry = RunTool({"boot", "restore", Work.Path() + "/t", "--efivars", Vars, "--dry-run"});
+  ToolResult Dry = RunTool({"boot", "restore", BackupIn(Work.Path() + "/t"), "--efivars", Vars, "--dry-run"});
   EXPECT_EQ(Dry.Exit, 0) << Dry.Err;
   EXPECT_EQ(Dry.Out.substr(0, Dry.Out.find('\n')), "write " + FileName("Timeout") + " (now 0 bytes, cut short)");
   ToolResult Restored =
-      RunTool({"boot", "restore", Work.Path() + "/t", "--efivars", Vars, "--backup", Work.Path() + "/u"});
+      RunTool({"boot", "restore", BackupIn(Work.Path() + "/t"), "--efivars", Vars, "--backup", Work.Path() + "/u"});
   EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
   EXPECT_EQ(Snapshot(Vars), Base);
 }
@@ -542,7 +556,7 @@ TEST_F(BootFaults, AFailedOutputAfterTheChangeSaysTheChangeWasMade) {
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_EQ(Result.ErrLines(),
             (std::vector<std::string>{
-                "devpath: backup of the variables before the change: " + Work.Path() + "/b",
+                "devpath: backup of the variables before the change: " + BackupIn(Work.Path() + "/b"),
                 "devpath: wrote Boot0002, wrote BootOrder",
                 "devpath: the change above was made, but its output could not be written: No space left on device; "
                 "devpath boot shows the variables",

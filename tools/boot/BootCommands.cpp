@@ -140,7 +140,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Operands[1]);
+  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 const BootCommand BootCommandTable[] = {
@@ -203,6 +203,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   for (const std::string& Note : Plan.Notes) {
     Complain("note: " + Note);
+  }
+  for (const std::string& Warning : Plan.Warnings) {
+    Complain("warning: " + Warning);
   }
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
@@ -278,7 +281,7 @@ int RunBoot(const Options& Opts) {
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
-      Complain(Entry.Name + ": " + Entry.Error);
+      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
     }
   }
   return Listing.Ok ? ExitOk : ExitRejected;

@@ -261,6 +261,70 @@ bool MakeTimeFolder(const std::string& Root, std::string* Folder, std::string* E
 
 const char AbsentSuffix[] = ".absent";
 
+// The Boot#### entries of the folder, by number.
+std::vector<uint16_t> EntryNumbers(const std::string& Directory) {
+  std::vector<uint16_t> Numbers;
+  DIR* Handle = opendir(Directory.c_str());
+  if (Handle == nullptr) {
+    return Numbers;
+  }
+  const std::string Suffix = std::string("-") + GlobalVariableGuidText;
+  while (struct dirent* Entry = readdir(Handle)) {
+    std::string File = Entry->d_name;
+    uint16_t Number;
+    if (File.size() == 8 + Suffix.size() && File.compare(8, std::string::npos, Suffix) == 0 &&
+        IsBootName(File.substr(0, 8)) && ParseBootNumber(File.substr(0, 8), &Number)) {
+      Numbers.push_back(Number);
+    }
+  }
+  closedir(Handle);
+  std::sort(Numbers.begin(), Numbers.end());
+  return Numbers;
+}
+
+// When a plan changes BootOrder, a warning for each entry that is there after the plan
+// and in no BootOrder: the firmware would not offer it. A restore of a backup taken
+// before a later add leaves that entry out so.
+void OrphanWarnings(const std::string& Directory, BootPlan* Plan) {
+  const VariableChange* Order = nullptr;
+  std::set<uint16_t> Entries;
+  for (uint16_t Number : EntryNumbers(Directory)) {
+    Entries.insert(Number);
+  }
+  for (const VariableChange& Change : Plan->Changes) {
+    uint16_t Number;
+    if (Change.Name == "BootOrder") {
+      Order = &Change;
+    } else if (IsBootName(Change.Name) && ParseBootNumber(Change.Name, &Number)) {
+      if (Change.Delete) {
+        Entries.erase(Number);
+      } else {
+        Entries.insert(Number);
+      }
+    }
+  }
+  if (Order == nullptr) {
+    return;
+  }
+  std::vector<uint16_t> Listed;
+  std::string Why;
+  if (!Order->Delete && !DecodeNumbers(Order->Data.data(), Order->Data.size(), true, &Listed, &Why)) {
+    return;
+  }
+  std::vector<std::string> Left;
+  for (uint16_t Number : Entries) {
+    if (std::find(Listed.begin(), Listed.end(), Number) == Listed.end()) {
+      Left.push_back(BootName(Number));
+    }
+  }
+  if (!Left.empty()) {
+    Plan->Warnings.push_back(Joined(Left, ", ") + (Left.size() == 1 ? " exists" : " exist") +
+                             " but would be in no BootOrder: the firmware would not offer " +
+                             (Left.size() == 1 ? "it" : "them") + " (devpath boot order puts " +
+                             (Left.size() == 1 ? "it" : "them") + " back)");
+  }
+}
+
 }  // namespace
 
 bool ParseBootNumber(const std::string& Text, uint16_t* Number) {
@@ -602,7 +666,7 @@ BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) 
   return Plan;
 }
 
-BootPlan PlanRestore(const std::string& Backup) {
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   DIR* Handle = opendir(Backup.c_str());
   if (Handle == nullptr) {
     return Failed(Backup + ": " + std::strerror(errno));
@@ -617,6 +681,16 @@ BootPlan PlanRestore(const std::string& Backup) {
   }
   closedir(Handle);
   std::sort(Names.begin(), Names.end());
+  // The folder --backup was given, which holds a backup in a folder for each command.
+  bool AllFolders = !Names.empty();
+  for (const std::string& File : Names) {
+    struct stat Info;
+    AllFolders = AllFolders && lstat((Backup + "/" + File).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+  if (AllFolders) {
+    return Failed(Backup + ": holds backups, one folder for each command: restore one of them, such as the latest, " +
+                  Backup + "/" + EscapeForTerminal(Names.back(), true));
+  }
   std::vector<std::string> Strangers;
   std::vector<std::string> Notes;
   std::vector<VariableChange> Changes;
@@ -672,6 +746,7 @@ BootPlan PlanRestore(const std::string& Backup) {
   Plan.Ok = true;
   Plan.Changes = Changes;
   Plan.Notes = Notes;
+  OrphanWarnings(Directory, &Plan);
   return Plan;
 }
 
@@ -792,8 +867,9 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Root;
   bool Made = false;
   if (!Settings.Backup.empty()) {
-    Made = MakeFolders(Settings.Backup, &Error);
-    Report.BackupFolder = Settings.Backup;
+    // A fresh folder each time: a second command's backup in the first's would hold
+    // two moments, and could not be restored.
+    Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);
   } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
   } else {

@@ -67,8 +67,9 @@ struct PlanRead {
 struct BootPlan {
   bool Ok = false;
   std::string Error;
-  std::vector<std::string> Notes;  // for standard error
-  std::string NewEntry;            // the name add gives its entry
+  std::vector<std::string> Notes;     // for standard error
+  std::vector<std::string> Warnings;  // for standard error, things the user may not want
+  std::string NewEntry;               // the name add gives its entry
   std::vector<VariableChange> Changes;
   // What the plan was made from: read again before the first write, and a plan that
   // no longer holds is refused.
@@ -91,12 +92,13 @@ BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force);
 BootPlan PlanNextClear(const std::string& Directory);
 BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active);
-// The variables of a backup folder put back, and the ones it records as absent deleted.
-BootPlan PlanRestore(const std::string& Backup);
+// The variables of a backup folder put back, and the ones it records as absent deleted;
+// a warning names each entry of Directory that no BootOrder would name afterwards.
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup);
 
 struct ApplySettings {
   bool DryRun = false;
-  std::string Backup;  // the backup folder; "" for the default one
+  std::string Backup;  // the folder to make the backup's folder in; "" for the default one
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
   // Called after each change made, with the count made so far: a seam for the tests

@@ -131,7 +131,8 @@ const char BootHelp[] =
     "the firmware would not read (Boot000a) is listed as what it is. With FILE, decodes\n"
     "one saved variable file (the 4-byte attribute word, then the load option). A bad\n"
     "entry is reported on its line and on standard error; the others still print and\n"
-    "the exit status is 1.\n"
+    "the exit status is 1. A number an order names without its entry is listed as\n"
+    "missing, with a warning on standard error, and the exit status stays 0.\n"
     "\n"
     "  --all             Driver####, SysPrep#### and PlatformRecovery#### too, with\n"
     "                    DriverOrder and SysPrepOrder\n"
@@ -166,12 +167,13 @@ const char BootHelp[] =
     "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
     "  disable XXXX      clears it\n"
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
-    "                    ones it records as absent before the change\n"
+    "                    ones it records as absent before the change; a warning names\n"
+    "                    each entry that would then be in no BootOrder\n"
     "\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
     "                    and decoded, and write nothing\n"
-    "  --backup DIR      the backup folder (default\n"
-    "                    $XDG_STATE_HOME/devpath/backup/TIME, $XDG_STATE_HOME being\n"
+    "  --backup DIR      make each command's backup folder, DIR/TIME, in DIR (default\n"
+    "                    $XDG_STATE_HOME/devpath/backup, $XDG_STATE_HOME being\n"
     "                    ~/.local/state when unset)\n"
     "\n"
     "XXXX is a boot number in hex (1, 0001 or Boot0001). Before anything is\n"
@@ -228,7 +230,8 @@ const OptionRow OptionTable[] = {
      "the efivarfs folder"},
     {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges, true,
      "print what would be written, write nothing"},
-    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true, "the backup folder"},
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true,
+     "the folder to make each command's backup folder in"},
     {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd, true,
      "the disk whose partition table names the partition"},
     {"--part", nullptr, &Options::Part, &Options::HavePart, CommandBootAdd, true,
