@@ -33,6 +33,7 @@ struct Step {
   int Exit;
   std::string Out;
   std::string Err;
+  std::string Input = "";  // standard input
 };
 
 struct DropInCase {
@@ -106,6 +107,49 @@ const DropInCase DropInCases[] = {
        "Boot0003  \tmissing: listed in BootOrder, but there is no Boot0003 variable\n",
        "devpath: warning: Boot0003: listed in BootOrder, but there is no Boot0003 variable\n"},
       {{"boot", "--json", "--efivars", "$VARS"}, 0, "~\"missing\": true", "~warning: Boot0003"}}},
+    // 4: efibootmgr users' words for the boot commands.
+    {"4 a boot command that is none",
+     {},
+     {{{"boot", "list", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'list': devpath boot alone lists the entries\n"
+       "Run 'devpath boot --help' for usage.\n"},
+      {{"boot", "remove", "0002", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'remove': did you mean rm?\nRun 'devpath boot --help' for usage.\n"},
+      {{"boot", "ordr", "1", "--efivars", "$VARS"}, 2, "", "~unknown boot command 'ordr': did you mean order?\n"},
+      {{"boot", "frob", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
+       "restore)\nRun 'devpath boot --help' for usage.\n"},
+      // A saved variable file is still read, by any name.
+      {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
+    // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
+    {"6 efibootmgr's header lines",
+     {},
+     {{{"canon", "--lines", "-"},
+       0,
+       "BootCurrent: 0001\nTimeout: 5 seconds\nBootOrder: 0003,0001\nPciRoot(0x0)\n",
+       "devpath: note: line 1: efibootmgr's BootCurrent line, not a path: passed through\n"
+       "devpath: note: line 2: efibootmgr's Timeout line, not a path: passed through\n"
+       "devpath: note: line 3: efibootmgr's BootOrder line, not a path: passed through\n"
+       "devpath: note: line 4: efibootmgr line: Boot0001, active, label \"Linux\"\n",
+       "BootCurrent: 0001\nTimeout: 5 seconds\nBootOrder: 0003,0001\nBoot0001* Linux\tPciRoot(0x0)\n"},
+      {{"parse", "--lines", "-"},
+       0,
+       "\n02010C00D041030A000000007FFF0400\n",
+       "~line 1: efibootmgr's BootNext line, not a path: an empty line for it\n",
+       "BootNext: 0002\nPciRoot(0x0)\n"},
+      {{"canon", "--line", "BootOrder: 0003,000a"},
+       0,
+       "BootOrder: 0003,000A\n",
+       "devpath: note: efibootmgr's BootOrder line, not a path\n"},
+      {{"parse", "Timeout: 5 seconds"}, 1, "", "~devpath: nothing to convert: devpath canon shows the line\n"},
+      // A name that only begins like one is still a file name.
+      {{"canon", "BootOrder: x"}, 0, "BootOrder: x\n", ""}}},
     // 9: a restore of a backup taken before a later add.
     {"9 a restore that would leave an entry out of BootOrder",
      {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
@@ -127,6 +171,26 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 14: usage errors exit 2, data errors 1, the same everywhere.
+    {"14 an option's value is a usage error, what is read a data error",
+     {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},
+     {{{ADD, "--label", ""}, 2, "", "~--label: the entry needs a name~for usage.\n"},
+      {{ADD, "--label", "x", "--part", "0"}, 2, "", "~--part: a partition number from 1~for usage.\n"},
+      {{ADD, "--label", "x", "--loader", "EFI\\x.efi"}, 2, "", "~--loader: the path on the partition~for usage.\n"},
+      {{ADD, "--label", "x", "--data-hex", "zz"}, 2, "", "~--data-hex: ~for usage.\n"},
+      {{"boot", "timeout", "65536", "--efivars", "$VARS"}, 2, "", "~timeout: \"65536\"~for usage.\n"},
+      {{"boot", "order", "0,0", "--efivars", "$VARS"}, 2, "", "~listed twice~for usage.\n"},
+      {{"boot", "rm", "zz", "--efivars", "$VARS"}, 2, "", "~is not a boot number~for usage.\n"},
+      {{"boot", "rm", "5", "--efivars", "$VARS"},
+       1,
+       "",
+       "devpath: Boot0005: no such entry, and neither BootOrder nor BootNext names it\n"},
+      {{"boot", "add", "--disk", "$VARS/none.img", "--part", "1", "--loader", "\\x", "--label", "x", "--efivars",
+        "$VARS"},
+       1,
+       "",
+       "~none.img"},
+      {{"parse", "Pci(0x1FF,0x2)"}, 1, "", "~does not fit the 8-bit field"}}},
 };
 
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
@@ -180,7 +244,7 @@ TEST_P(DropIn, GivesWhatItMust) {
     for (const std::string& Arg : One.Args) {
       Args.push_back(Replaced(Arg, Dir.Path(), Backups));
     }
-    ToolResult Result = RunTool(Args);
+    ToolResult Result = RunTool(Args, One.Input);
     std::smatch Match;
     if (std::regex_search(Result.Err, Match, Made)) {
       Backups.push_back(Match[1].str());

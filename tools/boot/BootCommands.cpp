@@ -2,7 +2,10 @@
 // variables, from the options as read to the plan and its application.
 #include "tools/boot/BootCommands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,19 +55,17 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add: give --data-text or --data-hex, not both", "boot");
     return BootPlan();
   }
+  // The arguments are checked, each a usage error, before the disk is read.
   AddRequest Request;
   std::string Error;
-  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error)) {
-    Complain(Error);
-    return BootPlan();
+  std::u16string Description;
+  bool Given = !Opts.HaveDataText || OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error);
+  if (Given && Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
+    Given = false;
+    Error = "--data-hex: " + Error;
   }
-  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
-    Complain("--data-hex: " + Error);
-    return BootPlan();
-  }
-  // The inputs that need no disk are checked before the disk is read.
-  if (!LoaderPath(Opts.Loader, &Request.Loader, &Error)) {
-    Complain(Error);
+  if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
+    *Exit = Usage(Error, "boot");
     return BootPlan();
   }
   bool UsageError = false;
@@ -195,6 +196,9 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
+  if (!Plan.Ok && Plan.UsageError) {
+    return Usage(Plan.Error, "boot");
+  }
   if (!Plan.Ok) {
     if (!Plan.Error.empty()) {
       Complain(Plan.Error);
@@ -237,11 +241,75 @@ PathStyle StyleOf(const Options& Opts) {
   return Style;
 }
 
+// What efibootmgr's users and other tools call the commands.
+const std::pair<const char*, const char*> BootCommandAliases[] = {
+    {"remove", "rm"},          {"delete", "rm"},       {"del", "rm"},
+    {"create", "add"},         {"new", "add"},         {"bootorder", "order"},
+    {"bootnext", "next"},      {"activate", "enable"}, {"inactivate", "disable"},
+    {"deactivate", "disable"}, {"undo", "restore"},
+};
+
+// The edits that take Word to Other, counting a swap of neighbours as one.
+size_t Distance(const std::string& Word, const std::string& Other) {
+  std::vector<std::vector<size_t>> D(Word.size() + 1, std::vector<size_t>(Other.size() + 1));
+  for (size_t I = 0; I <= Word.size(); I++) {
+    for (size_t J = 0; J <= Other.size(); J++) {
+      if (I == 0 || J == 0) {
+        D[I][J] = I + J;
+        continue;
+      }
+      D[I][J] = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + (Word[I - 1] == Other[J - 1] ? 0 : 1)});
+      if (I > 1 && J > 1 && Word[I - 1] == Other[J - 2] && Word[I - 2] == Other[J - 1]) {
+        D[I][J] = std::min(D[I][J], D[I - 2][J - 2] + 1);
+      }
+    }
+  }
+  return D[Word.size()][Other.size()];
+}
+
+// A word that is no boot command, with what was likely meant.
+int UnknownBootCommand(const std::string& Word) {
+  std::string Lower;
+  for (char C : Word) {
+    Lower += (char)std::tolower((unsigned char)C);
+  }
+  std::string Hint;
+  if (Lower == "list" || Lower == "ls" || Lower == "show") {
+    Hint = ": devpath boot alone lists the entries";
+  }
+  for (const auto& [Alias, Command] : BootCommandAliases) {
+    if (Hint.empty() && Lower == Alias) {
+      Hint = std::string(": did you mean ") + Command + "?";
+    }
+  }
+  for (const BootCommand* Row = BootCommandTable; Hint.empty() && Row->Name != nullptr; Row++) {
+    if (Lower == Row->Name || Distance(Lower, Row->Name) <= (std::strlen(Row->Name) > 3 ? 2u : 1u)) {
+      Hint = std::string(": did you mean ") + Row->Name + "?";
+    }
+  }
+  if (Hint.empty()) {
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore)";
+  }
+  return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
+}
+
+// An operand that is a word of letters and no file is a command misspelt, not a FILE.
+bool LooksLikeCommand(const Options& Opts) {
+  const std::string& Word = Opts.Operands[0];
+  bool Letters = !Word.empty() && std::all_of(Word.begin(), Word.end(),
+                                              [](char C) { return std::isalpha((unsigned char)C) || C == '-'; });
+  struct stat Info;
+  return Letters && (Opts.Operands.size() > 1 || lstat(Word.c_str(), &Info) != 0);
+}
+
 }  // namespace
 
 int RunBoot(const Options& Opts) {
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
+  }
+  if (!Opts.Operands.empty() && LooksLikeCommand(Opts)) {
+    return UnknownBootCommand(Opts.Operands[0]);
   }
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +

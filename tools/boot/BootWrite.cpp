@@ -157,6 +157,13 @@ BootPlan Failed(const std::string& Error) {
   return Plan;
 }
 
+// An error in the command's own arguments.
+BootPlan Misused(const std::string& Error) {
+  BootPlan Plan = Failed(Error);
+  Plan.UsageError = true;
+  return Plan;
+}
+
 // BootOrder as the commands need it: valid, or an error.
 bool ReadOrder(const std::string& Directory, BootPlan* Plan, std::vector<uint16_t>* Order, std::string* Error) {
   bool Present;
@@ -414,23 +421,30 @@ bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Load
   return true;
 }
 
-bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
-                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
-  std::u16string Description;
+bool LabelText(const std::string& Label, std::u16string* Description, std::string* Error) {
   size_t Bad = 0;
-  if (!Utf8ToUtf16(Label, &Description, &Bad)) {
+  if (!Utf8ToUtf16(Label, Description, &Bad)) {
     *Error = "--label: byte " + std::to_string(Bad) + " is not valid UTF-8";
     return false;
   }
-  if (Description.empty()) {
+  if (Description->empty()) {
     *Error = "--label: the entry needs a name for the boot menu";
     return false;
   }
-  for (char16_t C : Description) {
+  for (char16_t C : *Description) {
     if (C < 0x20 || (C >= 0x7F && C < 0xA0)) {
       *Error = "--label: " + EscapeForTerminal(Label) + ": control characters do not belong in a boot menu";
       return false;
     }
+  }
+  return true;
+}
+
+bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
+                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
+  std::u16string Description;
+  if (!LabelText(Label, &Description, Error)) {
+    return false;
   }
   uint64_t Size = LoadOptionSize(Description.size(), Paths.size(), OptionalData.size());
   if (Size == 0) {
@@ -563,10 +577,10 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
     std::string Item = List.substr(Start, End - Start);
     uint16_t Number;
     if (!ParseBootNumber(Item, &Number)) {
-      return Failed("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
+      return Misused("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
     }
     if (Seen[Number]) {
-      return Failed("order: " + BootName(Number).substr(4) + " is listed twice");
+      return Misused("order: " + BootName(Number).substr(4) + " is listed twice");
     }
     Seen[Number] = true;
     Order.push_back(Number);
@@ -635,8 +649,8 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
     Value = std::stoul(Seconds);
   }
   if (!Digits || Value > 0xFFFF) {
-    return Failed("timeout: \"" + EscapeForTerminal(Seconds) +
-                  "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
+    return Misused("timeout: \"" + EscapeForTerminal(Seconds) +
+                   "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
   }
   BootPlan Plan;
   Plan.Ok = true;

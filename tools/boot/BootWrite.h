@@ -35,6 +35,10 @@ bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Er
 bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader, std::vector<uint8_t>* Path,
                        std::string* Error);
 
+// The label as a load option's description: valid UTF-8 without control characters;
+// false with a message.
+bool LabelText(const std::string& Label, std::u16string* Description, std::string* Error);
+
 // A load option: Attributes, FilePathListLength, the label as NUL-terminated UTF-16,
 // the path list, the optional data. The label must be valid UTF-8 without control
 // characters; false with a message.
@@ -67,6 +71,7 @@ struct PlanRead {
 struct BootPlan {
   bool Ok = false;
   std::string Error;
+  bool UsageError = false;            // the error is in the command's own arguments
   std::vector<std::string> Notes;     // for standard error
   std::vector<std::string> Warnings;  // for standard error, things the user may not want
   std::string NewEntry;               // the name add gives its entry

@@ -42,7 +42,8 @@ const char TopHelp[] =
     "a path of its own.\n"
     "\n"
     "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
-    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
+    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error\n"
+    "(the command line itself is wrong, such as an option's value).\n";
 
 const char ParseHelp[] =
     "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,81 @@ struct PathInput {
   std::string Text;
   std::string Where;
 };
+
+// One of the header lines `efibootmgr -v` prints before its entries: BootCurrent: XXXX,
+// BootNext: XXXX, Timeout: N seconds, BootOrder: XXXX,YYYY. Its name and the line with
+// the numbers in upper case, or false for any other text.
+bool EfibootmgrHeader(const std::string& Text, std::string* Name, std::string* Shown) {
+  if (Text.empty() || (Text[0] != 'B' && Text[0] != 'T')) {
+    return false;
+  }
+  auto Numbers = [](const std::string& List, bool Several, std::string* Upper) {
+    for (size_t Start = 0;; Start += 5) {
+      if (List.size() < Start + 4) {
+        return false;
+      }
+      for (size_t I = Start; I < Start + 4; I++) {
+        if (!std::isxdigit((unsigned char)List[I])) {
+          return false;
+        }
+        *Upper += (char)std::toupper((unsigned char)List[I]);
+      }
+      if (List.size() == Start + 4) {
+        return true;
+      }
+      if (!Several || List[Start + 4] != ',') {
+        return false;
+      }
+      *Upper += ',';
+    }
+  };
+  for (const char* Header : {"BootCurrent", "BootNext", "BootOrder", "Timeout"}) {
+    std::string Prefix = std::string(Header) + ": ";
+    if (Text.compare(0, Prefix.size(), Prefix) != 0) {
+      continue;
+    }
+    std::string Value = Text.substr(Prefix.size());
+    std::string Upper;
+    bool Ok;
+    if (Prefix[0] == 'T') {
+      size_t Digits = Value.find_first_not_of("0123456789");
+      Ok = Digits != 0 && Digits != std::string::npos && Digits <= 5 &&
+           (Value.compare(Digits, std::string::npos, " seconds") == 0 ||
+            Value.compare(Digits, std::string::npos, " second") == 0);
+      Upper = Value;
+    } else {
+      Ok = Numbers(Value, Prefix == "BootOrder: ", &Upper);
+    }
+    if (Ok) {
+      *Name = Header;
+      *Shown = Prefix + Upper;
+    }
+    return Ok;
+  }
+  return false;
+}
+
+// A header line of efibootmgr's, never read as a path: shown (canon) and noted, with
+// --lines passed through; false, for parse without --lines, with the error reported.
+bool HeaderLine(const Options& Opts, const PathInput& Input, bool Canon) {
+  std::string Text = Input.Text;
+  Trim(&Text);
+  std::string Name;
+  std::string Shown;
+  if (!EfibootmgrHeader(Text, &Name, &Shown)) {
+    return false;
+  }
+  if (Canon) {
+    WriteOut((Opts.Lines ? Text : Shown) + "\n");
+  } else if (Opts.Lines) {
+    WriteOut("\n");
+  }
+  Complain("note: " + Input.Where + "efibootmgr's " + Name + " line, not a path" +
+           (!Opts.Lines ? ""
+            : Canon     ? ": passed through"
+                        : ": an empty line for it"));
+  return true;
+}
 
 // The path's text, read as the options say; false with the error reported.
 bool ReadPath(const Options& Opts, PathInput* Input, bool Notes, TextReading* Reading) {
@@ -129,6 +205,13 @@ bool HexPath(const PathInput& Input, std::vector<uint8_t>* Bytes) {
 }
 
 bool ParseOne(const Options& Opts, PathInput* Input) {
+  if (HeaderLine(Opts, *Input, false)) {
+    // Alone it is no path to convert; among --lines it has its empty line.
+    if (!Opts.Lines) {
+      Complain(Input->Where + "nothing to convert: devpath canon shows the line");
+    }
+    return Opts.Lines;
+  }
   TextReading Parsed;
   if (!ReadPath(Opts, Input, false, &Parsed)) {
     return false;
@@ -243,6 +326,9 @@ bool ExplainOne(const Options& Opts, PathInput* Input) {
 }
 
 bool CanonOne(const Options& Opts, PathInput* Input) {
+  if (HeaderLine(Opts, *Input, true)) {
+    return true;
+  }
   TextReading Parsed;
   if (!ReadPath(Opts, Input, true, &Parsed)) {
     return false;
