@@ -171,6 +171,16 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 12: an efistub entry's command line, shown as stored.
+    {"12 an efistub command line with backslashes",
+     {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Arch\tactive, category boot\t\\x\ttext: initrd=\\a.img\n", ""}}},
+    // 13: a FilePathList of two paths.
+    {"13 two paths in one entry",
+     {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,
+                    0, 0x7F, 0xFF, 0x04, 0x00, 0x04, 0x04, 0x08, 0x00, 'b', 0,    0,    0,    0x7F, 0xFF, 0x04, 0x00}}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* T\tactive, category boot\ta;b\n", ""},
+      {{"boot", "--help"}, 0, "~several joined by ';'", ""}}},
     // 14: usage errors exit 2, data errors 1, the same everywhere.
     {"14 an option's value is a usage error, what is read a data error",
      {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},

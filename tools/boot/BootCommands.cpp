@@ -16,6 +16,7 @@
 #include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
+#include "tools/boot/UbootVarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -214,6 +215,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
   Settings.Backup = Opts.Backup;
+  Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
@@ -305,6 +307,9 @@ bool LooksLikeCommand(const Options& Opts) {
 }  // namespace
 
 int RunBoot(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandBoot, RunBoot);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
   }
@@ -356,6 +361,9 @@ int RunBoot(const Options& Opts) {
 }
 
 int RunVar(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandVar, RunVar);
+  }
   if (Opts.Operands.empty()) {
     return Usage("missing NAME or FILE", "var");
   }

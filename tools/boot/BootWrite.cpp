@@ -22,6 +22,7 @@
 #include "path/DevicePath.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
+#include "tools/boot/UbootVarFile.h"
 #include "tools/boot/VariableFiles.h"
 #include "tools/reader/ToolText.h"
 
@@ -688,8 +689,9 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   std::vector<std::string> Names;
   while (struct dirent* Entry = readdir(Handle)) {
     std::string File = Entry->d_name;
-    // A temporary file is a backup write that was cut off, never part of it.
-    if (File != "." && File != ".." && !IsTemporaryName(File)) {
+    // A backup made for --uboot-var also holds the whole old file; a temporary file is
+    // a backup write that was cut off, never part of it.
+    if (File != "." && File != ".." && File != UbootVarBackupName && !IsTemporaryName(File)) {
       Names.push_back(File);
     }
   }
@@ -762,6 +764,18 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   Plan.Notes = Notes;
   OrphanWarnings(Directory, &Plan);
   return Plan;
+}
+
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
+  std::string Root;
+  if (!Settings.Backup.empty()) {
+    return MakeTimeFolder(Settings.Backup, Folder, Error);
+  }
+  if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
+    *Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
+    return false;
+  }
+  return MakeTimeFolder(Root, Folder, Error);
 }
 
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root) {
@@ -880,7 +894,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Error;
   std::string Root;
   bool Made = false;
-  if (!Settings.Backup.empty()) {
+  if (!Settings.Folder.empty()) {
+    Made = true;
+    Report.BackupFolder = Settings.Folder;
+  } else if (!Settings.Backup.empty()) {
     // A fresh folder each time: a second command's backup in the first's would hold
     // two moments, and could not be restored.
     Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);

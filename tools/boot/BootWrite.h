@@ -104,6 +104,7 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup);
 struct ApplySettings {
   bool DryRun = false;
   std::string Backup;  // the folder to make the backup's folder in; "" for the default one
+  std::string Folder;  // or the very folder of this change's backup, made already
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
   // Called after each change made, with the count made so far: a seam for the tests
@@ -126,6 +127,10 @@ struct ApplyReport {
 // failure stops there, and the messages say what was and was not done, from a look
 // at every variable after it. The caller holds the folder's lock (FolderLock.h).
 ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings);
+
+// A fresh folder for a change's backup, named by the time under Settings.Backup or the
+// default root, as ApplyPlan makes one; false with a message.
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error);
 
 // $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
 // false when neither gives an absolute folder.
