@@ -13,8 +13,11 @@
 #include "devicepath/core/BootServices.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
+#include "devicepath/parsers/Parsers.h"
+#include "loadoption/LoadOption.h"
 #include "path/DevicePath.h"
 #include "tools/reader/PathText.h"
+#include "tools/reader/StrictGrammar.h"
 #include "tools/reader/ToolText.h"
 
 #ifndef DEVICEPATH_VERSION
@@ -242,8 +245,8 @@ int TakeText(CHAR16* Printed, unsigned Flags, char** Text, dp_error* Error) {
   return Succeed(Error);
 }
 
-int CheckToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, dp_error* Error) {
-  if ((Path == nullptr && Size != 0) || Text == nullptr) {
+int CheckToText(const uint8_t* Path, unsigned Flags, char** Text, dp_error* Error) {
+  if (Path == nullptr || Text == nullptr) {
     return BadArgument(Error, "a null path or result pointer");
   }
   if ((Flags & ~KnownFlags) != 0) {
@@ -251,11 +254,6 @@ int CheckToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, d
   }
   return 0;
 }
-
-uint32_t ReadLe32(const uint8_t* P) {
-  return (uint32_t)P[0] | (uint32_t)P[1] << 8 | (uint32_t)P[2] << 16 | (uint32_t)P[3] << 24;
-}
-uint16_t ReadLe16(const uint8_t* P) { return (uint16_t)(P[0] | P[1] << 8); }
 
 // Checks that List holds whole device paths back to back; their count, or the failure
 // with its offset counted from Base.
@@ -276,6 +274,184 @@ int CheckPathList(const uint8_t* List, size_t Size, size_t Base, size_t* Count, 
     ++*Count;
   }
   return 0;
+}
+
+// What a detailed failure says beyond struct dp_error, gathered where it is known.
+struct Account {
+  std::string Message;
+  std::string Keyword;
+  size_t Parameter = 0;
+  std::string ParameterText;
+  std::string Expected;
+};
+
+// What a parameter of each kind must be, for a caller that shows it.
+std::string ExpectedOf(const ParamSlot& Slot) {
+  switch (Slot.Kind) {
+    case Param::Number:
+      return Format("a number of %u bits at most (decimal, or hex after \"0x\")", 8u * Slot.Width);
+    case Param::Hex:
+      return Format("a hex number of %u bits at most", 8u * Slot.Width);
+    case Param::EisaId:
+      return "an EISA ID (three letters and four hex digits, PNP0A03)";
+    case Param::EisaIdOrZero:
+      return "an EISA ID, or 0 for none";
+    case Param::NumberOrAllOnes:
+      return Format("a number of %u bits at most, or nothing for all ones", 8u * Slot.Width);
+    case Param::Guid:
+      return "a GUID (8-4-4-4-12 hex digits)";
+    case Param::BluetoothAddress:
+      return "a Bluetooth address (12 hex digits)";
+    case Param::Channel:
+      return "Primary, Secondary or a number";
+    case Param::Drive:
+      return "Master, Slave or a number";
+    case Param::FlowControl:
+      return "XonXoff, Hardware or None";
+    case Param::BaudRate:
+      return "DEFAULT or a number";
+    case Param::DataBits:
+      return "DEFAULT or a number";
+    case Param::Parity:
+      return "D, N, E, O, M, S or a number";
+    case Param::StopBits:
+      return "D, 1, 1.5, 2 or a number";
+    case Param::Topology:
+      return "a SAS device type and its location, connection and drive bay";
+    case Param::Ipv4:
+      return "an IPv4 address (a.b.c.d)";
+    case Param::Ipv6:
+      return "an IPv6 address";
+    case Param::Protocol:
+      return "TCP, UDP or a number";
+    case Param::StaticAddress:
+      return "Static or DHCP";
+    case Param::Ipv6Origin:
+      return "Static, StatelessAutoConfigure or StatefulAutoConfigure";
+    case Param::Ipv4Gateway:
+      return "a gateway and a subnet mask, both or neither";
+    case Param::Ipv6Gateway:
+      return "a prefix length and a gateway, both or neither";
+    case Param::BbsDeviceType:
+      return "Floppy, HD, CDROM, PCMCIA, USB, Network or a number";
+    case Param::Eui64:
+      return "an EUI-64 (eight hex bytes joined by -)";
+    case Param::MacAddress:
+      return "a MAC address in hex digits, as many as the interface type needs";
+    case Param::Signature:
+      return "MBR, GPT or a signature type number, with the signature after it";
+    case Param::ReadByBefore:
+      return "a value that fits the parameter before it";
+    case Param::NarrowText:
+      return "a text of 8-bit characters";
+    case Param::WideText:
+      return "a text";
+    case Param::IscsiDigest:
+      return "None or CRC32C";
+    case Param::IscsiLogin:
+      return "None, CHAP_UNI or CHAP_BI";
+    case Param::IscsiProtocol:
+      return "TCP, or nothing for TCP";
+    case Param::HexData:
+      return "hex digits";
+    case Param::EvenHexData:
+      return "hex digits in pairs";
+    case Param::UriText:
+      return "a URI of 8-bit characters";
+    case Param::SsidText:
+      return "an SSID of 32 8-bit characters at most";
+    case Param::NumberList:
+      return "one or more numbers";
+    case Param::AddressList:
+      return "one or more IPv4 addresses, or IPv6 ones";
+  }
+  return "";
+}
+
+// A parameter read with the one before it takes what that one says.
+std::string ExpectedAt(const std::vector<ParamSlot>& Grammar, size_t Index) {
+  if (Grammar[Index].Kind != Param::ReadByBefore || Index == 0) {
+    return ExpectedOf(Grammar[Index]);
+  }
+  switch (Grammar[Index - 1].Kind) {
+    case Param::Signature:
+      return "the signature: a GUID after GPT, a 32-bit number after MBR";
+    case Param::MacAddress:
+      return "the interface type, a number of 8 bits at most";
+    case Param::Ipv4Gateway:
+      return "the subnet mask (a.b.c.d), given with the gateway";
+    case Param::Ipv6Gateway:
+      return "the gateway (an IPv6 address), given with the prefix length";
+    case Param::Topology:
+      return "what the SAS device type before it takes";
+    default:
+      return "a value that fits the parameter before it";
+  }
+}
+
+bool IsTextParam(Param Kind) {
+  return Kind == Param::NarrowText || Kind == Param::WideText || Kind == Param::UriText || Kind == Param::SsidText;
+}
+
+// The parameter at fault in a strict reading: the node text at the reading's offset
+// split as the reader splits it, its number taken from the reader's message.
+void AccountForParameter(const TextReading& Reading, const Utf16Text& Wide, Account* Acc) {
+  if (Reading.Offset >= Wide.Count) {
+    return;
+  }
+  const CHAR16* Node = Wide.Units + Reading.Offset;
+  NodeTextShape Shape = {};
+  if (EFI_ERROR(ScanNodeText(Node, Wide.Count - Reading.Offset, 1, &Shape, nullptr)) || Shape.Open >= Shape.End ||
+      Shape.Close >= Shape.End) {
+    return;
+  }
+  std::u16string Keyword(Node, Shape.Open);
+  std::string Shown = Utf16ToUtf8(Keyword) + ": parameter ";
+  if (Acc->Message.compare(0, Shown.size(), Shown) != 0) {
+    return;
+  }
+  size_t Number = 0;
+  for (size_t I = Shown.size(); I < Acc->Message.size() && Acc->Message[I] >= '0' && Acc->Message[I] <= '9'; I++) {
+    Number = Number * 10 + (size_t)(Acc->Message[I] - '0');
+    if (Number > Shape.End) {
+      return;
+    }
+  }
+  if (Number == 0) {
+    return;
+  }
+  std::u16string Table = Keyword == u"FvVol" ? std::u16string(u"Fv") : Keyword;
+  const NodeParserRow* Row = FindNodeParser(Table.data(), Table.size());
+  if (Row == nullptr) {
+    return;
+  }
+  std::vector<ParamSlot> Grammar = KeywordGrammar(Row);
+  bool Repeats = Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
+  size_t SlotIndex = Repeats ? 0 : Number - 1;
+  const ParamSlot* Slot = SlotIndex < Grammar.size() ? &Grammar[SlotIndex] : nullptr;
+  // The reader splits at every comma between the parentheses.
+  std::u16string Written(Node + Shape.Open + 1, Shape.Close - Shape.Open - 1);
+  size_t Start = 0;
+  for (size_t I = 1; I < Number && Start != std::u16string::npos; I++) {
+    size_t Comma = Written.find(u',', Start);
+    Start = Comma == std::u16string::npos ? Comma : Comma + 1;
+  }
+  std::u16string Text;
+  if (Start != std::u16string::npos) {
+    size_t Comma = Written.find(u',', Start);
+    Text = Written.substr(Start, Comma == std::u16string::npos ? std::u16string::npos : Comma - Start);
+    if (Slot == nullptr || !IsTextParam(Slot->Kind)) {
+      size_t First = Text.find_first_not_of(u" \t");
+      size_t Last = Text.find_last_not_of(u" \t");
+      Text = First == std::u16string::npos ? std::u16string() : Text.substr(First, Last - First + 1);
+    }
+  }
+  Acc->Keyword = Utf16ToUtf8(Keyword);
+  Acc->Parameter = Number;
+  Acc->ParameterText = Utf16ToUtf8(Text);
+  Acc->Expected = Slot != nullptr       ? ExpectedAt(Grammar, SlotIndex)
+                  : Grammar.size() == 1 ? "1 parameter at most"
+                                        : Format("%zu parameters at most", Grammar.size());
 }
 
 // A failure of the strict reader, in the caller's bytes of UTF-8.
@@ -312,13 +488,24 @@ int ReadingFailure(dp_error* Error, const TextReading& Reading, const Utf16Text&
 }
 
 // The strict reading of the devpath tool, and efibootmgr's dialect when asked for.
-int ReadStrictly(const Utf16Text& Wide, unsigned Flags, bool NodeOnly, uint8_t** Out, size_t* Size, dp_error* Error) {
+int ReadStrictly(const Utf16Text& Wide, unsigned Flags, bool NodeOnly, uint8_t** Out, size_t* Size, dp_error* Error,
+                 Account* Acc) {
   TextOptions Options;
   Options.Lenient = (Flags & DP_LENIENT) != 0;
   Options.NodeOnly = NodeOnly;
   Options.Efibootmgr = (Flags & DP_EFIBOOTMGR) != 0;
   TextReading Reading = ReadPathText(std::u16string(Wide.Units, Wide.Count), Options);
   if (!Reading.Ok) {
+    if (Acc != nullptr) {
+      // The reader's message without its "offset N: ", which counts UTF-16 units.
+      size_t Colon = Reading.Error.find(": ");
+      Acc->Message = Reading.Error.compare(0, 7, "offset ") == 0 && Colon != std::string::npos
+                         ? Reading.Error.substr(Colon + 2)
+                         : Reading.Error;
+      if (Reading.Fault == TextFault::Parameter) {
+        AccountForParameter(Reading, Wide, Acc);
+      }
+    }
     return ReadingFailure(Error, Reading, Wide);
   }
   if (Reading.Efibootmgr && !Options.Efibootmgr) {
@@ -334,7 +521,7 @@ int ReadStrictly(const Utf16Text& Wide, unsigned Flags, bool NodeOnly, uint8_t**
 }
 
 int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, size_t* Size, dp_error* Error,
-             bool NodeOnly) {
+             bool NodeOnly, Account* Acc = nullptr) {
   int Code = CheckFromText(Text, &Length, Flags, Out, Size, Error);
   if (Code != 0) {
     return Code;
@@ -347,8 +534,11 @@ int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, siz
   if ((Flags & (DP_LENIENT | DP_EFIBOOTMGR)) != DP_LENIENT) {
     // The reader's strings throw when memory runs out; nothing is thrown past the API.
     try {
-      return ReadStrictly(Wide, Flags, NodeOnly, Out, Size, Error);
+      return ReadStrictly(Wide, Flags, NodeOnly, Out, Size, Error, Acc);
     } catch (...) {
+      if (Acc != nullptr) {
+        *Acc = Account();
+      }
       return NoMemory(Error, 0);
     }
   }
@@ -369,12 +559,11 @@ int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, siz
 }
 
 int ToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, dp_error* Error, bool NodeOnly) {
-  int Code = CheckToText(Path, Size, Flags, Text, Error);
+  int Code = CheckToText(Path, Flags, Text, Error);
   if (Code != 0) {
     return Code;
   }
-  static const uint8_t Nothing[1] = {0};
-  const EFI_DEVICE_PATH_PROTOCOL* In = (const EFI_DEVICE_PATH_PROTOCOL*)(Path != nullptr ? Path : Nothing);
+  const EFI_DEVICE_PATH_PROTOCOL* In = (const EFI_DEVICE_PATH_PROTOCOL*)Path;
   uint8_t DisplayOnly = (Flags & DP_DISPLAY_ONLY) != 0;
   uint8_t Shortcuts = (Flags & DP_NO_SHORTCUTS) == 0;
   CHAR16* Printed = nullptr;
@@ -384,7 +573,119 @@ int ToText(const uint8_t* Path, size_t Size, unsigned Flags, char** Text, dp_err
   if (EFI_ERROR(Status)) {
     return PathFailure(Error, Report, Report.Offset);
   }
+  if (NodeOnly && In->Type == 0x7F && In->SubType == 0xFF) {
+    // A whole path's text ends there with nothing: the node alone prints the same.
+    Printed[0] = 0;
+  }
   return TakeText(Printed, Flags, Text, Error);
+}
+
+// Copies the strings into one block after the record; pointers into the block.
+template <typename Record>
+char* StringsAfter(Record** Out, const std::string* const* Strings, const char** const* Slots, size_t Count) {
+  size_t Head = (sizeof(Record) + 15) & ~(size_t)15;
+  size_t Total = Head;
+  for (size_t I = 0; I < Count; I++) {
+    Total += Strings[I]->size() + 1;
+  }
+  uint8_t* Block = (uint8_t*)PoolAlloc(Total);
+  if (Block == nullptr) {
+    return nullptr;
+  }
+  *Out = (Record*)Block;
+  char* At = (char*)Block + Head;
+  for (size_t I = 0; I < Count; I++) {
+    memcpy(At, Strings[I]->c_str(), Strings[I]->size() + 1);
+    *Slots[I] = At;
+    At += Strings[I]->size() + 1;
+  }
+  return (char*)Block;
+}
+
+int FromTextDetailed(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, size_t* Size, dp_error* Error,
+                     dp_error_detail** Detail, bool NodeOnly) {
+  if (Detail == nullptr) {
+    return FromText(Text, Length, Flags, Out, Size, Error, NodeOnly);
+  }
+  *Detail = nullptr;
+  dp_error Own;
+  dp_error* Record = Error != nullptr ? Error : &Own;
+  Account Acc;
+  int Code = FromText(Text, Length, Flags, Out, Size, Record, NodeOnly, &Acc);
+  if (Code == 0) {
+    return 0;
+  }
+  // A detail that cannot be had leaves the call's own failure as it is.
+  try {
+    if (Acc.Message.empty()) {
+      Acc.Message = Record->message;
+    }
+    dp_error_detail Made = {};
+    Made.code = Record->code;
+    Made.fault = Record->fault;
+    Made.offset = Record->offset;
+    Made.parameter = Acc.Parameter;
+    const std::string* Strings[] = {&Acc.Message, &Acc.Keyword, &Acc.ParameterText, &Acc.Expected};
+    dp_error_detail* Block = nullptr;
+    const char** Slots[] = {&Made.message, &Made.keyword, &Made.parameter_text, &Made.expected};
+    if (StringsAfter(&Block, Strings, Slots, 4) != nullptr) {
+      *Block = Made;
+      *Detail = Block;
+    }
+  } catch (...) {
+  }
+  return Code;
+}
+
+// The node at Offset, checked against the Size bytes, with its kind's name and text.
+int PathNode(const uint8_t* Path, size_t Size, size_t Offset, unsigned Flags, dp_node** Out, dp_error* Error) {
+  if (Path == nullptr || Out == nullptr) {
+    return BadArgument(Error, "a null path or result pointer");
+  }
+  if ((Flags & ~KnownFlags) != 0) {
+    return BadArgument(Error, "unknown flag bits");
+  }
+  if (Offset > Size) {
+    return BadArgument(Error, "an offset past the end of the bytes");
+  }
+  uint64_t Next = Offset;
+  const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+  PathReport Report = {};
+  if (EFI_ERROR(NextPathNode((const EFI_DEVICE_PATH_PROTOCOL*)Path, Size, &Next, &Node, &Report))) {
+    return PathFailure(Error, Report, Report.Offset);
+  }
+  char* Text = nullptr;
+  int Code = ToText((const uint8_t*)Node, Next - Offset, Flags, &Text, Error, true);
+  if (Code != 0) {
+    if (Error != nullptr) {
+      Error->offset += Offset;
+    }
+    return Code;
+  }
+  try {
+    std::string Kind = NodeKindName(Node->Type, Node->SubType);
+    std::string Printed = Text;
+    PoolFree(Text);
+    Text = nullptr;
+    dp_node Made = {};
+    Made.offset = Offset;
+    Made.next = Node->Type == 0x7F && Node->SubType == 0xFF ? 0 : (size_t)Next;
+    Made.type = Node->Type;
+    Made.subtype = Node->SubType;
+    Made.length = (uint16_t)(Next - Offset);
+    const std::string* Strings[] = {&Kind, &Printed};
+    const char** Slots[] = {&Made.kind, &Made.text};
+    dp_node* Block = nullptr;
+    if (StringsAfter(&Block, Strings, Slots, 2) == nullptr) {
+      return NoMemory(Error, Offset);
+    }
+    *Block = Made;
+    *Out = Block;
+  } catch (...) {
+    PoolFree(Text);
+    return NoMemory(Error, Offset);
+  }
+  return Succeed(Error);
 }
 
 }  // namespace
@@ -407,43 +708,56 @@ int dp_node_to_text(const uint8_t* node, size_t size, unsigned flags, char** tex
   return ToText(node, size, flags, text, error, true);
 }
 
+int dp_from_text_detailed(const char* text, size_t length, unsigned flags, uint8_t** path, size_t* size,
+                          dp_error* error, dp_error_detail** detail) {
+  return FromTextDetailed(text, length, flags, path, size, error, detail, false);
+}
+
+int dp_node_from_text_detailed(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size,
+                               dp_error* error, dp_error_detail** detail) {
+  return FromTextDetailed(text, length, flags, node, size, error, detail, true);
+}
+
+int dp_path_node(const uint8_t* path, size_t size, size_t offset, unsigned flags, dp_node** node, dp_error* error) {
+  return PathNode(path, size, offset, flags, node, error);
+}
+
 int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_load_option** option, dp_error* error) {
-  if ((data == nullptr && size != 0) || option == nullptr) {
+  if (data == nullptr || option == nullptr) {
     return BadArgument(error, "a null data or result pointer");
   }
   if ((flags & ~KnownFlags) != 0) {
     return BadArgument(error, "unknown flag bits");
   }
-  if (size < 6) {
-    return Fail(error, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0, size,
-                "load option shorter than its Attributes and FilePathListLength (6 bytes)");
+  LoadOptionLayout Layout;
+  switch (ReadLoadOption(data, size, &Layout)) {
+    case LoadOptionFault::Truncated:
+      return Fail(error, -EBADMSG, DP_FAULT_OPTION_TRUNCATED, 0, size,
+                  "load option shorter than its Attributes and FilePathListLength (6 bytes)");
+    case LoadOptionFault::DescriptionUnterminated:
+      return Fail(error, -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 0, LoadOptionDescriptionOffset,
+                  "the description has no terminating NUL within the bytes");
+    case LoadOptionFault::PathListPastEnd:
+      return Fail(error, -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 0, 4,
+                  "FilePathListLength runs past the end of the load option");
+    case LoadOptionFault::PathListEmpty:
+    case LoadOptionFault::None:
+      break;
   }
-  size_t End = 6;  // the description's NUL
-  while (End + 1 < size && ReadLe16(data + End) != 0) {
-    End += 2;
-  }
-  if (End + 1 >= size) {
-    return Fail(error, -EBADMSG, DP_FAULT_DESCRIPTION_UNTERMINATED, 0, 6,
-                "the description has no terminating NUL within the bytes");
-  }
-  size_t ListStart = End + 2;
-  size_t ListSize = ReadLe16(data + 4);
-  if (ListSize > size - ListStart) {
-    return Fail(error, -EBADMSG, DP_FAULT_PATH_LIST_PAST_END, 0, 4,
-                "FilePathListLength runs past the end of the load option");
-  }
+  size_t ListStart = Layout.FilePathListOffset;
+  size_t ListSize = Layout.FilePathListLength;
   size_t Count = 0;
   int Code = CheckPathList(data + ListStart, ListSize, ListStart, &Count, error);
   if (Code != 0) {
     return Code;
   }
-  size_t Units = (End - 6) / 2;
+  size_t Units = Layout.DescriptionUnits;
   CHAR16* Description = (CHAR16*)PoolAlloc((Units + 1) * sizeof(CHAR16));
   if (Description == nullptr) {
-    return NoMemory(error, 6);
+    return NoMemory(error, LoadOptionDescriptionOffset);
   }
   for (size_t I = 0; I < Units; I++) {
-    Description[I] = ReadLe16(data + 6 + 2 * I);
+    Description[I] = LoadOptionDescriptionUnit(data, I);
   }
   char* Text = nullptr;
   Code = ToUtf8(Description, Units, (flags & DP_LENIENT) != 0, &Text, error);
@@ -455,14 +769,14 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
                             Description[I + 1] <= 0xDFFF))) {
       I += Description[I] >= 0xD800 && Description[I] <= 0xDBFF ? 2 : 1;
     }
-    error->offset = 6 + 2 * I;
+    error->offset = LoadOptionDescriptionOffset + 2 * I;
   }
   PoolFree(Description);
   if (Code != 0) {
     return Code;
   }
   size_t TextSize = strlen(Text) + 1;
-  size_t OptionalSize = size - ListStart - ListSize;
+  size_t OptionalSize = Layout.OptionalDataSize;
   size_t Head = (sizeof(dp_load_option) + 15) & ~(size_t)15;
   uint8_t* Block = (uint8_t*)PoolAlloc(Head + ListSize + OptionalSize + TextSize);
   if (Block == nullptr) {
@@ -470,7 +784,7 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
     return NoMemory(error, 0);
   }
   dp_load_option* Option = (dp_load_option*)Block;
-  Option->attributes = ReadLe32(data);
+  Option->attributes = Layout.Attributes;
   Option->file_path_list = Block + Head;
   memcpy(Option->file_path_list, data + ListStart, ListSize);
   Option->file_path_list_size = ListSize;
@@ -490,8 +804,8 @@ int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_lo
 int dp_load_option_build(uint32_t attributes, const char* description, const uint8_t* file_path_list,
                          size_t file_path_list_size, const uint8_t* optional_data, size_t optional_data_size,
                          uint8_t** data, size_t* size, dp_error* error) {
-  if (description == nullptr || (file_path_list == nullptr && file_path_list_size != 0) ||
-      (optional_data == nullptr && optional_data_size != 0) || data == nullptr || size == nullptr) {
+  if (description == nullptr || file_path_list == nullptr || (optional_data == nullptr && optional_data_size != 0) ||
+      data == nullptr || size == nullptr) {
     return BadArgument(error, "a null description, list, data or result pointer");
   }
   if (file_path_list_size > 0xFFFF) {
@@ -507,32 +821,18 @@ int dp_load_option_build(uint32_t attributes, const char* description, const uin
   if (Code != 0) {
     return Code;
   }
-  size_t DescriptionSize = (Wide.Count + 1) * 2;
-  size_t Fixed = 6 + DescriptionSize + file_path_list_size;
-  if (optional_data_size > SIZE_MAX - Fixed) {
+  uint64_t Size = LoadOptionSize(Wide.Count, file_path_list_size, optional_data_size);
+  if (Size == 0 || Size > SIZE_MAX) {
     return Fail(error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the load option would not fit in memory");
   }
-  uint8_t* Out = (uint8_t*)PoolAlloc(Fixed + optional_data_size);
+  uint8_t* Out = (uint8_t*)PoolAlloc(Size);
   if (Out == nullptr) {
     return NoMemory(error, 0);
   }
-  for (int I = 0; I < 4; I++) {
-    Out[I] = (uint8_t)(attributes >> (8 * I));
-  }
-  Out[4] = (uint8_t)file_path_list_size;
-  Out[5] = (uint8_t)(file_path_list_size >> 8);
-  for (size_t I = 0; I <= Wide.Count; I++) {
-    Out[6 + 2 * I] = (uint8_t)Wide.Units[I];
-    Out[7 + 2 * I] = (uint8_t)(Wide.Units[I] >> 8);
-  }
-  if (file_path_list_size != 0) {
-    memcpy(Out + 6 + DescriptionSize, file_path_list, file_path_list_size);
-  }
-  if (optional_data_size != 0) {
-    memcpy(Out + Fixed, optional_data, optional_data_size);
-  }
+  WriteLoadOption(Out, attributes, Wide.Units, Wide.Count, file_path_list, (uint16_t)file_path_list_size, optional_data,
+                  optional_data_size);
   *data = Out;
-  *size = Fixed + optional_data_size;
+  *size = Size;
   return Succeed(error);
 }
 

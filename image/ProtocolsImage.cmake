@@ -42,3 +42,4 @@ add_custom_command(OUTPUT ${PROTOCOLS_IMAGE}
   COMMENT "image: linking DevicePathProtocols.efi"
   VERBATIM)
 add_custom_target(protocols_image ALL DEPENDS ${PROTOCOLS_IMAGE})
+include(${CMAKE_SOURCE_DIR}/image/ElfImages.cmake)

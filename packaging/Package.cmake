@@ -40,17 +40,6 @@ install(FILES ${PACKAGING_DIR}/changelog.gz DESTINATION share/doc/devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.bash-completion DESTINATION share/bash-completion/completions
         RENAME devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/devpath)
-# Last of the install rules: a manual page another folder installs as it stands
-# (devpath(1), from tools/) is compressed in place.
-install(CODE [[
-  file(GLOB pages "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/man/man[1-8]/*.[1-8]")
-  foreach(page IN LISTS pages)
-    execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE failed)
-    if(failed)
-      message(FATAL_ERROR "cannot compress ${page}")
-    endif()
-  endforeach()
-]])
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME devpath)

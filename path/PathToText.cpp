@@ -1,5 +1,6 @@
-// Whole-path binary to text: walk the nodes by Length, print each through the printer
-// table (or in generic form), and join the texts with '/' except around the ','.
+// Whole-path binary to text: walk the nodes by Length and print each through the
+// printer table (or in generic form) into one block, with '/' between the nodes of an
+// instance and ',' for each end-of-instance node.
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/printers/Printers.h"
@@ -8,71 +9,59 @@
 
 namespace {
 
-struct TextSink {
-  CHAR16* Text;
-  uint64_t Count;
-  uint64_t Capacity;  // characters
-};
-
-// Grows by half its size, so that a path of n nodes costs O(n) copying in all and
-// the old and the new block together, while the one is copied to the other, never
-// hold more than 2.5 times the text.
-bool AppendText(TextSink* Sink, const CHAR16* Source, uint64_t Count) {
-  if (Sink->Capacity - Sink->Count < Count) {
-    uint64_t NewCapacity = Sink->Capacity < 64 ? 64 : Sink->Capacity + Sink->Capacity / 2;
-    while (NewCapacity - Sink->Count < Count) {
-      NewCapacity += NewCapacity / 2;
-    }
-    CHAR16* Grown = (CHAR16*)PoolRealloc(Sink->Count * sizeof(CHAR16), NewCapacity * sizeof(CHAR16), Sink->Text);
-    if (Grown == nullptr) {
-      return false;
-    }
-    Sink->Text = Grown;
-    Sink->Capacity = NewCapacity;
-  }
-  CopyBytes(Sink->Text + Sink->Count, Source, Count * sizeof(CHAR16));
-  Sink->Count += Count;
-  return true;
-}
-
 // Room for the text of any node of this Length, so that the printers, which append a
 // few characters at a time, never make the buffer grow and copy itself again and again.
 uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
 
-// Prints one node into Buffer, which is reused from node to node; its text is then
-// Buffer->Text[0 .. Buffer->Count).
-EFI_STATUS PrintNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                     uint8_t AllowShortcuts) {
-  uint64_t Room = RoomForNode(NodeLength(Node));
-  if (Buffer->Text == nullptr || Buffer->Capacity < Room) {
-    PoolFree(Buffer->Text);
-    Buffer->Text = (CHAR16*)PoolAlloc(Room);
-    Buffer->Capacity = Buffer->Text == nullptr ? 0 : Room;
-    if (Buffer->Text == nullptr) {
-      return EFI_OUT_OF_RESOURCES;
-    }
+// Makes Bytes free after the text, growing the block by half (or to what is asked
+// when that is more), so that a path of n nodes is copied O(n) in all; the printers'
+// own growth, which leaves room for only the text appended, never has to run. The
+// first block is Out->Capacity bytes, or what is asked when that is more.
+bool Grow(TextBuffer* Out, uint64_t Bytes) {
+  uint64_t Used = 2 * Out->Count;
+  uint64_t Capacity = Out->Text == nullptr ? Out->Capacity : Out->Capacity + Out->Capacity / 2;
+  Capacity = Capacity - Used < Bytes ? Used + Bytes : Capacity;
+  CHAR16* Grown = (CHAR16*)PoolAlloc(Capacity);
+  if (Grown != nullptr && Out->Text != nullptr) {
+    CopyBytes(Grown, Out->Text, Used);
   }
-  Buffer->Count = 0;
-  Buffer->Text[0] = 0;
+  PoolFree(Out->Text);
+  Out->Text = Grown;
+  Out->Capacity = Capacity;
+  return Grown != nullptr;
+}
 
+// Appends the node's text, after a '/' unless *Joined, through its printer or, when
+// the printer cannot read it or gives no text (which would leave an empty node between
+// two '/'), in generic form. An end-of-instance node is the ',' that joins what follows.
+// False when the pool had no room.
+bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
+                uint8_t AllowShortcuts) {
+  uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
+  if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
+    return false;
+  }
   const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
-  if (Printer != nullptr && NodeFitsPrinterRow(Printer, Node, AllowShortcuts)) {
-    Printer->Printer(Buffer, Node, DisplayOnly, AllowShortcuts);
-    if (Buffer->Text == nullptr) {
-      Buffer->Capacity = 0;
-      return EFI_OUT_OF_RESOURCES;
-    }
-    if (Buffer->Count != 0) {
-      return EFI_SUCCESS;
-    }
-    // A printer that gives no text would leave an empty node between two '/'.
+  bool Fits = Printer != nullptr && NodeFitsPrinterRow(Printer, Node, AllowShortcuts);
+  bool EndsInstance = Fits && Printer->Printer == PrintEndInstance;
+  if (!*Joined && !EndsInstance) {
+    Out->Text[Out->Count++] = u'/';
   }
-  PrintGenericNode(Buffer, Node);
-  if (Buffer->Text == nullptr) {
-    Buffer->Capacity = 0;
-    return EFI_OUT_OF_RESOURCES;
+  *Joined = EndsInstance;
+  if (EndsInstance) {
+    Out->Text[Out->Count++] = u',';
+    Out->Text[Out->Count] = 0;
+    return true;
   }
-  return EFI_SUCCESS;
+  uint64_t Before = Out->Count;
+  if (Fits) {
+    Printer->Printer(Out, Node, DisplayOnly, AllowShortcuts);
+    if (Out->Text == nullptr || Out->Count != Before) {
+      return Out->Text != nullptr;
+    }
+  }
+  PrintGenericNode(Out, Node);
+  return Out->Text != nullptr;
 }
 
 bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -133,44 +122,50 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
   *Text = nullptr;
-  TextBuffer Buffer = {nullptr, 0, 0};
-  TextSink Out = {nullptr, 0, 0};
-  EFI_STATUS Status = EFI_SUCCESS;
-  uint64_t Offset = 0;
-  bool First = true;
-  bool AfterComma = false;
-  for (;;) {
-    const EFI_DEVICE_PATH_PROTOCOL* Node;
-    uint64_t At = Offset;
-    Status = NextPathNode(Path, Size, &Offset, &Node, Report);
-    if (EFI_ERROR(Status) || IsEndEntire(Node)) {
+  // The nodes before the end-of-entire-path node, or before the first that does not
+  // fit the bytes given, which is then reported when the printing reaches it.
+  uint64_t Walked = 0;
+  bool Ended = false;
+  while (Size - Walked >= sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Walked);
+    uint16_t Length = NodeLength(Node);
+    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL) || Length > Size - Walked) {
       break;
     }
-    Status = PrintNode(&Buffer, Node, DisplayOnly, AllowShortcuts);
-    if (EFI_ERROR(Status)) {
-      Status = PathFail(Report, Status, PathFaultOutOfResources, At);
+    Ended = IsEndEntire(Node);
+    if (Ended) {
       break;
     }
-    bool IsComma = Buffer.Count == 1 && Buffer.Text[0] == u',';
-    static const CHAR16 Slash = u'/';
-    bool Fits =
-        (First || IsComma || AfterComma || AppendText(&Out, &Slash, 1)) && AppendText(&Out, Buffer.Text, Buffer.Count);
-    if (!Fits) {
-      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
-      break;
-    }
-    First = false;
-    AfterComma = IsComma;
+    Walked += Length;
   }
-  PoolFree(Buffer.Text);
-  static const CHAR16 Nul = 0;
-  if (!EFI_ERROR(Status) && !AppendText(&Out, &Nul, 1)) {
+  // One block for the whole text, sized from those bytes: most nodes' texts are under
+  // three characters a byte.
+  TextBuffer Out = {nullptr, 0, 6 * Walked + 2 * 256};
+  bool Joined = true;  // no '/' before the next node: the first, or the one after a ','
+  uint64_t Offset = 0;
+  EFI_STATUS Status = EFI_SUCCESS;
+  while (Offset < Walked) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset);
+    if (!AppendNode(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
+      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
+      break;
+    }
+    Offset += NodeLength(Node);
+  }
+  if (!EFI_ERROR(Status) && !Ended) {
+    const EFI_DEVICE_PATH_PROTOCOL* Node;
+    // The walk above stopped here, so this fails and says why.
+    Status = NextPathNode(Path, Size, &Offset, &Node, Report);
+  }
+  if (!EFI_ERROR(Status) && Out.Text == nullptr && !Grow(&Out, 2)) {
+    Offset += NodeLength((const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset));
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
   }
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Text);
     return Status;
   }
+  Out.Text[Out.Count] = 0;
   *Text = Out.Text;
   return PathSucceed(Report);
 }
@@ -194,10 +189,10 @@ EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t S
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultTrailingBytes, Offset);
   }
   TextBuffer Buffer = {nullptr, 0, 0};
-  Status = PrintNode(&Buffer, Checked, DisplayOnly, AllowShortcuts);
-  if (EFI_ERROR(Status)) {
+  bool Joined = true;
+  if (!AppendNode(&Buffer, &Joined, Checked, DisplayOnly, AllowShortcuts)) {
     PoolFree(Buffer.Text);
-    return PathFail(Report, Status, PathFaultOutOfResources, 0);
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
   }
   *Text = Buffer.Text;
   return PathSucceed(Report);

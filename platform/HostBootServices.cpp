@@ -192,6 +192,34 @@ void HostInstallBootServices() {
   DriverBootServices = HostBootServices();
 }
 
+namespace {
+
+EFI_STATUS EFIAPI PlainAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  if (Buffer == nullptr || PoolType != EfiBootServicesData) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *Buffer = std::malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI PlainFreePool(void* Buffer) {
+  std::free(Buffer);
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+void HostInstallPlainBootServices() {
+  HostInstallBootServices();
+  static EFI_BOOT_SERVICES Services = [] {
+    EFI_BOOT_SERVICES T = *HostBootServices();
+    T.AllocatePool = PlainAllocatePool;
+    T.FreePool = PlainFreePool;
+    return T;
+  }();
+  DriverBootServices = &Services;
+}
+
 uint64_t HostPoolLiveBlocks() {
   std::lock_guard<std::mutex> Guard(PoolLock());
   return Pool().Live.size();

@@ -13,6 +13,9 @@
 void HostInstallBootServices();
 EFI_BOOT_SERVICES* HostBootServices();
 EFI_SYSTEM_TABLE* HostSystemTable();
+// The same, with a pool that is plain malloc and free, for a program rather than the
+// tests: the counting and poisoning of every block costs a run of many paths a seventh.
+void HostInstallPlainBootServices();
 
 // Pool accounting.
 uint64_t HostPoolLiveBlocks();

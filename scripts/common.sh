@@ -1,26 +1,54 @@
-# Shared by ./run and ./run-tests: install what is missing, configure and build.
+# Shared by ./run, ./run-tests and the test scripts: install what is missing, configure
+# and build.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
+# apt's and dpkg's output: hundreds of lines a newcomer did not come for.
+APT_LOG=${APT_LOG:-$ROOT/build/apt.log}
 
-# Installs the Debian packages given that are not installed yet.
+# Installs the Debian packages given that are not installed yet, saying so in one line;
+# apt's and dpkg's output goes to APT_LOG, shown only when the install fails.
 ensure_packages() {
-  local missing=()
+  local missing=() p
+  local -A seen=()
   for p in "$@"; do
+    [ -z "${seen[$p]:-}" ] || continue
+    seen[$p]=1
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local names
+  names=$(printf '%s, ' "${missing[@]:0:4}")
+  names=${names%, }
+  [ ${#missing[@]} -le 4 ] || names+=", …"
+  local plural=s
+  [ ${#missing[@]} -ne 1 ] || plural=
+  mkdir -p "$(dirname "$APT_LOG")"
+  echo "installing ${#missing[@]} Debian package$plural ($names): log in ${APT_LOG#"$PWD/"}"
+  local sudo=() start
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  touch "$APT_LOG"
+  start=$(($(wc -l <"$APT_LOG") + 1))
+  if ! {
+    echo "== $(date -u '+%F %T') apt-get install ${missing[*]}"
+    "${sudo[@]}" apt-get update &&
+      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  } >>"$APT_LOG" 2>&1; then
+    tail -n +"$start" "$APT_LOG" >&2
+    echo "installing ${missing[*]} failed: apt's output above, and in $APT_LOG" >&2
+    return 1
+  fi
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ clang lld libgtest-dev libbenchmark-dev)
-# What the firmware check runs: QEMU, U-Boot, and the disk-image tools of its boot-manager scenario.
-FIRMWARE_PACKAGES=(qemu-system-x86 u-boot-qemu fdisk mtools)
+# What the firmware check runs: QEMU for x86-64 and AArch64, U-Boot, and the disk-image tools of its boot-manager scenario.
+FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm u-boot-qemu fdisk mtools)
+# What tests/package/run runs beside the build's compilers: pkg-config, the ELF readers,
+# cpack's and lintian's Debian tools.
+PACKAGE_TEST_PACKAGES=(gcc pkg-config binutils dpkg-dev lintian)
+# What fuzz/run builds with: clang's libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # build DIR [cmake options...]
 build() {

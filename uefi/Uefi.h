@@ -5,7 +5,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
+// The images compile for a Windows target, or for an ELF one with UEFI_IMAGE_ELF
+// (image/ElfImages.cmake); the UEFI calling convention is then the target's own.
+#if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
 #define EFIAPI
 #else
 #define EFIAPI __attribute__((ms_abi))
@@ -13,10 +15,13 @@
 
 // The images are built for size, the host library for speed: the indexes and the
 // one-pass readers that only make the host faster stay out of the images.
-#if defined(_WIN32)
+// A host build may set it too, to test what only the images run.
+#if !defined(DP_FOR_SIZE)
+#if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
 #define DP_FOR_SIZE 1
 #else
 #define DP_FOR_SIZE 0
+#endif
 #endif
 
 typedef uint64_t UINTN;

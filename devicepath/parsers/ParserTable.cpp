@@ -1,21 +1,15 @@
-// The keyword table, from the keyword list, and its lookup through a perfect hash of
-// the same list.
+// The keyword table and the keyword texts, from the keyword list, and the table's
+// lookup through a perfect hash of the same list.
 #include "devicepath/parsers/Parsers.h"
 
 // alignas the element: the compiler would otherwise start each text of 16 bytes or
 // more on a 16-byte boundary and pad the image.
 #define KEYWORD(Name, Text, Parser, Grammar) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
-#include "devicepath/parsers/Keywords.def"
-
-constexpr int KeywordListCount = 0
-#define KEYWORD(Name, Text, Parser, Grammar) +1
-#include "devicepath/parsers/Keywords.def"
-    ;
-static_assert(KeywordListCount == NodeParserCount, "the keyword list has a row per keyword");
+#include "devicepath/core/Keywords.def"
 
 const NodeParserRow NodeParserTable[NodeParserCount + 1] = {
 #define KEYWORD(Name, Text, Parser, Grammar) {Keyword##Name, Parser},
-#include "devicepath/parsers/Keywords.def"
+#include "devicepath/core/Keywords.def"
     {nullptr, nullptr},
 };
 
@@ -25,7 +19,7 @@ namespace {
 // the index is kept.
 constexpr const CHAR16* KeywordTexts[NodeParserCount] = {
 #define KEYWORD(Name, Text, Parser, Grammar) Text,
-#include "devicepath/parsers/Keywords.def"
+#include "devicepath/core/Keywords.def"
 };
 
 constexpr uint64_t TextLength(const CHAR16* Text) {

@@ -1,6 +1,6 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/core/NodeLayouts.h"
-#include "devicepath/parsers/Parsers.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"

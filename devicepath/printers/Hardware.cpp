@@ -1,6 +1,6 @@
 // Printers of the simple hardware nodes: Pci, PcCard, MemoryMapped, Ctrl and BMC.
 #include "devicepath/core/NodeLayouts.h"
-#include "devicepath/parsers/Parsers.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 

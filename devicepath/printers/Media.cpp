@@ -3,8 +3,8 @@
 #include "devicepath/core/KnownGuids.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/core/Words.h"
-#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/core/Words.h"
-#include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/PrinterFields.h"
 
 namespace {

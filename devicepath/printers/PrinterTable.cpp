@@ -1,14 +1,8 @@
 // The printer table and the node-type name table, from the node-kind list, and the
 // printer lookup through an index by type and subtype built from the same list.
 #include "devicepath/core/Node.h"
-#include "devicepath/parsers/Parsers.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/printers/Printers.h"
-
-constexpr int NodeKindListCount = 0
-#define NODE_KIND(...) +1
-#include "devicepath/core/NodeKinds.def"
-    ;
-static_assert(NodeKindListCount == NodePrinterCount, "the node-kind list has a row per printer");
 
 const NodePrinterRow NodePrinterTable[NodePrinterCount + 1] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
@@ -17,7 +11,7 @@ const NodePrinterRow NodePrinterTable[NodePrinterCount + 1] = {
     {0, 0, nullptr},
 };
 
-const NodeTypeNameRow NodeTypeNameTable[6] = {
+const NodeTypeNameRow NodeTypeNameTable[NodeTypeNameCount + 1] = {
 #define NODE_TYPE(Name, Value, GenericKeyword, Description) {Name##DevicePathType, GenericKeyword},
 #include "devicepath/core/NodeKinds.def"
     {0, nullptr},

@@ -31,7 +31,10 @@ struct NodePrinterRow {
   NodePrinter Printer;
 };
 
-constexpr int NodePrinterCount = 49;
+constexpr int NodePrinterCount = 0
+#define NODE_KIND(...) +1
+#include "devicepath/core/NodeKinds.def"
+    ;
 extern const NodePrinterRow NodePrinterTable[NodePrinterCount + 1];
 
 // The row of a node of this type and subtype, or null when no printer prints it.
@@ -41,7 +44,12 @@ struct NodeTypeNameRow {
   uint8_t Type;
   const CHAR16* Name;
 };
-extern const NodeTypeNameRow NodeTypeNameTable[6];
+// A row per node type with a generic keyword, then an empty row.
+constexpr int NodeTypeNameCount = 0
+#define NODE_TYPE(...) +1
+#include "devicepath/core/NodeKinds.def"
+    ;
+extern const NodeTypeNameRow NodeTypeNameTable[NodeTypeNameCount + 1];
 
 // Appends Head, then "," and the hex text of Count data bytes ("%02x" per byte, no
 // separator) when there are any, then ")". Long data costs a few appends of large

@@ -60,10 +60,34 @@ struct dp_error {
   const char* message; /* static English text, never NULL after a call */
 };
 
-/* Every function returns 0 or a negative errno value: -EINVAL (arguments), -EILSEQ
- * (encoding), -EBADMSG (malformed text or bytes), -E2BIG, -ENOMEM. The
- * error may be NULL. On failure no output is set and nothing needs freeing. Results
- * are malloc blocks that dp_free (or free) releases. */
+/* Every function returns 0 or a negative errno value, and the error (which may be NULL)
+ * says which fault. On failure no output is set and nothing needs freeing. Results are
+ * malloc blocks that dp_free (or free) releases. The codes are the same in every call:
+ *
+ *   what the call is given          code      fault
+ *   a NULL input or result pointer, -EINVAL   DP_FAULT_INVALID_ARGUMENT (optional data
+ *     an unknown flag bit, an offset            may be NULL with size 0: no data)
+ *     past the bytes
+ *   zero length: text               0         dp_from_text: the empty path, its end node
+ *                                             alone; dp_node_from_text: -EBADMSG,
+ *                                             DP_FAULT_EMPTY_NODE
+ *   zero length: bytes              -EBADMSG  the fault of the missing bytes:
+ *                                             DP_FAULT_NO_END_NODE (paths, dp_path_node
+ *                                             at the end of the bytes),
+ *                                             DP_FAULT_LENGTH_PAST_END (one node),
+ *                                             DP_FAULT_OPTION_TRUNCATED (a load option),
+ *                                             DP_FAULT_PATH_LIST_EMPTY (a path list)
+ *   too large                       -E2BIG    DP_FAULT_TOO_LARGE: a text whose length
+ *                                             no buffer can hold, a path list over
+ *                                             65535 bytes, a load option over SIZE_MAX
+ *   malformed text or bytes         -EBADMSG  the fault that names it, at its offset
+ *   not UTF-8, or an unpaired       -EILSEQ   DP_FAULT_INVALID_UTF8, DP_FAULT_INVALID_UTF16
+ *     surrogate in UTF-16 text
+ *   a NUL byte inside the length    -EINVAL   DP_FAULT_NUL_IN_TEXT
+ *   memory ran out                  -ENOMEM   DP_FAULT_OUT_OF_MEMORY
+ *
+ * The keyword parsers of DP_LENIENT cannot tell a node too long from memory running
+ * out: either is -EBADMSG, DP_FAULT_BAD_PARAMETERS. */
 
 /* A whole path text (length bytes, or up to its NUL when length is (size_t)-1) to
  * bytes ending with the end-of-entire-path node. */
@@ -74,8 +98,49 @@ DP_EXPORT int dp_to_text(const uint8_t* path, size_t size, unsigned flags, char*
 /* One node text (no separators) to the node's bytes. */
 DP_EXPORT int dp_node_from_text(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size,
                                 struct dp_error* error);
-/* One node, which must fill size bytes exactly, to text. */
+/* One node, which must fill size bytes exactly, to text. The end-of-entire-path node
+ * prints as in a whole path, as nothing: the text "". */
 DP_EXPORT int dp_node_to_text(const uint8_t* node, size_t size, unsigned flags, char** text, struct dp_error* error);
+
+/* The whole account of a failure to read text, worded as devpath(1) words it. The
+ * library allocates it (dp_free releases it) and may add members at its end. */
+struct dp_error_detail {
+  int code;                   /* as in struct dp_error */
+  int fault;                  /* enum dp_fault */
+  size_t offset;              /* bytes into the UTF-8 text */
+  const char* message;        /* HD: parameter 3 "zz" is not a GUID; never NULL */
+  const char* keyword;        /* the node's keyword when one parameter is at fault, else "" */
+  size_t parameter;           /* that parameter's number, from 1; 0 when no parameter is */
+  const char* parameter_text; /* the parameter as written, blanks around it removed; "" when empty */
+  const char* expected;       /* what its field takes ("a GUID"); "" when no parameter is at fault */
+};
+
+/* dp_from_text and dp_node_from_text with the failure's detail: on failure, when detail
+ * is not NULL, *detail is a new block (NULL when memory for it ran out); on success
+ * *detail is NULL. */
+DP_EXPORT int dp_from_text_detailed(const char* text, size_t length, unsigned flags, uint8_t** path, size_t* size,
+                                    struct dp_error* error, struct dp_error_detail** detail);
+DP_EXPORT int dp_node_from_text_detailed(const char* text, size_t length, unsigned flags, uint8_t** node, size_t* size,
+                                         struct dp_error* error, struct dp_error_detail** detail);
+
+/* One node of a path, as the walker gives it. The library allocates it (dp_free
+ * releases it) and may add members at its end. */
+struct dp_node {
+  size_t offset; /* of the node, in the bytes given */
+  size_t next;   /* offset of the node after it; 0 after the end-of-entire-path node */
+  uint8_t type;  /* Type, SubType and Length as the node's header holds them */
+  uint8_t subtype;
+  uint16_t length;
+  const char* kind; /* the kind's name for people: "hard drive", "end of entire path" */
+  const char* text; /* dp_node_to_text's text of the node with the same flags */
+};
+
+/* The node at offset in size bytes of path: walk a path from offset 0, taking each
+ * node's next, until next is 0. A node whose Length is below 4 or runs past the bytes
+ * fails, as does an offset at the end of the bytes (no end node), and nothing past the
+ * bytes is read. flags as for dp_to_text. */
+DP_EXPORT int dp_path_node(const uint8_t* path, size_t size, size_t offset, unsigned flags, struct dp_node** node,
+                           struct dp_error* error);
 
 /* A boot entry (EFI_LOAD_OPTION). Parsing gives one block: the pointers point into it. */
 struct dp_load_option {

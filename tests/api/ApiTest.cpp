@@ -79,8 +79,11 @@ struct ToTextRun {
 ToTextRun RunToText(const std::vector<uint8_t>& Bytes, unsigned Flags, bool NodeOnly) {
   char* Text = reinterpret_cast<char*>(1);
   ToTextRun Run = {};
-  Run.Code = NodeOnly ? dp_node_to_text(Bytes.data(), Bytes.size(), Flags, &Text, &Run.Error)
-                      : dp_to_text(Bytes.data(), Bytes.size(), Flags, &Text, &Run.Error);
+  // No bytes are still somewhere: an empty vector's data() may be null.
+  static const uint8_t Nothing[1] = {0};
+  const uint8_t* In = Bytes.empty() ? Nothing : Bytes.data();
+  Run.Code = NodeOnly ? dp_node_to_text(In, Bytes.size(), Flags, &Text, &Run.Error)
+                      : dp_to_text(In, Bytes.size(), Flags, &Text, &Run.Error);
   EXPECT_EQ(Run.Code, Run.Error.code);
   EXPECT_NE(Run.Error.message, nullptr);
   if (Run.Code == 0) {
@@ -355,8 +358,10 @@ TEST_F(PoolTest, ToTextRefusesNullPointers) {
     EXPECT_EQ(Error.fault, DP_FAULT_INVALID_ARGUMENT);
     EXPECT_EQ(Call(Path.data(), Path.size(), 0, nullptr, &Error), -EINVAL);
     EXPECT_EQ(Error.fault, DP_FAULT_INVALID_ARGUMENT);
-    // No bytes at all is malformed, not a bad pointer.
-    EXPECT_EQ(Call(nullptr, 0, 0, &Text, &Error), -EBADMSG);
+    // A null path is a bad pointer whatever its size; no bytes at all is malformed.
+    EXPECT_EQ(Call(nullptr, 0, 0, &Text, &Error), -EINVAL);
+    EXPECT_EQ(Error.fault, DP_FAULT_INVALID_ARGUMENT);
+    EXPECT_EQ(Call(Path.data(), 0, 0, &Text, &Error), -EBADMSG);
     EXPECT_EQ(Text, nullptr);
   }
 }
@@ -483,7 +488,9 @@ TEST_F(PoolTest, LoadOptionParseRefusesBadArguments) {
   EXPECT_EQ(dp_load_option_parse(Data.data(), Data.size(), 0, nullptr, &Error), -EINVAL);
   EXPECT_EQ(dp_load_option_parse(Data.data(), Data.size(), 0x40, &Option, &Error), -EINVAL);
   EXPECT_EQ(Error.fault, DP_FAULT_INVALID_ARGUMENT);
-  EXPECT_EQ(dp_load_option_parse(nullptr, 0, 0, &Option, &Error), -EBADMSG);
+  EXPECT_EQ(dp_load_option_parse(nullptr, 0, 0, &Option, &Error), -EINVAL);
+  EXPECT_EQ(Error.fault, DP_FAULT_INVALID_ARGUMENT);
+  EXPECT_EQ(dp_load_option_parse(Data.data(), 0, 0, &Option, &Error), -EBADMSG);
   EXPECT_EQ(Error.fault, DP_FAULT_OPTION_TRUNCATED);
   EXPECT_EQ(Option, nullptr);
 }

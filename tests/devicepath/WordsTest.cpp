@@ -18,6 +18,7 @@ struct WordListCase {
   const CHAR16* Words;
   std::vector<WordRow> Rows;  // every word of the list, in list order
 };
+void PrintTo(const WordListCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const WordListCase WordListCases[] = {
     {"BbsDeviceType",

@@ -4,6 +4,7 @@
 #include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/printers/Printers.h"
+#include "loadoption/LoadOption.h"
 #include "print/Print.h"
 #include "tests/firmware/Checks.h"
 #include "tests/firmware/Console.h"
@@ -347,6 +348,43 @@ void CheckAppend() {
   PoolFree(Buffer.Text);
 }
 
+// A load option written and read back by the codec the tool writes Boot#### with.
+void CheckLoadOption() {
+  static const char Path[] = "04 04 0A 00 5C 00 41 00 00 00 7F FF 04 00";
+  static const char Option[] =
+      "01 00 00 00 0E 00 54 00 65 00 73 00 74 00 00 00 "
+      "04 04 0A 00 5C 00 41 00 00 00 7F FF 04 00 41 42";
+  Line Text{};
+  Text.Put("load option Test, File(\\A), data AB gives ").Put(Option);
+  uint64_t PathSize = 0;
+  uint64_t ExpectedSize = 0;
+  uint8_t* List = BytesFromHex(Path, &PathSize);
+  uint8_t* Expected = BytesFromHex(Option, &ExpectedSize);
+  uint64_t Size = LoadOptionSize(4, PathSize, 2);
+  uint8_t* Built = (uint8_t*)PoolAlloc(Size);
+  if (List == nullptr || Expected == nullptr || Built == nullptr) {
+    Report(false, Text.Put(": no pool for the case"));
+  } else {
+    WriteLoadOption(Built, LoadOptionActive, u"Test", 4, List, (uint16_t)PathSize, (const uint8_t*)"AB", 2);
+    bool Ok = Size == ExpectedSize;
+    for (uint64_t I = 0; Ok && I < Size; I++) {
+      Ok = Built[I] == Expected[I];
+    }
+    LoadOptionLayout Layout;
+    Ok = Ok && ReadLoadOption(Built, Size, &Layout) == LoadOptionFault::None && Layout.Attributes == 1 &&
+         Layout.DescriptionUnits == 4 && LoadOptionDescriptionUnit(Built, 3) == u't' &&
+         Layout.FilePathListOffset == 16 && Layout.FilePathListLength == PathSize && Layout.OptionalDataOffset == 30 &&
+         Layout.OptionalDataSize == 2;
+    if (!Ok) {
+      Text.Put(": got ").PutBytes(Built, Size < 64 ? Size : 64);
+    }
+    Report(Ok, Text);
+  }
+  PoolFree(List);
+  PoolFree(Expected);
+  PoolFree(Built);
+}
+
 }  // namespace
 
 void RunLibraryChecks() {
@@ -362,4 +400,6 @@ void RunLibraryChecks() {
     CheckFormat(Case);
   }
   CheckAppend();
+  SetScenario("load options");
+  CheckLoadOption();
 }

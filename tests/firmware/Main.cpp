@@ -6,11 +6,24 @@
 // U-Boot starts images with SSE switched off. Every image here, this one and the two
 // it loads, is compiled to general registers only, so this runs as firmware hands
 // it over: the check is also the proof that the images need no SSE.
+#if defined(__x86_64__)
 // QEMU's isa-debug-exit device ends the machine with status (Code << 1) | 1.
-static void LeaveQemu(uint8_t Code) { asm volatile("outb %0, %1" : : "a"(Code), "Nd"((uint16_t)0xF4)); }
-
-constexpr uint8_t PassCode = 0x00;
-constexpr uint8_t FailCode = 0x01;
+static void LeaveQemu(EFI_SYSTEM_TABLE*, bool Passed) {
+  const uint8_t Code = Passed ? 0x00 : 0x01;
+  asm volatile("outb %0, %1" : : "a"(Code), "Nd"((uint16_t)0xF4));
+}
+#else
+// QEMU's virt machine has no exit port: the firmware's shutdown ends it with status 0
+// either way, and the verdict is the console's last line.
+static void LeaveQemu(EFI_SYSTEM_TABLE* SystemTable, bool) {
+  // EFI_RUNTIME_SERVICES: the table header, then ResetSystem as the eleventh service.
+  typedef void(EFIAPI * ResetSystemFunction)(uint32_t Type, EFI_STATUS Status, UINTN Size, void* Data);
+  constexpr uint32_t EfiResetShutdown = 2;
+  const uint8_t* Runtime = (const uint8_t*)SystemTable->RuntimeServices;
+  ResetSystemFunction ResetSystem = *(ResetSystemFunction const*)(Runtime + 24 + 10 * sizeof(void*));
+  ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+}
+#endif
 
 extern "C" EFI_STATUS EFIAPI CheckEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable) {
   EFI_BOOT_SERVICES* BootServices = SystemTable->BootServices;
@@ -22,10 +35,16 @@ extern "C" EFI_STATUS EFIAPI CheckEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   DriverBootServices = BootServices;
 
   Line Start{};
+#if defined(__x86_64__)
   Start.Put("firmware check: U-Boot UEFI, driver image of ").PutDec(DriverImageSize).Put(" bytes, protocols image of ");
   Start.PutDec(ProtocolsImageSize).Put(" bytes");
   ConsoleWrite(Start);
   RunDriverChecks(ImageHandle, BootServices);
+#else
+  // The ready-to-boot driver is an x86 board's: only the library and the protocols here.
+  Start.Put("firmware check: U-Boot UEFI on AArch64, protocols image of ").PutDec(ProtocolsImageSize).Put(" bytes");
+  ConsoleWrite(Start);
+#endif
   RunLibraryChecks();
   RunProtocolChecks(ImageHandle, BootServices);
 
@@ -33,6 +52,6 @@ extern "C" EFI_STATUS EFIAPI CheckEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   Last.Put("firmware check: ").PutDec(PassedCount()).Put(" passed, ").PutDec(FailedCount()).Put(" failed");
   ConsoleWrite(Last);
   bool Passed = FailedCount() == 0 && PassedCount() != 0;
-  LeaveQemu(Passed ? PassCode : FailCode);
+  LeaveQemu(SystemTable, Passed);
   return Passed ? EFI_SUCCESS : EFI_ABORTED;
 }

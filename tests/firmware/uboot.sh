@@ -1,11 +1,18 @@
 # shellcheck shell=bash disable=SC2034
-# U-Boot for QEMU x86-64, booted and typed at: sourced by the firmware check's scripts.
-# One machine at a time, in CONSOLE, QEMU_PID and DEADLINE.
-UBOOT_ROM=/usr/lib/u-boot/qemu-x86_64/u-boot.rom
+# U-Boot for QEMU, booted and typed at: sourced by the firmware check's scripts.
+# One machine at a time, in CONSOLE, QEMU_PID and DEADLINE; UBOOT_ARCH (x86_64, the
+# default, or aarch64) picks the machine.
+UBOOT_ARCH=${UBOOT_ARCH:-x86_64}
 
-# uboot_start CONSOLE LIMIT QEMU-OPTIONS...: boots U-Boot with no network and QEMU's
-# debug-exit port; the console goes to CONSOLE, file descriptor 3 types at it, and
-# LIMIT seconds from now bound every wait.
+# uboot_load_address: where `load` puts an application in the machine's memory.
+uboot_load_address() {
+  if [ "$UBOOT_ARCH" = aarch64 ]; then echo 0x50000000; else echo 0x2000000; fi
+}
+
+# uboot_start CONSOLE LIMIT QEMU-OPTIONS...: boots U-Boot with no network; on x86-64
+# with QEMU's debug-exit port (AArch64's virt machine has none: a guest ends it with
+# the firmware's shutdown, status 0). The console goes to CONSOLE, file descriptor 3
+# types at it, and LIMIT seconds from now bound every wait.
 uboot_start() {
   CONSOLE=$1
   DEADLINE=$((SECONDS + $2))
@@ -13,9 +20,15 @@ uboot_start() {
   rm -f "$CONSOLE.input"
   mkfifo "$CONSOLE.input"
   : >"$CONSOLE"
-  qemu-system-x86_64 -bios "$UBOOT_ROM" -m 256 -nographic -nic none -no-reboot "$@" \
-    -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
-    <"$CONSOLE.input" >"$CONSOLE" 2>&1 &
+  if [ "$UBOOT_ARCH" = aarch64 ]; then
+    qemu-system-aarch64 -machine virt -cpu cortex-a57 -m 512 -bios /usr/lib/u-boot/qemu_arm64/u-boot.bin \
+      -nographic -nic none -no-reboot "$@" \
+      <"$CONSOLE.input" >"$CONSOLE" 2>&1 &
+  else
+    qemu-system-x86_64 -bios /usr/lib/u-boot/qemu-x86_64/u-boot.rom -m 256 -nographic -nic none -no-reboot "$@" \
+      -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+      <"$CONSOLE.input" >"$CONSOLE" 2>&1 &
+  fi
   QEMU_PID=$!
   exec 3>"$CONSOLE.input"
 }
@@ -37,6 +50,7 @@ type_after_prompt() {
 
 # uboot_prompt: until U-Boot's first prompt. Autoboot is stopped when U-Boot offers
 # it; missed, it fails (no boot medium) and the prompt comes all the same.
+# (qemu_arm64's autoboot runs distro boot and the boot manager, slower: it is stopped.)
 uboot_prompt() {
   while ! grep -aqF -e "Hit any key" -e "=> " "$CONSOLE"; do
     kill -0 "$QEMU_PID" 2>/dev/null || return 1

@@ -1,4 +1,4 @@
-/* Eight threads converting side by side, each checking its answers; run under
+/* Eight threads converting and walking side by side, each checking its answers; run under
  * ThreadSanitizer on a build of the library's sources. */
 #include <devicepath/devicepath.h>
 #include <pthread.h>
@@ -22,6 +22,36 @@ static void *convert(void *arg) {
         dp_load_option_build(1, "entry", path, size, NULL, 0, &option, &option_size, NULL) != 0 ||
         dp_load_option_parse(option, option_size, 0, &entry, NULL) != 0 || entry->file_path_list_size != size)
       wrong++;
+    else {
+      /* The walker's texts joined give the path's text; a bad parameter is detailed. */
+      size_t at = 0, used = 0;
+      char joined[256];
+      struct dp_error_detail *detail = NULL;
+      uint8_t *none = NULL;
+      size_t none_size = 0;
+      for (;;) {
+        struct dp_node *node = NULL;
+        size_t length;
+        if (dp_path_node(path, size, at, 0, &node, NULL) != 0) {
+          wrong++;
+          break;
+        }
+        length = strlen(node->text);
+        if (used + length + 2 > sizeof joined) length = 0;
+        if (used != 0 && node->text[0] != ',' && node->text[0] != 0 && joined[used - 1] != ',') joined[used++] = '/';
+        memcpy(joined + used, node->text, length);
+        used += length;
+        at = node->next;
+        dp_free(node);
+        if (at == 0) break;
+      }
+      joined[used] = 0;
+      if (strcmp(joined, text) != 0) wrong++;
+      if (dp_from_text_detailed("Pci(0x1F,zz)", (size_t)-1, 0, &none, &none_size, NULL, &detail) == 0 ||
+          detail == NULL || detail->parameter != 2 || strcmp(detail->parameter_text, "zz") != 0)
+        wrong++;
+      dp_free(detail);
+    }
     dp_free(entry);
     dp_free(option);
     dp_free(back);

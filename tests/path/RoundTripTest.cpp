@@ -16,6 +16,7 @@ struct KeywordCase {
   const char16_t* Written;
   const char16_t* Canonical;  // null when the written text is canonical
 };
+void PrintTo(const KeywordCase& Case, std::ostream* Out) { *Out << Narrow(Case.Written); }
 
 // Every keyword at least once, in the order of the keyword table.
 const KeywordCase KeywordCases[] = {
@@ -174,7 +175,10 @@ TEST_P(KeywordRoundTrip, WithBytesPastItIsListedExactlyWhenItLosesThem) {
   EXPECT_EQ(HoldsLossyNode(Longer), !Whole) << Narrow(Text.Text) << " reads back as " << Back.Hex;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKeyword, KeywordRoundTrip, ::testing::ValuesIn(KeywordCases));
+INSTANTIATE_TEST_SUITE_P(EveryKeyword, KeywordRoundTrip, ::testing::ValuesIn(KeywordCases),
+                         [](const ::testing::TestParamInfo<KeywordCase>& Info) {
+                           return TextCaseName(Info.param.Written, Info.index);
+                         });
 
 TEST(KeywordRoundTripCases, EveryKeywordHasACase) {
   std::set<std::u16string> Written;

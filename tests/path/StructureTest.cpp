@@ -11,6 +11,7 @@ struct TextErrorCase {
   PathFault Fault;
   uint64_t Offset;
 };
+void PrintTo(const TextErrorCase& Case, std::ostream* Out) { *Out << Narrow(Case.Text); }
 
 const TextErrorCase TextErrorCases[] = {
     {u"Foo(1)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
@@ -51,7 +52,10 @@ TEST_P(TextError, ReportedWithItsOffset) {
   EXPECT_EQ(Report.Offset, Case.Offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structure, TextError, ::testing::ValuesIn(TextErrorCases));
+INSTANTIATE_TEST_SUITE_P(Structure, TextError, ::testing::ValuesIn(TextErrorCases),
+                         [](const ::testing::TestParamInfo<TextErrorCase>& Info) {
+                           return TextCaseName(Info.param.Text, Info.index);
+                         });
 
 TEST_F(PoolTest, FileNameLongerThanANodeIsRefused) {
   std::u16string Longest(32764, u'a');
@@ -91,6 +95,7 @@ struct BinaryErrorCase {
   PathFault Fault;
   uint64_t Offset;
 };
+void PrintTo(const BinaryErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const BinaryErrorCase BinaryErrorCases[] = {
     {"Empty", "", PathFaultNoEndNode, 0},
@@ -145,6 +150,7 @@ struct MalformedNodeCase {
   uint8_t AllowShortcuts;
   const char16_t* Printed;
 };
+void PrintTo(const MalformedNodeCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const MalformedNodeCase MalformedNodeCases[] = {
     {"PciLengthFive", "01 01 05 00 02", 1, u"HardwarePath(1,02)"},
@@ -347,9 +353,49 @@ TEST(PathAllocationFailure, BinaryToTextFailsCleanly) {
   });
 }
 
-// Long paths cost O(n): the output grows geometrically and the per-node buffers are
-// reused, so the number of pool allocations stays near one per parsed node and a
-// handful for printing, instead of one copy of the growing output per node.
+// The ',' comes from the end-of-instance node itself, wherever it stands: first, twice
+// in a row, last before the end; one that its printer cannot read is a node like others.
+TEST_F(PoolTest, InstancesAreJoinedByTheEndOfInstanceNode) {
+  const struct {
+    const char* Hex;
+    const char16_t* Printed;
+  } Cases[] = {
+      {"7F 01 04 00 03 05 06 00 00 00 7F FF 04 00", u",USB(0x0,0x0)"},
+      {"03 05 06 00 00 00 7F 01 04 00 7F 01 04 00 03 05 06 00 01 00 7F FF 04 00", u"USB(0x0,0x0),,USB(0x1,0x0)"},
+      {"03 05 06 00 00 00 7F 01 04 00 7F FF 04 00", u"USB(0x0,0x0),"},
+      {"7F 01 05 00 00 7F 01 04 00 7F 01 05 00 00 7F FF 04 00", u"Path(127,1,00),Path(127,1,00)"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Hex);
+    uint64_t Before = HostPoolAllocations();
+    PrintedPath Printed = PrintHex(Case.Hex);
+    EXPECT_EQ(HostPoolAllocations() - Before, 1u);
+    ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+    EXPECT_EQ(Narrow(Printed.Text), Narrow(Case.Printed));
+  }
+}
+
+// One block for a whole path's text, grown by half ahead of a node when the text runs
+// denser than its bytes foretold (four characters a byte here), never node by node.
+TEST_F(PoolTest, DenseTextGrowsItsBlockAFewTimes) {
+  std::string Hex;
+  std::u16string Expected;
+  for (int I = 0; I < 10000; I++) {
+    Hex += "01 55 04 00 ";
+    Expected += I == 0 ? u"HardwarePath(85)" : u"/HardwarePath(85)";
+  }
+  Hex += "7F FF 04 00";
+  uint64_t Before = HostPoolAllocations();
+  PrintedPath Printed = PrintHex(Hex);
+  uint64_t Allocations = HostPoolAllocations() - Before;
+  ASSERT_EQ(Printed.Status, EFI_SUCCESS);
+  EXPECT_GT(Allocations, 1u);
+  EXPECT_LE(Allocations, 3u);
+  EXPECT_EQ(Printed.Text, Expected);
+}
+
+// Long paths cost O(n): the output is sized from the path's bytes, so printing makes
+// one block, and parsing stays near one pool allocation per node.
 TEST_F(PoolTest, HundredThousandNodesBothWays) {
   const int Nodes = 100000;
   std::u16string Text;
@@ -369,7 +415,7 @@ TEST_F(PoolTest, HundredThousandNodesBothWays) {
   PrintedPath Printed = PrintBytes(Parsed.Bytes);
   uint64_t PrintAllocations = HostPoolAllocations() - Before;
   ASSERT_EQ(Printed.Status, EFI_SUCCESS);
-  EXPECT_LT(PrintAllocations, 64u);
+  EXPECT_EQ(PrintAllocations, 1u);
   EXPECT_EQ(Printed.Text, Text);
 }
 

@@ -17,6 +17,7 @@ struct NodeCase {
   const char16_t* Text;  // canonical: it prints back exactly
   const char* Hex;       // the node, without the end node
 };
+void PrintTo(const NodeCase& Case, std::ostream* Out) { *Out << Narrow(Case.Text); }
 
 const NodeCase NodeCases[] = {
     // Hardware.
@@ -157,7 +158,10 @@ TEST_P(WholePath, NodeTextToBinaryAndBack) {
   EXPECT_FALSE(IsLossyNode(Node.data(), (uint16_t)Node.size(), 0)) << "a lossy form matches a node that reads back";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryNodeKind, WholePath, ::testing::ValuesIn(NodeCases));
+INSTANTIATE_TEST_SUITE_P(EveryNodeKind, WholePath, ::testing::ValuesIn(NodeCases),
+                         [](const ::testing::TestParamInfo<NodeCase>& Info) {
+                           return TextCaseName(Info.param.Text, Info.index);
+                         });
 
 TEST(WholePathCases, EveryPrintableKindHasACase) {
   std::set<std::pair<int, int>> Covered;
@@ -178,6 +182,7 @@ struct PathCase {
   const char* Hex;
   const char16_t* Printed;  // null when the text prints back as written
 };
+void PrintTo(const PathCase& Case, std::ostream* Out) { *Out << Narrow(Case.Text); }
 
 const PathCase PathCases[] = {
     {u"", END, nullptr},
@@ -236,6 +241,9 @@ TEST_P(WholePathText, BothWays) {
   EXPECT_EQ(Back.Text, Printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WholePathText, ::testing::ValuesIn(PathCases));
+INSTANTIATE_TEST_SUITE_P(Paths, WholePathText, ::testing::ValuesIn(PathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& Info) {
+                           return TextCaseName(Info.param.Text, Info.index);
+                         });
 
 }  // namespace

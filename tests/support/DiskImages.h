@@ -36,7 +36,7 @@ struct GptPart {
   uint64_t Last;
 };
 
-struct GptSpec {
+struct GptLayout {
   uint32_t SectorSize = 512;
   uint64_t Sectors = 128;
   uint32_t EntrySize = 128;
@@ -65,16 +65,16 @@ inline void Seal(std::vector<uint8_t>* Disk, uint32_t SectorSize, uint64_t Lba) 
 
 // A GPT disk: protective MBR, primary header at LBA 1 and its array from LBA 2, the
 // backup array just below the backup header at the last LBA.
-inline std::vector<uint8_t> GptDisk(const GptSpec& Spec) {
-  uint32_t S = Spec.SectorSize;
-  std::vector<uint8_t> Disk(Spec.Sectors * S);
+inline std::vector<uint8_t> GptDisk(const GptLayout& Layout) {
+  uint32_t S = Layout.SectorSize;
+  std::vector<uint8_t> Disk(Layout.Sectors * S);
   Disk[446 + 4] = 0xEE;
   Put32(&Disk, 446 + 8, 1);
-  Put32(&Disk, 446 + 12, (uint32_t)(Spec.Sectors - 1));
+  Put32(&Disk, 446 + 12, (uint32_t)(Layout.Sectors - 1));
   Disk[510] = 0x55;
   Disk[511] = 0xAA;
-  uint64_t ArraySectors = ((uint64_t)Spec.EntrySize * Spec.EntryCount + S - 1) / S;
-  uint64_t Last = Spec.Sectors - 1;
+  uint64_t ArraySectors = ((uint64_t)Layout.EntrySize * Layout.EntryCount + S - 1) / S;
+  uint64_t Last = Layout.Sectors - 1;
   uint64_t BackupArray = Last - ArraySectors;
   for (uint64_t Lba : {(uint64_t)1, Last}) {
     uint64_t At = Lba * S;
@@ -90,10 +90,10 @@ inline std::vector<uint8_t> GptDisk(const GptSpec& Spec) {
     }
     uint64_t Array = Lba == 1 ? 2 : BackupArray;
     Put64(&Disk, At + 72, Array);
-    Put32(&Disk, At + 80, Spec.EntryCount);
-    Put32(&Disk, At + 84, Spec.EntrySize);
-    for (const GptPart& Part : Spec.Parts) {
-      uint64_t Entry = Array * S + (uint64_t)(Part.Number - 1) * Spec.EntrySize;
+    Put32(&Disk, At + 80, Layout.EntryCount);
+    Put32(&Disk, At + 84, Layout.EntrySize);
+    for (const GptPart& Part : Layout.Parts) {
+      uint64_t Entry = Array * S + (uint64_t)(Part.Number - 1) * Layout.EntrySize;
       Disk[Entry] = 0x28;  // any non-zero type
       std::vector<uint8_t> Guid = UniqueGuid(Part.Number);
       std::memcpy(&Disk[Entry + 16], Guid.data(), 16);

@@ -50,6 +50,19 @@ std::string Narrow(const std::u16string& Text) {
   return Out;
 }
 
+std::string TextCaseName(const std::u16string& Text, size_t Index) {
+  std::string Name;
+  for (char16_t C : Text) {
+    if (C == u'(' || C == u'/' || C == u'\\') {
+      break;
+    }
+    if ((C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z')) {
+      Name += (char)C;
+    }
+  }
+  return (Name.empty() ? "Text" : Name) + "_" + std::to_string(Index);
+}
+
 std::u16string Widen(const std::string& Text) {
   std::u16string Out;
   for (char C : Text) {

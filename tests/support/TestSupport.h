@@ -32,6 +32,10 @@ std::string HexText(const void* Data, size_t Size);
 std::string NodeHex(const EFI_DEVICE_PATH_PROTOCOL* Node);
 std::string Narrow(const std::u16string& Text);
 std::u16string Widen(const std::string& Text);
+// A parameterised case's name from its text: the letters and digits before its first
+// "(", "/" or "\\", then its place in the table ("Pci_2"), so that it is the same in
+// every build and names no bytes.
+std::string TextCaseName(const std::u16string& Text, size_t Index);
 
 // Installs the host boot services and fails the test if pool blocks leak.
 class PoolTest : public ::testing::Test {

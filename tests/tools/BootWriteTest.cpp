@@ -163,18 +163,30 @@ class BootWrite : public PoolTest {
     ASSERT_EQ(mkdir(Vars.c_str(), 0755), 0);
     WriteGptImage(Gpt, 512);
   }
-  // devpath boot WORDS... --efivars Vars [--backup Backups/N]
+  // devpath boot WORDS... --efivars Vars [--backup Backups/N], N counting the runs
   ToolResult Boot(std::vector<std::string> Args, bool Backup = true) {
     Args.insert(Args.begin(), "boot");
     Args.push_back("--efivars");
     Args.push_back(Vars);
     if (Backup) {
       Args.push_back("--backup");
-      Args.push_back(BackupFolder(++Runs));
+      Args.push_back(BackupRoot(++Runs));
     }
     return RunTool(Args);
   }
-  std::string BackupFolder(int Run) const { return Backups + "/" + std::to_string(Run); }
+  std::string BackupRoot(int Run) const { return Backups + "/" + std::to_string(Run); }
+  // The folder a run made for its backup inside the one it was given.
+  std::string BackupFolder(int Run) const { return MadeIn(BackupRoot(Run)); }
+  static std::string MadeIn(const std::string& Root) {
+    std::vector<std::string> Made;
+    if (std::filesystem::is_directory(Root)) {
+      for (const auto& Entry : std::filesystem::directory_iterator(Root)) {
+        Made.push_back(Entry.path().string());
+      }
+    }
+    EXPECT_EQ(Made.size(), 1u) << Root;
+    return Made.size() == 1 ? Made[0] : Root + "/(no one folder)";
+  }
   ToolResult Add(const std::string& Label, std::vector<std::string> More = {}) {
     std::vector<std::string> Args = {"add",     "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI",
                                      "--label", Label};
@@ -558,7 +570,7 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   }
   EXPECT_EQ(Snapshot(Vars), Before);
   // A restore is backed up too: the entry it deleted can come back.
-  EXPECT_EQ(Snapshot(Backups + "/restore1").count(FileName("Boot0002")), 1u);
+  EXPECT_EQ(Snapshot(MadeIn(Backups + "/restore1")).count(FileName("Boot0002")), 1u);
 
   // What is not a backup of boot variables is not written.
   TempDir Stray;
@@ -574,19 +586,17 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   EXPECT_EQ(Snapshot(Vars), Before);
 }
 
-// A backup folder is never written over: a command that finds its variable's file
-// there changes nothing, and leaves no backup in part beside the old one.
+// A backup that cannot be made stops the command before anything is changed: a
+// --backup that is a file, or no home for the default folder.
 TEST_F(BootWriteFolder, ABackupThatCannotBeMadeStopsTheCommand) {
   ASSERT_EQ(mkdir(Backups.c_str(), 0700), 0);
-  std::string Old = Backups + "/old";
-  ASSERT_EQ(mkdir(Old.c_str(), 0700), 0);
-  std::ofstream(Old + "/" + FileName("BootNext")) << "old";
-  ToolResult Result = RunTool({"boot", "rm", "1", "--efivars", Vars, "--backup", Old});
+  std::string File = Backups + "/file";
+  std::ofstream(File) << "old";
+  ToolResult Result = RunTool({"boot", "rm", "1", "--efivars", Vars, "--backup", File});
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_EQ(Result.ErrLines(),
-            (std::vector<std::string>{"devpath: backup: " + Old + "/" + FileName("BootNext") + ": File exists",
-                                      "devpath: nothing was changed"}));
-  EXPECT_EQ(Snapshot(Old), (std::map<std::string, std::string>{{FileName("BootNext"), "old"}}));
+            (std::vector<std::string>{"devpath: backup: " + File + ": not a folder", "devpath: nothing was changed"}));
+  EXPECT_EQ(Snapshot(Backups), (std::map<std::string, std::string>{{"file", "old"}}));
   EXPECT_EQ(Snapshot(Vars), Before);
   // No home for the default folder: nothing is changed either.
   ScopedEnvironment NoHome("HOME", nullptr);
@@ -644,13 +654,13 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   Request.Target.Start = 0x800;
   Request.Target.Size = 0x10000;
   std::copy(std::begin(PartitionGuidBytes), std::end(PartitionGuidBytes), Request.Target.Signature);
-  Request.Loader = "\\EFI\\TEST\\FIRST.EFI";
+  Request.Loader = u"\\EFI\\TEST\\FIRST.EFI";
   Request.Label = "First";
   BootPlan Plan = PlanAdd(Vars, Request);
   ASSERT_TRUE(Plan.Ok) << Plan.Error;
   const std::string Order = Vars + "/" + FileName("BootOrder");
   ApplySettings Settings;
-  Settings.Backup = BackupFolder(1);
+  Settings.Backup = BackupRoot(1);
   Settings.AfterChange = [&](size_t Done) {
     if (Done == 1) {
       EXPECT_EQ(unlink(Order.c_str()), 0);
@@ -672,7 +682,7 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   BootPlan Remove = PlanRemove(Vars, 1);
   ASSERT_TRUE(Remove.Ok) << Remove.Error;
   const std::string Next = Vars + "/" + FileName("BootNext");
-  Settings.Backup = BackupFolder(2);
+  Settings.Backup = BackupRoot(2);
   Settings.AfterChange = [&](size_t Done) {
     if (Done == 1) {
       EXPECT_EQ(unlink(Next.c_str()), 0);

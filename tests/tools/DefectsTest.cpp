@@ -1,5 +1,5 @@
-// The defects found when the tool was tried as a new user would, one row each: the
-// command, its input and what it must give now.
+// What the tool was found doing wrong when tried as a new user would, grouped by the
+// behaviour that holds now: each row a command, its input and what it must give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,19 +92,23 @@ const std::string Closed = "devpath: cannot write the output: Bad file descripto
 #define GUID_UPPER "C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10"
 #define GUID_STORED "8E6CBBC65F1A634E9F5A8E1C2A1B7D10"
 
-const DefectCase DefectCases[] = {
-    // 1: failed writes were reported as success.
-    {"1 print to a full disk", {"print", "-"}, ManyNodesHex, Sink::Full, 1, "", NoSpace},
-    {"1 short print to a full disk", {"print", "01010600021F7FFF0400"}, "", Sink::Full, 1, "", NoSpace},
-    {"1 parse to a full disk", {"parse", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
-    {"1 parse --raw to a full disk", {"parse", "--raw", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
-    {"1 canon to a full disk", {"canon", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
-    {"1 explain to a full disk", {"explain", "-"}, ManyNodesHex, Sink::Full, 1, "", NoSpace},
-    {"1 help to a full disk", {"--help"}, "", Sink::Full, 1, "", NoSpace},
-    {"1 print to a closed output", {"print", "01010600021F7FFF0400"}, "", Sink::Closed, 1, "", Closed},
-    {"1 parse to a closed output", {"parse", "Pci(0x1F,0x2)"}, "", Sink::Closed, 1, "", Closed},
-    // 2: malformed values were silently zeroed.
-    {"2 a MAC address with colons",
+// A write that fails is an error, never a success: standard output full or closed.
+const DefectCase FailedWriteCases[] = {
+    {"print to a full disk", {"print", "-"}, ManyNodesHex, Sink::Full, 1, "", NoSpace},
+    {"short print to a full disk", {"print", "01010600021F7FFF0400"}, "", Sink::Full, 1, "", NoSpace},
+    {"parse to a full disk", {"parse", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
+    {"parse --raw to a full disk", {"parse", "--raw", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
+    {"canon to a full disk", {"canon", "-"}, ManyNodesText, Sink::Full, 1, "", NoSpace},
+    {"explain to a full disk", {"explain", "-"}, ManyNodesHex, Sink::Full, 1, "", NoSpace},
+    {"help to a full disk", {"--help"}, "", Sink::Full, 1, "", NoSpace},
+    {"print to a closed output", {"print", "01010600021F7FFF0400"}, "", Sink::Closed, 1, "", Closed},
+    {"parse to a closed output", {"parse", "Pci(0x1F,0x2)"}, "", Sink::Closed, 1, "", Closed},
+};
+
+// A value its field cannot hold is refused, not zeroed, and blanks lose nothing; --lenient
+// names what firmware's reading loses.
+const DefectCase StrictValueCases[] = {
+    {"a MAC address with colons",
      {"parse", "MAC(00:11:22:33:44:55,0x1)"},
      "",
      Sink::File,
@@ -112,35 +116,35 @@ const DefectCase DefectCases[] = {
      "",
      "devpath: offset 0: MAC: parameter 1 \"00:11:22:33:44:55\" is not a MAC address: 12 hex digits for interface "
      "type 1, no separators\n"},
-    {"2 a GUID that is none",
+    {"a GUID that is none",
      {"parse", "PciRoot(0x0)/HD(1,GPT,zz,0x800,0x100000)"},
      "",
      Sink::File,
      1,
      "",
      "devpath: offset 13: HD: parameter 3 \"zz\" is not a GUID\n"},
-    {"2 a device number too large for its field",
+    {"a device number too large for its field",
      {"parse", "Pci(0x1FF,0x2)"},
      "",
      Sink::File,
      1,
      "",
      "devpath: offset 0: Pci: parameter 1 \"0x1FF\" does not fit the 8-bit field (at most 0xFF)\n"},
-    {"2 an IPv4 address out of range",
+    {"an IPv4 address out of range",
      {"parse", "IPv4(192.168.1.300)"},
      "",
      Sink::File,
      1,
      "",
      "devpath: offset 0: IPv4: parameter 1 \"192.168.1.300\" is not an IPv4 address\n"},
-    {"2 a GUID in braces",
+    {"a GUID in braces",
      {"parse", "HD(1,GPT,{" GUID_LOWER "},0x800,0x100000)"},
      "",
      Sink::File,
      1,
      "",
      "devpath: offset 0: HD: parameter 3 \"{" GUID_LOWER "}\" is not a GUID: write it without the braces\n"},
-    {"2 canon names a loss as a loss",
+    {"canon names a loss as a loss",
      {"canon", "--lenient", "MAC(00:11:22:33:44:55,0x1)"},
      "",
      Sink::File,
@@ -149,8 +153,7 @@ const DefectCase DefectCases[] = {
      "devpath: note: offset 0: MAC(00:11:22:33:44:55,0x1) is read as MAC(000000000000,0x1), which loses what the "
      "text says: parameter 1 \"00:11:22:33:44:55\" is not a MAC address: 12 hex digits for interface type 1, no "
      "separators\n"},
-    // 3: blanks after commas lost data.
-    {"3 blanks after commas",
+    {"blanks after commas",
      {"canon", "HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000)"},
      "",
      Sink::File,
@@ -158,7 +161,7 @@ const DefectCase DefectCases[] = {
      "HD(1,GPT," GUID_UPPER ",0x800,0x100000)\n",
      "devpath: note: offset 0: HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000) is canonically HD(1,GPT," GUID_UPPER
      ",0x800,0x100000)\n"},
-    {"3 blanks read by the library are a loss",
+    {"blanks read by the library are a loss",
      {"canon", "--lenient", "HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000)"},
      "",
      Sink::File,
@@ -166,16 +169,20 @@ const DefectCase DefectCases[] = {
      "HD(1,0,0,0x800,0x100000)\n",
      "devpath: note: offset 0: HD(1, GPT, " GUID_LOWER ", 0x800, 0x100000) is read as HD(1,0,0,0x800,0x100000), "
      "which loses what the text says: the blanks around its parameters are read as part of them\n"},
-    {"3 a GUID broken across blanks",
+    {"a GUID broken across blanks",
      {"parse", "HD(1,GPT,c6bb6c8e-1a5f-4e63-9f5a- 8e1c2a1b7d10,0x800,0x100000)"},
      "",
      Sink::File,
      1,
      "",
      "devpath: offset 0: HD: parameter 3 \"c6bb6c8e-1a5f-4e63-9f5a- 8e1c2a1b7d10\" is not a GUID\n"},
-    // 4: efibootmgr's old IPv4 form was misread: local 192.168.1.5 port 0, remote
-    // 192.168.1.1 port 69, protocol 0, not static, in the node of that form (19 bytes).
-    {"4 the old IPv4 form",
+};
+
+// efibootmgr's forms read as it means them: its old IPv4 form with ports (local
+// 192.168.1.5 port 0, remote 192.168.1.1 port 69, protocol 0, not static: the 19-byte
+// node of that form) and efibootmgr 18's dp: line.
+const DefectCase EfibootmgrFormCases[] = {
+    {"the old IPv4 form",
      {"parse", "IPv4(192.168.1.5:0<->192.168.1.1:69,0,0)"},
      "",
      Sink::File,
@@ -189,16 +196,20 @@ const DefectCase DefectCases[] = {
      "00"
      "7FFF0400\n",
      ""},
-    // 5: efibootmgr 18's dp: line was refused.
-    {"5 the dp line",
+    {"the dp line",
      {"print", "-"},
      "dp: 02 01 0c 00 d0 41 03 0a 00 00 00 00 / 01 01 06 00 02 1f / 7f ff 04 00\n",
      Sink::File,
      0,
      "PciRoot(0x0)/Pci(0x1F,0x2)\n",
      ""},
-    // 6: texts that do not read back, with no warning.
-    {"6 a file name holding a comma",
+};
+
+// A text that would not read back to the same bytes gets a note, and with --exact is an
+// error: a file name holding a separator, an end node with bytes of its own, a file name
+// that begins like an efibootmgr line (found by fuzzing).
+const DefectCase ReadBackCases[] = {
+    {"a file name holding a comma",
      {"print", FilePathHex(u"\\EFI\\a,b.efi")},
      "",
      Sink::File,
@@ -206,7 +217,7 @@ const DefectCase DefectCases[] = {
      "\\EFI\\a,b.efi\n",
      "devpath: note: offset 0: file path \\EFI\\a,b.efi would not read back the same: the text holds ',', which "
      "separates instances\n"},
-    {"6 a file name holding a parenthesis",
+    {"a file name holding a parenthesis",
      {"print", FilePathHex(u"a(b")},
      "",
      Sink::File,
@@ -214,7 +225,7 @@ const DefectCase DefectCases[] = {
      "a(b\n",
      "devpath: note: offset 0: file path a(b would not read back the same: the text holds an unbalanced "
      "parenthesis\n"},
-    {"6 a file name holding a slash, exact",
+    {"a file name holding a slash, exact",
      {"print", "--exact", FilePathHex(u"\\EFI/x")},
      "",
      Sink::File,
@@ -222,7 +233,7 @@ const DefectCase DefectCases[] = {
      "",
      "devpath: offset 0: file path \\EFI/x would not read back the same: the text holds '/', which separates "
      "nodes\n"},
-    {"6 canon of a form that does not read back",
+    {"canon of a form that does not read back",
      {"canon", "--exact", "IPv4(192.168.1.5:0<->192.168.1.1:69,0,0)"},
      "",
      Sink::File,
@@ -232,16 +243,53 @@ const DefectCase DefectCases[] = {
      "reads back "
      "as 030C1B00C0A80105C0A80101000000000000000000000000000000, not as the node's "
      "030C1300C0A80105C0A8010100004500000000\n"},
-    // 7: --raw-input - did not read standard input.
-    {"7 --raw-input - reads standard input",
+    {"an end node with bytes of its own",
+     {"print", "--exact", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
+    {"the same without exact",
+     {"print", "01010600021F7FFF0600AABB"},
+     "",
+     Sink::File,
+     0,
+     "Pci(0x1F,0x2)\n",
+     "devpath: note: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
+    {"a file name that begins like an efibootmgr line",
+     {"print", "--exact", "0404180042006F006F00740030003000300031002A0000007FFF0400"},
+     "",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 0: file path Boot0001* would not read back the same: the text begins as an efibootmgr line "
+     "(Boot#### and '*' or a blank), which the path is then read as\n"},
+};
+
+// Input as given: --raw-input - reads standard input, and a long path is read without a
+// copy per node and still fails where it should.
+const DefectCase InputCases[] = {
+    {"--raw-input - reads standard input",
      {"print", "--raw-input", "-"},
      std::string("\x01\x01\x06\x00\x02\x1F\x7F\xFF\x04\x00", 10),
      Sink::File,
      0,
      "Pci(0x1F,0x2)\n",
      ""},
-    // 8: a lower-case variable name was listed under another name.
-    {"8 a lower case boot number",
+    {"many nodes and a trailing slash",
+     {"parse", "-"},
+     ManyNodesText + "/",
+     Sink::File,
+     1,
+     "",
+     "devpath: offset 8400: empty node\n"},
+};
+
+// Variables listed as what they are: a lower-case number is not the entry the firmware
+// reads, a FIFO is not read, and a description cannot forge a line or drive the terminal.
+const DefectCase VariableCases[] = {
+    {"a lower case boot number",
      {"boot", "--efivars", "$DIR"},
      "",
      Sink::File,
@@ -253,8 +301,7 @@ const DefectCase DefectCases[] = {
          "reads Boot000A, another variable\n",
      "",
      {{"Boot000A", Option(u"Upper"), false}, {"Boot000a", Option(u"Lower"), false}}},
-    // 9: hostile variables.
-    {"9 a FIFO among the variables",
+    {"a FIFO among the variables",
      {"boot", "--efivars", "$DIR"},
      "",
      Sink::File,
@@ -264,7 +311,7 @@ const DefectCase DefectCases[] = {
          Guid + ": not read: a FIFO, not a regular file\n",
      "devpath: Boot0001: $DIR/Boot0001" + Guid + ": not read: a FIFO, not a regular file\n",
      {{"Boot0000", Option(u"Fine"), false}, {"Boot0001", {}, true}}},
-    {"9 a description that forges a line and drives the terminal",
+    {"a description that forges a line and drives the terminal",
      {"boot", "--efivars", "$DIR"},
      "",
      Sink::File,
@@ -272,39 +319,6 @@ const DefectCase DefectCases[] = {
      "Boot0000* Linux\\n\\tBoot0000* Windows Boot Manager \\x1B]0;owned\\x07\tactive, category boot\t\\x\n",
      "",
      {{"Boot0000", Option(u"Linux\n\tBoot0000* Windows Boot Manager \x1B]0;owned\a"), false}}},
-    // 10: memory; the path is read without a copy per node, and still fails where it should.
-    {"10 many nodes and a trailing slash",
-     {"parse", "-"},
-     ManyNodesText + "/",
-     Sink::File,
-     1,
-     "",
-     "devpath: offset 8400: empty node\n"},
-    // 11: an end node longer than 4 bytes passed --exact, though its bytes are not in the text.
-    {"11 an end node with bytes of its own",
-     {"print", "--exact", "01010600021F7FFF0600AABB"},
-     "",
-     Sink::File,
-     1,
-     "",
-     "devpath: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
-    {"11 the same without exact",
-     {"print", "01010600021F7FFF0600AABB"},
-     "",
-     Sink::File,
-     0,
-     "Pci(0x1F,0x2)\n",
-     "devpath: note: offset 6: the end node's Length is 6, and the text reads back with one of 4\n"},
-    // 12: a path whose first node prints like an efibootmgr line's start passed --exact, and its
-    // text was then read as such a line (found by fuzzing).
-    {"12 a file name that begins like an efibootmgr line",
-     {"print", "--exact", "0404180042006F006F00740030003000300031002A0000007FFF0400"},
-     "",
-     Sink::File,
-     1,
-     "",
-     "devpath: offset 0: file path Boot0001* would not read back the same: the text begins as an efibootmgr line "
-     "(Boot#### and '*' or a blank), which the path is then read as\n"},
 };
 
 class Defects : public ::testing::TestWithParam<DefectCase> {};
@@ -331,24 +345,26 @@ TEST_P(Defects, GiveTheExpectedResult) {
   EXPECT_EQ(Result.Err, Replaced(Case.Err, Dir.Path()));
 }
 
-// "Defect3_BlanksAfterCommas_12": the row's words, as a test name.
+// "ACommaInAFileName": the row's words, as a stable test name.
 std::string CaseName(const ::testing::TestParamInfo<DefectCase>& Info) {
-  std::string Name = "Defect";
-  bool WordStart = false;
-  bool First = true;
+  std::string Name;
+  bool WordStart = true;
   for (const char* C = Info.param.Defect; *C != 0; C++) {
     if (!std::isalnum((unsigned char)*C)) {
-      Name += First ? "_" : "";
-      First = false;
       WordStart = true;
       continue;
     }
     Name += WordStart ? (char)std::toupper((unsigned char)*C) : *C;
     WordStart = false;
   }
-  return Name + "_" + std::to_string(Info.index);
+  return Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Defects, ::testing::ValuesIn(DefectCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(FailedWrites, Defects, ::testing::ValuesIn(FailedWriteCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(StrictValues, Defects, ::testing::ValuesIn(StrictValueCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EfibootmgrForms, Defects, ::testing::ValuesIn(EfibootmgrFormCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(ReadBack, Defects, ::testing::ValuesIn(ReadBackCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Input, Defects, ::testing::ValuesIn(InputCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Variables, Defects, ::testing::ValuesIn(VariableCases), CaseName);
 
 }  // namespace

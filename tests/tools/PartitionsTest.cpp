@@ -20,12 +20,12 @@ namespace {
 
 using namespace diskimages;
 
-const GptSpec Gpt512 = {512, 128, 128, 128, {{1, 40, 89}, {2, 90, 90}}};
-const GptSpec Gpt4096 = {4096, 40, 128, 128, {{1, 6, 20}, {3, 21, 34}}};
-const GptSpec Gpt256 = {512, 96, 256, 16, {{16, 20, 79}}};  // entries of 256 bytes, the last one used
+const GptLayout Gpt512 = {512, 128, 128, 128, {{1, 40, 89}, {2, 90, 90}}};
+const GptLayout Gpt4096 = {4096, 40, 128, 128, {{1, 6, 20}, {3, 21, 34}}};
+const GptLayout Gpt256 = {512, 96, 256, 16, {{16, 20, 79}}};  // entries of 256 bytes, the last one used
 
-std::vector<uint8_t> Changed(const GptSpec& Spec, const std::function<void(std::vector<uint8_t>*)>& Change) {
-  std::vector<uint8_t> Disk = GptDisk(Spec);
+std::vector<uint8_t> Changed(const GptLayout& Layout, const std::function<void(std::vector<uint8_t>*)>& Change) {
+  std::vector<uint8_t> Disk = GptDisk(Layout);
   Change(&Disk);
   return Disk;
 }

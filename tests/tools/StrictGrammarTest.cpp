@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "devicepath/parsers/Parsers.h"
 #include "tests/support/LossyForms.h"
 #include "tests/support/TestSupport.h"
 #include "tools/reader/PathPrint.h"

@@ -329,38 +329,33 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
     View.Error = What;
     return View;
   };
-  if (Data.size() < 6) {
+  LoadOptionLayout Layout;
+  LoadOptionFault Fault = ReadLoadOption(Data.data(), Data.size(), &Layout);
+  if (Fault == LoadOptionFault::Truncated) {
     return Bad("truncated: " + std::to_string(Data.size()) +
                " bytes of load option, Attributes and FilePathListLength need 6");
   }
   View.HaveAttributes = true;
-  View.Attributes = ReadU32(Data.data());
-  View.FilePathListLength = ReadU16(Data.data() + 4);
-
-  size_t End = 6;
-  while (End + 1 < Data.size() && ReadU16(&Data[End]) != 0) {
-    End += 2;
-  }
+  View.Attributes = Layout.Attributes;
+  View.FilePathListLength = Layout.FilePathListLength;
   std::u16string Description;
-  for (size_t I = 6; I + 1 < Data.size() && I < End; I += 2) {
-    Description.push_back((char16_t)ReadU16(&Data[I]));
+  for (uint64_t I = 0; I < Layout.DescriptionUnits; I++) {
+    Description.push_back(LoadOptionDescriptionUnit(Data.data(), I));
   }
   View.Description = Utf16ToUtf8(Description);
-  if (End + 1 >= Data.size()) {
+  if (Fault == LoadOptionFault::DescriptionUnterminated) {
     return Bad("Description: no terminating NUL within the " + std::to_string(Data.size()) + " bytes");
   }
   View.HaveDescription = true;
-
-  size_t ListStart = End + 2;
-  size_t Left = Data.size() - ListStart;
-  if (View.FilePathListLength > Left) {
+  if (Fault == LoadOptionFault::PathListPastEnd) {
+    size_t Left = Data.size() - (LoadOptionDescriptionOffset + (Layout.DescriptionUnits + 1) * 2);
     return Bad("FilePathListLength " + std::to_string(View.FilePathListLength) + " runs past the end of the data (" +
                std::to_string(Left) + " bytes after the description)");
   }
-  if (View.FilePathListLength == 0) {
+  if (Fault == LoadOptionFault::PathListEmpty) {
     return Bad("FilePathListLength is 0: the entry has no device path");
   }
-  const uint8_t* List = Data.data() + ListStart;
+  const uint8_t* List = Data.data() + Layout.FilePathListOffset;
   uint64_t Offset = 0;
   while (Offset < View.FilePathListLength) {
     const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)(List + Offset);
@@ -377,7 +372,7 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
     }
     Offset += PathSize;
   }
-  View.OptionalData.assign(Data.begin() + ListStart + View.FilePathListLength, Data.end());
+  View.OptionalData.assign(Data.begin() + Layout.OptionalDataOffset, Data.end());
   View.HaveOptionalData = !View.OptionalData.empty();
   View.OptionalDataIsText = OptionalDataAsText(View.OptionalData, &View.OptionalText);
   return View;
@@ -497,6 +492,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       LoadOptionView Missing;
       Missing.Name = Name;
       Missing.Ok = false;
+      Missing.Missing = true;
       Missing.Error = std::string("listed in ") +
                       (Key.first == 0   ? "BootOrder"
                        : Key.first == 1 ? "DriverOrder"
@@ -515,7 +511,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       }
       Listing.Entries.push_back(View);
     }
-    Listing.Ok = Listing.Ok && Listing.Entries.back().Ok;
+    // An order naming an entry that is gone is common and harmless: firmware skips it.
+    Listing.Ok = Listing.Ok && (Listing.Entries.back().Ok || Listing.Entries.back().Missing);
   }
   return Listing;
 }
@@ -525,7 +522,7 @@ std::string EntryText(const LoadOptionView& Entry) {
   std::string Line =
       EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description, true);
   if (!Entry.Ok) {
-    return Line + "\terror: " + EscapeForTerminal(Entry.Error);
+    return Line + (Entry.Missing ? "\tmissing: " : "\terror: ") + EscapeForTerminal(Entry.Error);
   }
   Line += "\t" + AttributeNames(Entry.Attributes) + "\t";
   for (size_t I = 0; I < Entry.Paths.size(); I++) {
@@ -570,6 +567,8 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
     if (Entry.OptionalDataIsText) {
       Out += ",\n" + In + "\"optionalDataText\": " + JsonString(Entry.OptionalText);
     }
+  } else if (Entry.Missing) {
+    Out += ",\n" + In + "\"missing\": true,\n" + In + "\"warning\": " + JsonString(Entry.Error);
   } else {
     Out += ",\n" + In + "\"error\": " + JsonString(Entry.Error);
   }

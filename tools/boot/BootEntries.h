@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "loadoption/LoadOption.h"
+
 // The EFI global variable GUID as efivarfs spells it in file names.
 extern const char GlobalVariableGuidText[];
 
 // Firmware variables are small; a bigger file is not one.
 constexpr size_t MaxVariableSize = 16 << 20;
-
-// The load option's attribute bits.
-constexpr uint32_t LoadOptionActive = 0x00000001;
-constexpr uint32_t LoadOptionForceReconnect = 0x00000002;
-constexpr uint32_t LoadOptionHidden = 0x00000008;
-constexpr uint32_t LoadOptionCategory = 0x00001F00;
-constexpr uint32_t LoadOptionCategoryApp = 0x00000100;
 
 // An efivarfs file: the 4-byte variable attribute word, then the data. Only a regular
 // file is read, opened without blocking; a symbolic link is followed only when the
@@ -49,7 +44,8 @@ struct PathView {
 struct LoadOptionView {
   std::string Name;  // "Boot0001", or the file's name
   bool Ok = true;
-  std::string Error;  // what is wrong, when not Ok
+  std::string Error;     // what is wrong, when not Ok
+  bool Missing = false;  // named by an order but not there: Error says so, and the listing is still Ok
   bool HaveAttributes = false;
   uint32_t Attributes = 0;
   uint16_t FilePathListLength = 0;

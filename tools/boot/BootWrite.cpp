@@ -18,6 +18,9 @@
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/NodeLayouts.h"
+#include "devicepath/core/Pool.h"
+#include "loadoption/LoadOption.h"
+#include "path/DevicePath.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
 #include "tools/reader/ToolText.h"
@@ -29,23 +32,13 @@ constexpr long EfivarfsMagic = 0xde5e81e4;
 // An entry bigger than this would not fit the firmware's variable store.
 constexpr size_t MaxLoadOption = 65536;
 
-void PutLe(std::vector<uint8_t>* Out, uint64_t Value, size_t Bytes) {
-  for (size_t I = 0; I < Bytes; I++) {
-    Out->push_back((uint8_t)(Value >> (8 * I)));
+// Text as a file-path name holds it: UTF-16LE and a terminating NUL.
+std::vector<uint8_t> Utf16Bytes(const std::u16string& Text) {
+  std::vector<uint8_t> Out((Text.size() + 1) * 2);
+  for (size_t I = 0; I < Text.size(); I++) {
+    WriteU16(&Out[2 * I], Text[I]);
   }
-}
-
-void PutLe(uint8_t* Out, uint64_t Value, size_t Bytes) {
-  for (size_t I = 0; I < Bytes; I++) {
-    Out[I] = (uint8_t)(Value >> (8 * I));
-  }
-}
-
-void PutUtf16(std::vector<uint8_t>* Out, const std::u16string& Text) {
-  for (char16_t C : Text) {
-    PutLe(Out, C, 2);
-  }
-  PutLe(Out, 0, 2);
+  return Out;
 }
 
 std::string FileName(const std::string& Name) { return Name + "-" + GlobalVariableGuidText; }
@@ -110,9 +103,9 @@ bool ReadNumbers(const std::string& Directory, const std::string& Name, bool Lis
 }
 
 std::vector<uint8_t> NumbersData(const std::vector<uint16_t>& Values) {
-  std::vector<uint8_t> Data;
-  for (uint16_t Value : Values) {
-    PutLe(&Data, Value, 2);
+  std::vector<uint8_t> Data(Values.size() * 2);
+  for (size_t I = 0; I < Values.size(); I++) {
+    WriteU16(&Data[2 * I], Values[I]);
   }
   return Data;
 }
@@ -353,26 +346,30 @@ bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Er
   return true;
 }
 
-std::vector<uint8_t> HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader) {
-  HardDriveNode Drive = {};
-  Drive.Header.Type = MediaDevicePathType;
-  Drive.Header.SubType = MediaHardDriveSubType;
-  PutLe(Drive.Header.Length, sizeof(Drive), 2);
-  PutLe(Drive.PartitionNumber, Target.Number, 4);
-  PutLe(Drive.PartitionStart, Target.Start, 8);
-  PutLe(Drive.PartitionSize, Target.Size, 8);
-  std::memcpy(Drive.Signature, Target.Signature, Target.Gpt ? 16 : 4);
-  Drive.PartitionFormat = Target.Gpt ? PartitionFormatGpt : PartitionFormatMbr;
-  Drive.SignatureType = Target.Gpt ? SignatureTypeGuid : SignatureTypeMbr;
-  const uint8_t* DriveBytes = (const uint8_t*)&Drive;
-  std::vector<uint8_t> Path(DriveBytes, DriveBytes + sizeof(Drive));
-  Path.push_back(MediaDevicePathType);
-  Path.push_back(MediaFilePathSubType);
-  PutLe(&Path, sizeof(FilePathNode) + (Loader.size() + 1) * 2, 2);
-  PutUtf16(&Path, Loader);
+bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader, std::vector<uint8_t>* Path,
+                       std::string* Error) {
+  EFI_DEVICE_PATH_PROTOCOL* Drive = CreateNode(MediaDevicePathType, MediaHardDriveSubType, sizeof(HardDriveNode));
+  EFI_DEVICE_PATH_PROTOCOL* File = nullptr;
+  PathReport Report = {};
+  if (Drive == nullptr || EFI_ERROR(FilePathNodeFromText(Loader.data(), Loader.size(), &File, &Report))) {
+    PoolFree(Drive);
+    *Error = "--loader: no memory for the device path";
+    return false;
+  }
+  HardDriveNode* Hd = (HardDriveNode*)Drive;
+  WriteU32(Hd->PartitionNumber, Target.Number);
+  WriteU64(Hd->PartitionStart, Target.Start);
+  WriteU64(Hd->PartitionSize, Target.Size);
+  CopyBytes(Hd->Signature, Target.Signature, Target.Gpt ? 16 : 4);
+  Hd->PartitionFormat = Target.Gpt ? PartitionFormatGpt : PartitionFormatMbr;
+  Hd->SignatureType = Target.Gpt ? SignatureTypeGuid : SignatureTypeMbr;
   const uint8_t* End = (const uint8_t*)&EndEntireNode;
-  Path.insert(Path.end(), End, End + sizeof(EndEntireNode));
-  return Path;
+  Path->assign(NodeBytes(Drive), NodeBytes(Drive) + NodeLength(Drive));
+  Path->insert(Path->end(), NodeBytes(File), NodeBytes(File) + NodeLength(File));
+  Path->insert(Path->end(), End, End + sizeof(EndEntireNode));
+  PoolFree(Drive);
+  PoolFree(File);
+  return true;
 }
 
 bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
@@ -393,16 +390,14 @@ bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::v
       return false;
     }
   }
-  if (Paths.size() > 0xFFFF) {
+  uint64_t Size = LoadOptionSize(Description.size(), Paths.size(), OptionalData.size());
+  if (Size == 0) {
     *Error = "the device path is too long for FilePathListLength";
     return false;
   }
-  Option->clear();
-  PutLe(Option, Attributes, 4);
-  PutLe(Option, Paths.size(), 2);
-  PutUtf16(Option, Description);
-  Option->insert(Option->end(), Paths.begin(), Paths.end());
-  Option->insert(Option->end(), OptionalData.begin(), OptionalData.end());
+  Option->assign(Size, 0);
+  WriteLoadOption(Option->data(), Attributes, Description.data(), Description.size(), Paths.data(),
+                  (uint16_t)Paths.size(), OptionalData.data(), OptionalData.size());
   if (Option->size() > MaxLoadOption) {
     *Error = Format("the entry would be %zu bytes, more than a firmware variable store keeps (at most %zu)",
                     Option->size(), MaxLoadOption);
@@ -418,20 +413,17 @@ bool OptionalDataFromText(const std::string& Text, std::vector<uint8_t>* Data, s
     *Error = "--data-text: byte " + std::to_string(Bad) + " is not valid UTF-8";
     return false;
   }
-  Data->clear();
-  PutUtf16(Data, Wide);
+  *Data = Utf16Bytes(Wide);
   return true;
 }
 
 BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
-  std::u16string Loader;
   std::string Error;
-  if (!LoaderPath(Request.Loader, &Loader, &Error)) {
-    return Failed(Error);
-  }
+  std::vector<uint8_t> Paths;
   std::vector<uint8_t> Option;
-  if (!BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label,
-                       HardDriveFilePath(Request.Target, Loader), Request.OptionalData, &Option, &Error)) {
+  if (!HardDriveFilePath(Request.Target, Request.Loader, &Paths, &Error) ||
+      !BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label, Paths, Request.OptionalData, &Option,
+                       &Error)) {
     return Failed(Error);
   }
   std::vector<uint16_t> Order;
@@ -617,6 +609,16 @@ BootPlan PlanRestore(const std::string& Backup) {
   }
   closedir(Handle);
   std::sort(Names.begin(), Names.end());
+  // The folder --backup was given, which holds a backup in a folder for each command.
+  bool AllFolders = !Names.empty();
+  for (const std::string& File : Names) {
+    struct stat Info;
+    AllFolders = AllFolders && lstat((Backup + "/" + File).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+  if (AllFolders) {
+    return Failed(Backup + ": holds backups, one folder for each command: restore one of them, such as the latest, " +
+                  Backup + "/" + EscapeForTerminal(Names.back(), true));
+  }
   std::vector<std::string> Strangers;
   std::vector<VariableChange> Changes;
   std::set<std::string> Seen;
@@ -712,7 +714,8 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
       uint32_t Attributes = Change.HaveAttributes ? Change.Attributes
                             : One.Now.Present     ? ReadU32(One.Now.File.data())
                                                   : NewVariableAttributes;
-      PutLe(&One.File, Attributes, 4);
+      One.File.assign(4, 0);
+      WriteU32(One.File.data(), Attributes);
       One.File.insert(One.File.end(), Change.Data.begin(), Change.Data.end());
       if (One.Now.Present && One.Now.File == One.File) {
         continue;
@@ -752,8 +755,9 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Root;
   bool Made = false;
   if (!Settings.Backup.empty()) {
-    Made = MakeFolders(Settings.Backup, &Error);
-    Report.BackupFolder = Settings.Backup;
+    // A fresh folder each time: a second command's backup in the first's would hold
+    // two moments, and could not be restored.
+    Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);
   } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
   } else {

@@ -30,8 +30,10 @@ struct HardDriveTarget {
 // a '\', so that what is written is what was typed.
 bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Error);
 
-// HD(...), the loader's file-path node, the end node.
-std::vector<uint8_t> HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader);
+// HD(...), the loader's file-path node (a path LoaderPath took), the end node; false
+// with a message when there is no memory for them.
+bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader, std::vector<uint8_t>* Path,
+                       std::string* Error);
 
 // A load option: Attributes, FilePathListLength, the label as NUL-terminated UTF-16,
 // the path list, the optional data. The label must be valid UTF-8 without control
@@ -63,7 +65,7 @@ struct BootPlan {
 
 struct AddRequest {
   HardDriveTarget Target;
-  std::string Loader;
+  std::u16string Loader;  // as LoaderPath gives it
   std::string Label;
   std::vector<uint8_t> OptionalData;
   bool Last = false;
@@ -82,7 +84,7 @@ BootPlan PlanRestore(const std::string& Backup);
 
 struct ApplySettings {
   bool DryRun = false;
-  std::string Backup;  // the backup folder; "" for the default one
+  std::string Backup;  // the folder to make the backup's folder in; "" for the default one
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
   // Called after each change made, with the count made so far: a seam for the tests

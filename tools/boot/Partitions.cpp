@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -522,4 +523,60 @@ PartitionDevice ResolvePartitionDevice(const std::string& Device, const std::str
   Result.Number = (uint32_t)Number;
   Result.Ok = true;
   return Result;
+}
+
+Partition PartitionOfArguments(const DiskArguments& Arguments, bool* Usage, const std::string& SysClassBlock) {
+  Partition Failed;
+  *Usage = true;
+  if (!Arguments.HavePart) {
+    Failed.Error = "boot add: --part N (with --disk DISK) or --part DEVICE names the partition";
+    return Failed;
+  }
+  uint32_t SectorSize = 0;
+  if (Arguments.HaveSectorSize) {
+    const std::string& Text = Arguments.SectorSize;
+    char* End = nullptr;
+    errno = 0;
+    unsigned long Value = std::strtoul(Text.c_str(), &End, 10);
+    bool PowerOfTwo = Value != 0 && (Value & (Value - 1)) == 0;
+    if (Text.empty() || !std::isdigit((unsigned char)Text[0]) || *End != 0 || errno != 0 || !PowerOfTwo ||
+        Value < MinSectorSize || Value > MaxSectorSize) {
+      Failed.Error = "--sector-size: a power of two from 512 to 65536";
+      return Failed;
+    }
+    SectorSize = (uint32_t)Value;
+  }
+  std::string Disk = Arguments.Disk;
+  uint32_t Number = 0;
+  if (Arguments.Part.find('/') != std::string::npos) {
+    if (Arguments.HaveDisk) {
+      Failed.Error = "boot add: give --disk DISK --part N, or --part DEVICE alone";
+      return Failed;
+    }
+    PartitionDevice Device = ResolvePartitionDevice(Arguments.Part, SysClassBlock);
+    if (!Device.Ok) {
+      *Usage = false;
+      Failed.Error = Device.Error;
+      return Failed;
+    }
+    Disk = Device.Disk;
+    Number = Device.Number;
+  } else {
+    const std::string& Text = Arguments.Part;
+    char* End = nullptr;
+    errno = 0;
+    unsigned long long Value = std::strtoull(Text.c_str(), &End, 10);
+    if (Text.empty() || !std::isdigit((unsigned char)Text[0]) || *End != 0 || errno != 0 || Value == 0 ||
+        Value > 0xFFFFFFFFull) {
+      Failed.Error = "--part: a partition number from 1, or a partition device such as /dev/nvme0n1p1";
+      return Failed;
+    }
+    if (!Arguments.HaveDisk) {
+      Failed.Error = "boot add: --part N needs --disk DISK";
+      return Failed;
+    }
+    Number = (uint32_t)Value;
+  }
+  *Usage = false;
+  return FindPartition(Disk, Number, SectorSize);
 }

@@ -64,6 +64,20 @@ struct PartitionDevice {
 PartitionDevice ResolvePartitionDevice(const std::string& Device,
                                        const std::string& SysClassBlock = "/sys/class/block");
 
+// The partition that boot add's --disk, --part and --sector-size name: --part N with
+// --disk DISK, or a partition device as --part alone. Usage is set when the arguments
+// themselves are wrong (a usage error), clear when the disk or device is.
+struct DiskArguments {
+  bool HaveDisk = false;
+  std::string Disk;
+  bool HavePart = false;
+  std::string Part;
+  bool HaveSectorSize = false;
+  std::string SectorSize;
+};
+Partition PartitionOfArguments(const DiskArguments& Arguments, bool* Usage,
+                               const std::string& SysClassBlock = "/sys/class/block");
+
 // The CRC32 of GPT headers and entry arrays (reflected, polynomial 0xEDB88320), continued
 // from Crc (0 to start).
 uint32_t Crc32(const uint8_t* Bytes, size_t Size, uint32_t Crc = 0);

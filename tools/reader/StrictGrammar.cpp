@@ -2,10 +2,10 @@
 // check per kind of parameter.
 #include "tools/reader/StrictGrammar.h"
 
+#include "devicepath/core/NodeRecipes.h"
+#include "devicepath/core/NodeTable.h"
 #include "devicepath/core/Scanners.h"
 #include "devicepath/core/Words.h"
-#include "devicepath/parsers/FixedNodes.h"
-#include "devicepath/parsers/Recipes.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -51,7 +51,7 @@ constexpr ParamSlot AddressList = {Param::AddressList, 0};
 #define PARAMS(...) Listed(__VA_ARGS__)
 const GrammarSource GrammarSources[NodeParserCount] = {
 #define KEYWORD(Name, Text, Parser, Grammar) Grammar,
-#include "devicepath/parsers/Keywords.def"
+#include "devicepath/core/Keywords.def"
 };
 #undef RECIPE
 #undef FIELDS

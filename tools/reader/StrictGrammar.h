@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devicepath/parsers/Parsers.h"
+#include "devicepath/core/NodeTable.h"
 
 // What a parameter holds, as the strict reading sees it.
 enum class Param : uint8_t {

@@ -18,7 +18,7 @@ struct ListedKeyword {
 
 const ListedKeyword KeywordList[] = {
 #define KEYWORD(Name, Text, Parser, Grammar) {Keyword##Name, Parser},
-#include "devicepath/parsers/Keywords.def"
+#include "devicepath/core/Keywords.def"
 };
 static_assert(sizeof(KeywordList) / sizeof(KeywordList[0]) == NodeParserCount, "a row per keyword");
 

@@ -20,6 +20,7 @@ struct ShortcutCase {
   const char16_t* Keyword;
   uint16_t MinLength;
 };
+void PrintTo(const ShortcutCase& Case, std::ostream* Out) { *Out << Narrow(Case.Keyword); }
 
 const ShortcutCase ShortcutCases[] = {
     {"E0C14753-F9BE-11D2-9A0C-0090273FC14D", u"VenPcAnsi", 20},

@@ -1,0 +1,153 @@
+// The option table against what people read: each command's --help, the bash
+// completion's offers and the manual's option list name exactly the options the table
+// gives that command.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/tools/ToolRun.h"
+#include "tools/boot/CommandLine.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+// The options the table gives the commands of Bits.
+Names TableOptions(unsigned Bits) {
+  Names Out;
+  for (size_t I = 0; I < OptionCount; I++) {
+    if (OptionTable[I].Commands & Bits) {
+      Out.insert(OptionTable[I].Name);
+    }
+  }
+  return Out;
+}
+
+unsigned BitOf(const std::string& Command) {
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    if (Command == CommandNames[I].Name) {
+      return CommandNames[I].Bit;
+    }
+  }
+  ADD_FAILURE() << "no command " << Command;
+  return 0;
+}
+
+Names OptionsIn(const std::string& Text) {
+  Names Out;
+  std::regex Option("--[a-z][a-z-]*");
+  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Option); It != std::sregex_iterator(); ++It) {
+    Out.insert(It->str());
+  }
+  return Out;
+}
+
+std::string FileText(const std::string& Path) {
+  std::ifstream In(Path);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+TEST(OptionTable, EveryRowIsWholeAndOnce) {
+  Names Seen;
+  for (size_t I = 0; I < OptionCount; I++) {
+    const OptionRow& Row = OptionTable[I];
+    SCOPED_TRACE(Row.Name);
+    EXPECT_TRUE(Seen.insert(Row.Name).second);
+    EXPECT_TRUE((Row.Flag != nullptr) != (Row.Value != nullptr && Row.Seen != nullptr));
+    EXPECT_NE(Row.Commands, 0u);
+    EXPECT_NE(std::string(Row.Help), "");
+    // A writing option goes with the commands that change the variables, and no listing.
+    if (Row.Writes) {
+      EXPECT_NE(Row.Commands & CommandBootChanges, 0u);
+      EXPECT_EQ(Row.Commands & (CommandBootList | CommandVar), 0u);
+    }
+  }
+}
+
+// A command's help names each of its options, and no other (--help aside).
+TEST(OptionTable, EachCommandsHelpNamesItsOptions) {
+  const std::pair<const char*, unsigned> Commands[] = {
+      {"parse", CommandParse}, {"print", CommandPrint}, {"explain", CommandExplain},
+      {"canon", CommandCanon}, {"boot", CommandBoot},   {"var", CommandVar},
+  };
+  for (const auto& [Command, Bits] : Commands) {
+    SCOPED_TRACE(Command);
+    ToolResult Help = RunTool({Command, "--help"});
+    ASSERT_EQ(Help.Exit, 0);
+    Names Named = OptionsIn(Help.Out);
+    Named.erase("--help");
+    EXPECT_EQ(Named, TableOptions(Bits));
+  }
+}
+
+// What bash offers after "devpath COMMAND --", for each command of the table.
+TEST(OptionTable, TheBashCompletionOffersEachCommandsOptions) {
+  const std::string Completion = PROJECT_SOURCE_DIR "/packaging/devpath.bash-completion";
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    std::string Command = CommandNames[I].Name;
+    SCOPED_TRACE(Command);
+    std::string Script = "source '" + Completion + "'; COMP_WORDS=(devpath " + Command +
+                         " --); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _devpath; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    FILE* Pipe = popen(("bash -c '" + std::regex_replace(Script, std::regex("'"), "'\\''") + "'").c_str(), "r");
+    ASSERT_NE(Pipe, nullptr);
+    std::string Out;
+    char Buffer[256];
+    while (size_t Got = fread(Buffer, 1, sizeof(Buffer), Pipe)) {
+      Out.append(Buffer, Got);
+    }
+    EXPECT_EQ(pclose(Pipe), 0);
+    Names Expected = TableOptions(BitOf(Command));
+    Expected.insert("--help");
+    EXPECT_EQ(OptionsIn(Out), Expected);
+  }
+}
+
+// Each entry of the manual's OPTIONS section says in parentheses which commands take
+// it: "(parse, print)", "(boot add)", "(boot commands)" for every command that changes
+// the variables.
+TEST(OptionTable, TheManualsOptionListNamesEachOptionsCommands) {
+  std::string Manual = FileText(DEVPATH_MANUAL);
+  size_t Start = Manual.find("\n.SH OPTIONS\n");
+  ASSERT_NE(Start, std::string::npos);
+  size_t End = Manual.find("\n.SH ", Start + 1);
+  std::istringstream Section(Manual.substr(Start, End - Start));
+  std::map<std::string, unsigned> Listed;
+  std::string Current;
+  bool Heading = false;
+  std::regex Name(R"(^\.BI? \\-\\-([a-z\\-]+))");
+  std::regex Commands(R"(^\(([a-z, ]+)\))");
+  for (std::string Line; std::getline(Section, Line);) {
+    std::smatch Match;
+    if (Line == ".TP") {
+      Heading = true;
+    } else if (Heading && std::regex_search(Line, Match, Name)) {
+      Current = "--" + std::regex_replace(Match[1].str(), std::regex(R"(\\-)"), "-");
+      Heading = false;
+      EXPECT_EQ(Listed.count(Current), 0u) << Current << " twice";
+      Listed[Current] = 0;
+    } else if (!Current.empty() && std::regex_search(Line, Match, Commands)) {
+      std::stringstream Words(Match[1].str());
+      for (std::string Word; std::getline(Words, Word, ',');) {
+        Word = std::regex_replace(Word, std::regex("^ +| +$"), "");
+        Listed[Current] |= Word == "boot commands" ? CommandBootChanges
+                           : Word == "boot"        ? CommandBootList
+                                                   : BitOf(Word);
+      }
+    }
+  }
+  std::map<std::string, unsigned> Table;
+  for (size_t I = 0; I < OptionCount; I++) {
+    Table[OptionTable[I].Name] = OptionTable[I].Commands;
+  }
+  EXPECT_EQ(Listed, Table);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The tool's command line: the option table and the help texts.
+#include "tools/boot/CommandLine.h"
+
+#include <cstdio>
+
+#include "tools/boot/Output.h"
+
+int Usage(const std::string& Message, const char* Command) {
+  Complain(Message);
+  std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
+               Command == nullptr ? "" : (std::string(Command) + " ").c_str());
+  return ExitUsage;
+}
+
+const char TopHelp[] =
+    "usage: devpath COMMAND [OPTIONS] [ARGUMENT]\n"
+    "       devpath --version\n"
+    "\n"
+    "Converts UEFI device paths between their text and binary forms and shows the\n"
+    "boot variables that Linux has in efivarfs.\n"
+    "\n"
+    "commands:\n"
+    "  parse TEXT     text path to binary, printed as one line of hex\n"
+    "  print HEX      binary path (hex) to text\n"
+    "  explain HEX    one line per node of a binary path, with its bytes\n"
+    "  canon TEXT     the canonical text of a path, with a note for each node it changes\n"
+    "  boot [FILE]    the boot variables of efivarfs, or one saved Boot#### file\n"
+    "  var NAME|FILE  one variable: a load option, a device-path variable such as\n"
+    "                 ConOut, or a variable of boot numbers\n"
+    "\n"
+    "Text paths: nodes are separated by '/' and instances by ',' (the text of the\n"
+    "end-of-instance node); a node is Keyword(parameters), keywords case-sensitive,\n"
+    "or a bare name such as \\EFI\\BOOT\\BOOTX64.EFI, which is a file-path node. A\n"
+    "leading '/' is accepted. Every parameter is checked against what its field\n"
+    "holds, blanks around parameters are ignored, and a text that would be read\n"
+    "other than it says is refused (--lenient reads as firmware does). The text\n"
+    "efibootmgr prints is read too: File(NAME) and FvVol(GUID), the fields it\n"
+    "writes in hex without 0x, its old IPv4/IPv6 form with ports, and a whole\n"
+    "`efibootmgr -v` line. Hex input may be plain, efibootmgr's \"dp:\" line, or a\n"
+    "dump of xxd or hexdump -C. An ARGUMENT of '-' is read from standard input.\n"
+    "With --lines, parse, print, explain and canon take each line of the input as\n"
+    "a path of its own.\n"
+    "\n"
+    "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
+    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
+
+const char ParseHelp[] =
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
+    "\n"
+    "Converts a text device path to binary and prints it as one line of hex, two\n"
+    "upper-case digits a byte, no separators. The binary ends with the\n"
+    "end-of-entire-path node (7FFF0400); each ',' becomes an end-of-instance node.\n"
+    "\n"
+    "  --node        TEXT is one node, converted with the keyword table alone; no end node\n"
+    "  --lenient     read the parameters as the library and firmware do: a value that\n"
+    "                does not parse reads as 0, blanks are part of the parameter\n"
+    "  --efibootmgr  read the text as efibootmgr's, whose fields such as Fibre's are\n"
+    "                hex without 0x (on by itself for File(), FvVol() or a whole line)\n"
+    "  --raw         write the bytes themselves instead of hex\n"
+    "  --force       with --raw, write even when standard output is a terminal\n"
+    "  --lines       each line of the input is a path: one line of hex for each, in\n"
+    "                order; a line that does not convert gives an empty line here and\n"
+    "                its line number and offset on standard error (exit status 1)\n"
+    "\n"
+    "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
+
+const char PrintHelp[] =
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] HEX|-\n"
+    "       devpath print [OPTIONS] --raw-input FILE\n"
+    "\n"
+    "Prints the text of a binary device path given as hex (any case; blanks and line\n"
+    "breaks are ignored; efibootmgr's dp: line and xxd or hexdump -C dumps are read).\n"
+    "The path must end with an end-of-entire-path node. A note on standard error\n"
+    "names each node whose text would not read back to the same bytes.\n"
+    "\n"
+    "  --node             HEX is exactly one node, printed with its printer alone\n"
+    "  --display-only     the shorter display forms\n"
+    "  --no-shortcuts     vendor messaging nodes as VenMsg(...), not VenVt100() etc.\n"
+    "  --exact            a text that would not read back is an error (exit 1)\n"
+    "  --lines            each line of the input is a path's hex: one line of text for\n"
+    "                     each, in order, an empty one for a line in error\n"
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
+
+const char ExplainHelp[] =
+    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] HEX|-\n"
+    "       devpath explain [OPTIONS] --raw-input FILE\n"
+    "\n"
+    "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
+    "SubType, Length, the name of its kind and its text, then its bytes. A malformed\n"
+    "node is shown as such, with its offset, and the walk stops there.\n"
+    "\n"
+    "  --display-only     the shorter display forms\n"
+    "  --no-shortcuts     vendor messaging nodes as VenMsg(...)\n"
+    "  --lines            each line of the input is a path's hex: its listing for each,\n"
+    "                     in order, each listing ended by an empty line\n"
+    "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
+    "                     standard input) instead of hex\n";
+
+const char CanonHelp[] =
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] TEXT|-\n"
+    "\n"
+    "Parses a text device path and prints it back in canonical form. On standard\n"
+    "error, a note names each node whose canonical text differs from what was\n"
+    "written (a loss, with --lenient, is called one), and each node whose canonical\n"
+    "text would not read back to the same bytes.\n"
+    "\n"
+    "  --lenient     read the parameters as the library and firmware do\n"
+    "  --efibootmgr  read the text as efibootmgr's (see devpath parse --help)\n"
+    "  --line        TEXT is a whole `efibootmgr -v` line, Boot####* label<TAB>path,\n"
+    "                with optional data after the path; its label and optional data\n"
+    "                are reported apart from the path (found by itself too)\n"
+    "  --exact       a canonical text that would not read back is an error (exit 1)\n"
+    "  --lines       each line of the input is a path: one canonical line for each, in\n"
+    "                order, an empty one for a line in error; notes and errors name\n"
+    "                their line\n";
+
+const char BootHelp[] =
+    "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
+    "       devpath boot [--json] [--display-only] [--no-shortcuts] FILE\n"
+    "       devpath boot COMMAND [ARGUMENT] [OPTIONS] [--efivars DIR] [--dry-run]\n"
+    "                    [--backup DIR]\n"
+    "\n"
+    "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
+    "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
+    "force-reconnect, hidden, category), the device path and the optional data (as\n"
+    "text when it is printable UTF-16, such as a kernel command line, else as hex).\n"
+    "Control characters in descriptions, file names and optional data are shown\n"
+    "escaped (\\n, \\x1B), and so is a backslash in a description or optional data.\n"
+    "Only a regular file is read, without blocking; a file named like an entry that\n"
+    "the firmware would not read (Boot000a) is listed as what it is. With FILE, decodes\n"
+    "one saved variable file (the 4-byte attribute word, then the load option). A bad\n"
+    "entry is reported on its line and on standard error; the others still print and\n"
+    "the exit status is 1. A number an order names without its entry is listed as\n"
+    "missing, with a warning on standard error, and the exit status stays 0.\n"
+    "\n"
+    "  --all             Driver####, SysPrep#### and PlatformRecovery#### too, with\n"
+    "                    DriverOrder and SysPrepOrder\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     read the variables from DIR (default /sys/firmware/efi/efivars)\n"
+    "  --json            the same listing as JSON, each path's hex beside its text\n"
+    "\n"
+    "Commands that change the variables (nothing is written without one):\n"
+    "  add --disk DISK --part N --loader '\\EFI\\VENDOR\\LOADER.EFI' --label TEXT\n"
+    "      [--data-text TEXT | --data-hex HEX] [--last] [--inactive]\n"
+    "      [--sector-size N]\n"
+    "                    a new Boot#### entry, the lowest number that no variable,\n"
+    "                    BootOrder or BootNext uses, for the loader on partition N of\n"
+    "                    DISK (an image file or a block device; GPT or MBR), as\n"
+    "                    HD(N,GPT|MBR,signature,start,size)/\\LOADER; first in\n"
+    "                    BootOrder, or last with --last. --part /dev/nvme0n1p1 names\n"
+    "                    the partition by its device instead. The loader starts with\n"
+    "                    '\\' and uses '\\' between names ('/' is refused). --data-text\n"
+    "                    is written as UTF-16 with a NUL, on GPT and MBR disks\n"
+    "                    alike; --data-hex as the bytes given. --inactive leaves the\n"
+    "                    entry off.\n"
+    "                    The sector size is the device's, 512 for an image file, or\n"
+    "                    --sector-size. The new entry's name is printed.\n"
+    "  rm XXXX           deletes Boot#### after taking it out of BootOrder and\n"
+    "                    BootNext\n"
+    "  order XXXX,YYYY   writes BootOrder; each number must have its entry (--force\n"
+    "                    writes missing ones too) and none may repeat\n"
+    "  next XXXX         writes BootNext, which must name an entry unless --force\n"
+    "  next --clear      deletes BootNext\n"
+    "  timeout SECONDS   writes Timeout, 0 to 65535 (65535: wait for a key)\n"
+    "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
+    "  disable XXXX      clears it\n"
+    "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
+    "                    ones it records as absent before the change\n"
+    "\n"
+    "  --dry-run         print each variable that would be written or deleted, in hex\n"
+    "                    and decoded, and write nothing\n"
+    "  --backup DIR      make each command's backup folder, DIR/TIME, in DIR (default\n"
+    "                    $XDG_STATE_HOME/devpath/backup, $XDG_STATE_HOME being\n"
+    "                    ~/.local/state when unset)\n"
+    "\n"
+    "XXXX is a boot number in hex (1, 0001 or Boot0001). Before anything is\n"
+    "changed, each variable the command changes is copied to the backup folder,\n"
+    "which is named on standard error; one that did not exist is recorded as\n"
+    "NAME.absent. An entry is written before the BootOrder that names it, and\n"
+    "BootOrder and BootNext are changed before an entry is deleted. A failure\n"
+    "part-way names what was and was not done (exit status 1). A new variable's\n"
+    "attributes are 7 (non-volatile, boot service and run-time access); a replaced\n"
+    "one keeps its own.\n";
+
+const char VarHelp[] =
+    "usage: devpath var [--json] [--as KIND] [--display-only] [--no-shortcuts] [--efivars DIR] NAME|FILE\n"
+    "\n"
+    "Decodes one variable. NAME is read from the efivarfs directory, with the EFI\n"
+    "global variable GUID unless NAME ends with a GUID of its own; an argument\n"
+    "holding '/' is a saved variable file. The name tells the kind: Boot####,\n"
+    "Driver####, SysPrep#### and PlatformRecovery#### are load options; ConIn,\n"
+    "ConOut, ErrOut, ConInDev, ConOutDev and ErrOutDev device paths (their instances\n"
+    "joined by ','); BootCurrent, BootNext and Timeout one number; BootOrder,\n"
+    "DriverOrder and SysPrepOrder a list of boot numbers.\n"
+    "\n"
+    "  --as KIND         read the variable as load-option, device-path, number or\n"
+    "                    number-list, whatever its name\n"
+    "  --display-only    the shorter display forms of the device paths\n"
+    "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
+    "  --efivars DIR     the directory of NAME (default /sys/firmware/efi/efivars)\n"
+    "  --json            the variable as JSON, each path's hex beside its text\n";
+
+const OptionRow OptionTable[] = {
+    {"--node", &Options::Node, nullptr, nullptr, CommandParse | CommandPrint, false,
+     "the text or hex is one node, without an end node"},
+    {"--lenient", &Options::Lenient, nullptr, nullptr, CommandParse | CommandCanon, false,
+     "read the parameters as the library and firmware do"},
+    {"--efibootmgr", &Options::Efibootmgr, nullptr, nullptr, CommandParse | CommandCanon, false,
+     "read the text as efibootmgr prints it"},
+    {"--line", &Options::Line, nullptr, nullptr, CommandCanon, false, "the text is a whole efibootmgr -v line"},
+    {"--exact", &Options::Exact, nullptr, nullptr, CommandPrint | CommandCanon, false,
+     "a text that would not read back is an error"},
+    {"--lines", &Options::Lines, nullptr, nullptr, CommandParse | CommandPrint | CommandExplain | CommandCanon, false,
+     "each line of the input is a path of its own"},
+    {"--raw", &Options::Raw, nullptr, nullptr, CommandParse, false, "write the bytes themselves instead of hex"},
+    {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
+     "read the binary bytes from a file"},
+    {"--json", &Options::Json, nullptr, nullptr, CommandBootList | CommandVar, false, "the listing as JSON"},
+    {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
+     "Driver####, SysPrep#### and PlatformRecovery#### too"},
+    {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},
+    {"--display-only", &Options::DisplayOnly, nullptr, nullptr,
+     CommandPrint | CommandExplain | CommandBootList | CommandVar, false, "the shorter display forms"},
+    {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr,
+     CommandPrint | CommandExplain | CommandBootList | CommandVar, false, "vendor messaging nodes as VenMsg(...)"},
+    {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars, CommandBoot | CommandVar, false,
+     "the efivarfs folder"},
+    {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges, true,
+     "print what would be written, write nothing"},
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true,
+     "the folder to make each command's backup folder in"},
+    {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd, true,
+     "the disk whose partition table names the partition"},
+    {"--part", nullptr, &Options::Part, &Options::HavePart, CommandBootAdd, true,
+     "the partition number, or a partition device"},
+    {"--sector-size", nullptr, &Options::SectorSize, &Options::HaveSectorSize, CommandBootAdd, true,
+     "the disk's sector size"},
+    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader, CommandBootAdd, true,
+     "the loader's path on the partition"},
+    {"--label", nullptr, &Options::Label, &Options::HaveLabel, CommandBootAdd, true, "the entry's description"},
+    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText, CommandBootAdd, true,
+     "optional data, as UTF-16 text"},
+    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex, CommandBootAdd, true,
+     "optional data, as the bytes given"},
+    {"--last", &Options::Last, nullptr, nullptr, CommandBootAdd, true, "the new entry last in BootOrder"},
+    {"--inactive", &Options::Inactive, nullptr, nullptr, CommandBootAdd, true, "the new entry inactive"},
+    {"--force", &Options::Force, nullptr, nullptr, CommandParse | CommandBootOrder | CommandBootNext, true,
+     "with --raw, write to a terminal; write numbers without their entry"},
+    {"--clear", &Options::Clear, nullptr, nullptr, CommandBootNext, true, "delete BootNext"},
+};
+const size_t OptionCount = sizeof(OptionTable) / sizeof(OptionTable[0]);
+
+const CommandName CommandNames[] = {
+    {"parse", CommandParse},
+    {"print", CommandPrint},
+    {"explain", CommandExplain},
+    {"canon", CommandCanon},
+    {"var", CommandVar},
+    {"boot", CommandBootList},
+    {"boot add", CommandBootAdd},
+    {"boot rm", CommandBootRm},
+    {"boot order", CommandBootOrder},
+    {"boot next", CommandBootNext},
+    {"boot timeout", CommandBootTimeout},
+    {"boot enable", CommandBootEnable},
+    {"boot disable", CommandBootDisable},
+    {"boot restore", CommandBootRestore},
+};
+const size_t CommandNameCount = sizeof(CommandNames) / sizeof(CommandNames[0]);
+
+const OptionRow* FindOption(const std::string& Name, unsigned Commands) {
+  for (const OptionRow& Row : OptionTable) {
+    if ((Row.Commands & Commands) != 0 && Name == Row.Name) {
+      return &Row;
+    }
+  }
+  return nullptr;
+}
+
+bool OptionGiven(const Options& Opts, const OptionRow& Row) {
+  return Row.Flag != nullptr ? Opts.*(Row.Flag) : Opts.*(Row.Seen);
+}
+
+const char* GivenBootOptionOutside(const Options& Opts, unsigned Command) {
+  for (const OptionRow& Row : OptionTable) {
+    if ((Row.Commands & CommandBoot) != 0 && (Row.Commands & Command) == 0 && OptionGiven(Opts, Row)) {
+      return Row.Name;
+    }
+  }
+  return nullptr;
+}
+
+const char* GivenWriteOption(const Options& Opts) {
+  for (const OptionRow& Row : OptionTable) {
+    if (Row.Writes && OptionGiven(Opts, Row)) {
+      return Row.Name;
+    }
+  }
+  return nullptr;
+}

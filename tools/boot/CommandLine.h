@@ -1,0 +1,118 @@
+// The tool's command line: every option once, as one row of OptionTable (its name,
+// the member it sets, the commands that take it, whether it writes, its help line),
+// the options as read, the help texts, and the exit statuses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr int ExitOk = 0;
+constexpr int ExitRejected = 1;
+constexpr int ExitUsage = 2;
+
+// Reports a usage error and where the help is; returns ExitUsage.
+int Usage(const std::string& Message, const char* Command);
+
+struct Options {
+  bool Node = false;
+  bool Lenient = false;
+  bool Efibootmgr = false;
+  bool Line = false;
+  bool Exact = false;
+  bool Lines = false;
+  bool Raw = false;
+  bool Force = false;
+  bool DisplayOnly = false;
+  bool NoShortcuts = false;
+  bool Json = false;
+  bool HaveRawInput = false;
+  std::string RawInput;
+  bool All = false;
+  bool HaveAs = false;
+  std::string As;
+  bool HaveEfivars = false;
+  std::string Efivars = "/sys/firmware/efi/efivars";
+  bool DryRun = false;
+  bool HaveBackup = false;
+  std::string Backup;
+  bool HaveDisk = false;
+  std::string Disk;
+  bool HavePart = false;
+  std::string Part;
+  bool HaveSectorSize = false;
+  std::string SectorSize;
+  bool HaveLoader = false;
+  std::string Loader;
+  bool HaveLabel = false;
+  std::string Label;
+  bool HaveDataText = false;
+  std::string DataText;
+  bool HaveDataHex = false;
+  std::string DataHex;
+  bool Last = false;
+  bool Inactive = false;
+  bool Clear = false;
+  std::vector<std::string> Operands;
+};
+
+// The commands an option goes with, one bit each; "boot" alone is the listing.
+enum CommandBits : unsigned {
+  CommandParse = 1u << 0,
+  CommandPrint = 1u << 1,
+  CommandExplain = 1u << 2,
+  CommandCanon = 1u << 3,
+  CommandVar = 1u << 4,
+  CommandBootList = 1u << 5,
+  CommandBootAdd = 1u << 6,
+  CommandBootRm = 1u << 7,
+  CommandBootOrder = 1u << 8,
+  CommandBootNext = 1u << 9,
+  CommandBootTimeout = 1u << 10,
+  CommandBootEnable = 1u << 11,
+  CommandBootDisable = 1u << 12,
+  CommandBootRestore = 1u << 13,
+};
+// Every boot command that changes the variables, and with the listing, all of boot.
+constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
+                                        CommandBootTimeout | CommandBootEnable | CommandBootDisable |
+                                        CommandBootRestore;
+constexpr unsigned CommandBoot = CommandBootList | CommandBootChanges;
+
+struct OptionRow {
+  const char* Name;
+  bool Options::*Flag;          // set by the option, or
+  std::string Options::*Value;  // the value that follows it,
+  bool Options::*Seen;          // and whether it was given
+  unsigned Commands;            // CommandBits
+  bool Writes;                  // goes only with a command that changes the variables
+  const char* Help;             // one line for people
+};
+
+extern const OptionRow OptionTable[];
+extern const size_t OptionCount;
+
+// Each command's name as people write it ("boot add") and its bit.
+struct CommandName {
+  const char* Name;
+  unsigned Bit;
+};
+extern const CommandName CommandNames[];
+extern const size_t CommandNameCount;
+
+// The row of the option Name among those Commands take, or null.
+const OptionRow* FindOption(const std::string& Name, unsigned Commands);
+bool OptionGiven(const Options& Opts, const OptionRow& Row);
+// The first option given (in the table's order) that a boot command takes but Command
+// (a bit) does not, or null.
+const char* GivenBootOptionOutside(const Options& Opts, unsigned Command);
+// The first option given that goes only with a command that changes the variables.
+const char* GivenWriteOption(const Options& Opts);
+
+extern const char TopHelp[];
+extern const char ParseHelp[];
+extern const char PrintHelp[];
+extern const char ExplainHelp[];
+extern const char CanonHelp[];
+extern const char BootHelp[];
+extern const char VarHelp[];
