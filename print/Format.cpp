@@ -125,8 +125,9 @@ enum ConversionKind : uint8_t {
   KindStatus,
   KindLineEnd,
   KindSelf,
-  // Not a row's: the format ended inside the directive.
-  KindFormatEnd,
+  // Not a row's: the format ended inside the directive. Apart from the rows' kinds, so
+  // that no jump table over them takes it in.
+  KindFormatEnd = 0xFF,
 };
 
 struct ConversionRow {
@@ -987,7 +988,8 @@ inline bool RenderText(S& Out, Directive& D, FormatWidth In, const uint8_t** Pos
 template <typename S, typename FormatWidth>
 inline void RenderItem(S& Out, Directive& D, FormatWidth In, const uint8_t** Position, va_list* Args,
                        ItemStorage& Storage) {
-  ItemText Item = {(const uint8_t*)"", 0, 0, 0};
+  // Each renderer sets the text; the format's end leaves none, of length 0, never read.
+  ItemText Item = {nullptr, 0, 0, 0};
   if (D.Kind == KindSigned || D.Kind == KindUnsigned) {
     if (RenderNumber(Out, D, Args, Storage, &Item)) {
       return;
