@@ -39,6 +39,8 @@ install(FILES ${PACKAGING_DIR}/devicepath.3.gz DESTINATION share/man/man3)
 install(FILES ${PACKAGING_DIR}/changelog.gz DESTINATION share/doc/devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.bash-completion DESTINATION share/bash-completion/completions
         RENAME devpath)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.zsh-completion DESTINATION share/zsh/vendor-completions
+        RENAME _devpath)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/devpath)
 
 set(CPACK_GENERATOR DEB)

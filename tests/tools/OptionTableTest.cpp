@@ -110,6 +110,41 @@ TEST(OptionTable, TheBashCompletionOffersEachCommandsOptions) {
   }
 }
 
+// The zsh completion's option lists, with the help lines zsh shows: for each command,
+// exactly the table's rows.
+TEST(OptionTable, TheZshCompletionOffersEachCommandsOptionsWithTheirHelp) {
+  std::istringstream File(FileText(PROJECT_SOURCE_DIR "/packaging/devpath.zsh-completion"));
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Listed;
+  std::regex Branch(R"(^ *([a-z]+|\*)\) opts=\($)");
+  std::regex Spec(R"(^ *'(--[a-z-]+)\[(.*)\][^\]]*'$)");
+  std::string Command;
+  bool InBoot = false;
+  for (std::string Line; std::getline(File, Line);) {
+    std::smatch Match;
+    if (Line == "    boot)") {
+      InBoot = true;
+    } else if (std::regex_search(Line, Match, Branch)) {
+      std::string Word = Match[1].str();
+      Command = !InBoot ? Word : Word == "*" ? "boot" : "boot " + Word;
+      Listed[Command];
+    } else if (!Command.empty() && std::regex_search(Line, Match, Spec)) {
+      Listed[Command].insert({Match[1].str(), std::regex_replace(Match[2].str(), std::regex("'\\\\''"), "'")});
+    } else if (Line.find(") ;;") != std::string::npos) {
+      Command.clear();
+    }
+  }
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Table;
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    auto& Rows = Table[CommandNames[I].Name];
+    for (size_t J = 0; J < OptionCount; J++) {
+      if (OptionTable[J].Commands & CommandNames[I].Bit) {
+        Rows.insert({OptionTable[J].Name, OptionTable[J].Help});
+      }
+    }
+  }
+  EXPECT_EQ(Listed, Table);
+}
+
 // Each entry of the manual's OPTIONS section says in parentheses which commands take
 // it: "(parse, print)", "(boot add)", "(boot commands)" for every command that changes
 // the variables.
