@@ -689,7 +689,11 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   EXPECT_EQ(Report.Messages,
             (std::vector<std::string>{"backup of the variables before the change: " + BackupFolder(1),
                                       "BootOrder: " + Order + ": Is a directory",
-                                      "done: wrote Boot0002; not done: write BootOrder; devpath boot restore " +
+                                      "done: wrote Boot0002; not done: nothing; neither as it was nor as written: "
+                                      "BootOrder (" +
+                                          Order +
+                                          ": a directory, not a regular file: not changed); devpath boot "
+                                          "restore " +
                                           BackupFolder(1) + " puts back the variables as they were"}));
   EXPECT_EQ(Variable("Boot0002"), Bytes(FirstEntryFile(1, {})));
 
@@ -710,9 +714,9 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   EXPECT_FALSE(Report.Ok);
   ASSERT_EQ(Report.Messages.size(), 3u);
   EXPECT_EQ(Report.Messages[2],
-            "done: wrote BootOrder; not done: delete BootNext, delete Boot0001; "
-            "devpath boot restore " +
-                BackupFolder(2) + " puts back the variables as they were");
+            "done: wrote BootOrder; not done: delete Boot0001; neither as it was nor as written: BootNext (" + Next +
+                ": a directory, not a regular file: not changed); devpath boot restore " + BackupFolder(2) +
+                " puts back the variables as they were");
   EXPECT_EQ(Variable("BootOrder"), Bytes(Le({0x0, 0x3})));
   EXPECT_EQ(Variable("Boot0001"), Before[FileName("Boot0001")]);
 

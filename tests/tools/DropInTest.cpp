@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -171,6 +170,16 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 12: an efistub entry's command line, shown as stored.
+    {"12 an efistub command line with backslashes",
+     {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Arch\tactive, category boot\t\\x\ttext: initrd=\\a.img\n", ""}}},
+    // 13: a FilePathList of two paths.
+    {"13 two paths in one entry",
+     {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,
+                    0, 0x7F, 0xFF, 0x04, 0x00, 0x04, 0x04, 0x08, 0x00, 'b', 0,    0,    0,    0x7F, 0xFF, 0x04, 0x00}}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* T\tactive, category boot\ta;b\n", ""},
+      {{"boot", "--help"}, 0, "~several joined by ';'", ""}}},
     // 14: usage errors exit 2, data errors 1, the same everywhere.
     {"14 an option's value is a usage error, what is read a data error",
      {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},
@@ -193,14 +202,28 @@ const DropInCase DropInCases[] = {
       {{"parse", "Pci(0x1FF,0x2)"}, 1, "", "~does not fit the 8-bit field"}}},
 };
 
+// Every Name in Text, not followed by a letter or digit, replaced by Value.
+std::string ReplaceWord(std::string Text, const std::string& Name, const std::string& Value) {
+  for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At)) {
+    size_t End = At + Name.size();
+    if (End < Text.size() && std::isalnum(static_cast<unsigned char>(Text[End]))) {
+      At = End;
+      continue;
+    }
+    Text.replace(At, Name.size(), Value);
+    At += Value.size();
+  }
+  return Text;
+}
+
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
 std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
   for (size_t N = Backups.size(); N >= 1; N--) {
-    Text = std::regex_replace(Text, std::regex("\\$BACKUP" + std::to_string(N) + "\\b"), Backups[N - 1]);
+    Text = ReplaceWord(Text, "$BACKUP" + std::to_string(N), Backups[N - 1]);
   }
-  Text = std::regex_replace(Text, std::regex("\\$BACKUPS"), Root + "/backups");
-  Text = std::regex_replace(Text, std::regex("\\$VARS"), Root + "/vars");
-  return std::regex_replace(Text, std::regex("\\$DISK"), Root + "/disk.img");
+  Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
+  Text = ReplaceWord(Text, "$VARS", Root + "/vars");
+  return ReplaceWord(Text, "$DISK", Root + "/disk.img");
 }
 
 void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected) {
@@ -237,7 +260,7 @@ TEST_P(DropIn, GivesWhatItMust) {
   ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
 
   std::vector<std::string> Backups;
-  const std::regex Made("devpath: backup of the variables before the change: (.*)\n");
+  const std::string Made = "devpath: backup of the variables before the change: ";
   for (size_t I = 0; I < Case.Steps.size(); I++) {
     const Step& One = Case.Steps[I];
     std::vector<std::string> Args;
@@ -245,9 +268,10 @@ TEST_P(DropIn, GivesWhatItMust) {
       Args.push_back(Replaced(Arg, Dir.Path(), Backups));
     }
     ToolResult Result = RunTool(Args, One.Input);
-    std::smatch Match;
-    if (std::regex_search(Result.Err, Match, Made)) {
-      Backups.push_back(Match[1].str());
+    size_t Said = Result.Err.find(Made);
+    if (Said != std::string::npos) {
+      size_t From = Said + Made.size();
+      Backups.push_back(Result.Err.substr(From, Result.Err.find('\n', From) - From));
     }
     std::string What = "step " + std::to_string(I + 1) + ": devpath";
     for (const std::string& Arg : Args) {

@@ -13,6 +13,7 @@
 
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootWrite.h"
+#include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
 #include "tools/boot/UbootVarStore.h"
@@ -170,12 +171,29 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
+// How long a write command waits for another's lock: DEVPATH_LOCK_WAIT seconds, 10
+// by default.
+unsigned LockWaitSeconds() {
+  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
+  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
+    return 10;
+  }
+  return (unsigned)std::atoi(Text);
+}
+
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
   }
   if (Opts.HaveBackup && Opts.Backup.empty()) {
     return Usage("--backup needs a folder", "boot");
+  }
+  // Held from before the plan reads the variables until the last write.
+  FolderLock Lock;
+  std::string LockError;
+  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &LockError)) {
+    Complain(LockError);
+    return ExitRejected;
   }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
@@ -207,6 +225,13 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
     WriteOut(Plan.NewEntry + "\n");
+  }
+  std::string Reason;
+  if (Report.Ok && !Opts.DryRun && !FlushOutput(&Reason)) {
+    // A script that took the failure for "not done" and ran the command again would
+    // add a second entry: it is told the change stands.
+    Complain("the change above was made, but its output could not be written: " + Reason +
+             "; devpath boot shows the variables");
   }
   return Report.Ok ? ExitOk : ExitRejected;
 }

@@ -58,6 +58,15 @@ struct VariableChange {
   std::vector<uint8_t> Data;  // without the attribute word
 };
 
+// A variable as a plan read it: whether it was there, and its bytes when the plan
+// depends on them (BootOrder, BootNext, an entry it changes).
+struct PlanRead {
+  std::string Name;
+  bool Present = false;
+  bool BytesKnown = false;
+  std::vector<uint8_t> File;
+};
+
 // What a command would change, or why it changes nothing.
 struct BootPlan {
   bool Ok = false;
@@ -67,6 +76,9 @@ struct BootPlan {
   std::vector<std::string> Warnings;  // for standard error, things the user may not want
   std::string NewEntry;               // the name add gives its entry
   std::vector<VariableChange> Changes;
+  // What the plan was made from: read again before the first write, and a plan that
+  // no longer holds is refused.
+  std::vector<PlanRead> Read;
 };
 
 struct AddRequest {
@@ -107,12 +119,13 @@ struct ApplyReport {
   std::string BackupFolder;           // where the previous variables went, when any did
 };
 
-// Checks every variable the plan touches (a regular file or nothing, never a link),
-// drops the changes that change nothing, copies each variable's current file (or
-// records that there was none) into the backup folder, then makes the changes in the
-// plan's order. Each write is one write() of attribute word and data; an immutable
-// flag is cleared first where the folder supports one. A failure stops there and the
-// messages say what was and was not done.
+// Reads again what the plan was made from (a change since stops it), checks every
+// variable the plan touches (a regular file or nothing, never a link; a damaged one is
+// replaced or deleted), drops the changes that change nothing, copies each variable's
+// current file (or records that there was none) into the backup folder, then makes
+// the changes in the plan's order, each whole or not at all (VariableFiles.h). A
+// failure stops there, and the messages say what was and was not done, from a look
+// at every variable after it. The caller holds the folder's lock (FolderLock.h).
 ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings);
 
 // A fresh folder for a change's backup, named by the time under Settings.Backup or the
