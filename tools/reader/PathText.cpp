@@ -248,8 +248,8 @@ void Reader::CheckPending(bool Last) {
     return;
   }
   Pending = false;
-  std::string Why =
-      ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly, PendingReadFrom);
+  std::string Why = ReadBackProblem(PendingNode.data(), PendingText.data(), PendingText.size(), PendingFirst, Last,
+                                    !Options.NodeOnly, PendingReadFrom ? ReadBack::Known : ReadBack::LibraryFirst);
   if (Why.empty()) {
     return;
   }
