@@ -25,7 +25,8 @@ struct Variable {
 
 // One command. Its arguments may name $VARS (the folder), $DISK (a GPT disk whose
 // partition 1 is at LBA 40), $BACKUPS (a folder for backups) and $BACKUPn, the backup
-// folder the row's nth backup went to. Out and Err are what it prints exactly, or with
+// folder the row's nth backup went to, and $DISK4K (one of 4096-byte sectors, whose
+// partition 1 is at LBA 6). Out and Err are what it prints exactly, or with
 // a leading '~', each '~'-separated piece in order.
 struct Step {
   std::vector<std::string> Args;
@@ -170,6 +171,19 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 10: an image of a disk with 4096-byte sectors, given without --sector-size.
+    {"10 a disk image of 4096 byte sectors",
+     {},
+     {{{ADD, "--label", "Big", "--backup", "$BACKUPS", "--disk", "$DISK4K"},
+       0,
+       "Boot0000\n",
+       "~devpath: note: $DISK4K: its GPT is in sectors of 4096 bytes, not 512: read with them (--sector-size "
+       "4096 says so)\n"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~\tHD(1,GPT,~,0x6,0x23)/\\EFI\\x.efi\n", ""},
+      {{ADD, "--label", "Big", "--dry-run", "--disk", "$DISK4K", "--sector-size", "512"},
+       1,
+       "",
+       "~LBA 1 of sectors of 4096 bytes: give --sector-size 4096\n"}}},
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
@@ -223,6 +237,7 @@ std::string Replaced(std::string Text, const std::string& Root, const std::vecto
   }
   Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
   Text = ReplaceWord(Text, "$VARS", Root + "/vars");
+  Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
   return ReplaceWord(Text, "$DISK", Root + "/disk.img");
 }
 
@@ -258,6 +273,11 @@ TEST_P(DropIn, GivesWhatItMust) {
   diskimages::GptLayout Layout;
   Layout.Parts = {{1, 40, 90}};
   ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
+  diskimages::GptLayout Big;
+  Big.SectorSize = 4096;
+  Big.Sectors = 64;
+  Big.Parts = {{1, 6, 40}};
+  ASSERT_FALSE(Dir.Write("disk4k.img", diskimages::GptDisk(Big)).empty());
 
   std::vector<std::string> Backups;
   const std::string Made = "devpath: backup of the variables before the change: ";
