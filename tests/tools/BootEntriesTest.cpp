@@ -249,8 +249,8 @@ TEST_F(BootEntries, ControlCharactersAreEscaped) {
   ASSERT_TRUE(View.Ok) << View.Error;
   std::string Line = EntryText(View);
   EXPECT_EQ(Line,
-            "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\\\tactive, category boot\t"
-            "\\x1Bx\ttext: a\\\\b");
+            "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\tactive, category boot\t"
+            "\\x1Bx\ttext: a\\b");
   EXPECT_EQ(Line.find('\n'), std::string::npos);
   std::string Json = EntryJson(View, "");
   EXPECT_TRUE(JsonText(Json).Valid()) << Json;

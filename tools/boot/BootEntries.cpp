@@ -520,7 +520,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
 std::string EntryText(const LoadOptionView& Entry) {
   bool Active = Entry.HaveAttributes && (Entry.Attributes & LoadOptionActive) != 0;
   std::string Line =
-      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description, true);
+      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description);
   if (!Entry.Ok) {
     return Line + (Entry.Missing ? "\tmissing: " : "\terror: ") + EscapeForTerminal(Entry.Error);
   }
@@ -529,7 +529,7 @@ std::string EntryText(const LoadOptionView& Entry) {
     Line += (I == 0 ? "" : ";") + EscapeForTerminal(Entry.Paths[I].Text);
   }
   if (Entry.HaveOptionalData) {
-    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText, true)
+    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText)
                                      : "\thex: " + BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size());
   }
   return Line;
