@@ -5,14 +5,14 @@
 #include "devicepath/printers/Printers.h"
 
 #define PRINTER_OWN_PRINTER(Name, Kind)
-#define PRINTER_PRINTS(Name, Kind)                                                                         \
-  void Print##Kind(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,          \
-                   uint8_t AllowShortcuts) {                                                               \
-    (void)DisplayOnly;                                                                                     \
-    (void)AllowShortcuts;                                                                                  \
-    static_assert(NodeForm::Name::Prints && NodeKind::Kind::Keyword != nullptr, #Name ": a printed form"); \
-    constexpr uint32_t Form = PrintedForm<NodeForm::Name>();                                               \
-    PrintFixedForm(Buffer, Node, NodeKind::Kind::Keyword, Form);                                           \
+#define PRINTER_PRINTS(Name, Kind)                                                                \
+  void Print##Kind(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, \
+                   uint8_t AllowShortcuts) {                                                      \
+    (void)DisplayOnly;                                                                            \
+    (void)AllowShortcuts;                                                                         \
+    static_assert(NodeForm::Name::Prints, #Name ": a printed form");                              \
+    constexpr uint32_t Form = PrintedForm<NodeForm::Name>();                                      \
+    PrintFixedForm(Buffer, Node, NodeKind::Kind::Keyword, Form);                                  \
   }
 #define FORM(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
 #define FIELDS(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
