@@ -84,33 +84,31 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(CHAR16* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(CHAR16* Text) {
+  // The first empty parameter ends the list; with none at all the node holds one ADR of
+  // 0. The list is counted first, so that the node is made once at its length: each
+  // parameter cut out ends at the NUL the cut leaves, and the next one follows it.
   CHAR16* Position = Text;
-  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(AcpiDevicePathType, AcpiAdrSubType, sizeof(AcpiAdrNode));
+  uint64_t Count = 0;
+  while (NextParam(&Position)[0] != 0) {
+    Count++;
+  }
+  if (Count > MaxAdrValues) {
+    return nullptr;
+  }
+  uint64_t More = Count > 1 ? Count - 1 : 0;
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(AcpiDevicePathType, AcpiAdrSubType, (uint16_t)(sizeof(AcpiAdrNode) + More * sizeof(uint32_t)));
   if (Node == nullptr) {
     return nullptr;
   }
-  // The first empty parameter ends the list; with none at all the node holds one ADR of 0.
-  for (uint64_t Index = 0;; Index++) {
-    CHAR16* Adr = NextParam(&Position);
-    if (Adr[0] == 0) {
-      break;
-    }
-    if (Index > 0) {
-      if (Index >= MaxAdrValues) {
-        PoolFree(Node);
-        return nullptr;
-      }
-      uint16_t Length = NodeLength(Node);
-      EFI_DEVICE_PATH_PROTOCOL* Grown = (EFI_DEVICE_PATH_PROTOCOL*)PoolRealloc(Length, Length + sizeof(uint32_t), Node);
-      if (Grown == nullptr) {
-        PoolFree(Node);
-        return nullptr;
-      }
-      Node = Grown;
-      SetNodeLength(Node, (uint16_t)(Length + sizeof(uint32_t)));
-    }
+  Position = Text;
+  for (uint64_t Index = 0; Index < Count; Index++) {
     WriteU32(NodeBytes(Node) + sizeof(EFI_DEVICE_PATH_PROTOCOL) + Index * sizeof(uint32_t),
-             (uint32_t)NumberFromText(Adr));
+             (uint32_t)NumberFromText(Position));
+    while (*Position != 0) {
+      Position++;
+    }
+    Position++;
   }
   return Node;
 }

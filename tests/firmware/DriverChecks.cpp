@@ -353,29 +353,61 @@ Line& PutFieldSource(Line& Text, uint32_t Index, uint32_t Value) {
                     : Text.Put("the record's byte at ").PutHex(RecordByteField, 2);
 }
 
-// What the driver did, for a person: its calls in order and what each meant, the
-// record, the nine fields with where each value came from, and the renames as rules.
+// What a term of the report means, said once, under the line where it first appears.
+void Explain(const char* const* Lines) {
+  for (const char* const* Each = Lines; *Each != nullptr; Each++) {
+    Line Text{};
+    ReportDriver(Text.Put(Each == Lines ? "       (" : "       ").Put(*Each));
+  }
+}
+
+const char* const AcpiProtocolTerm[] = {
+    "PlatformAcpiProtocol: the protocol through which the board's platform code offers its ACPI services;",
+    " the driver reaches the record, the stage marks and the name walk all through it)", nullptr};
+const char* const StageTerm[] = {
+    "stage marks: progress numbers the driver hands the platform, 74 as the fix-up starts and 75 as it",
+    " ends; what the platform does with them is its own, a board may log them or show them on a display)", nullptr};
+const char* const RecordTerm[] = {
+    "the \"$AC0\" record: the board's configuration record, which the platform finds by its 4-byte signature",
+    " \"$AC0\"; it holds the hardware values the driver copies, listed below)", nullptr};
+const char* const DataProtocolTerm[] = {
+    "the platform data block: a large block of hardware parameters that the rest of the platform reads,",
+    " behind PlatformDataProtocol; the driver writes nine of its fields, listed below)", nullptr};
+const char* const WalkTerm[] = {
+    "the name walk: the platform visits every four-character name of its ACPI namespace, the tree of",
+    " device names the OS will see, and calls the driver's callback with each name; the callback may",
+    " rewrite the four characters in place, which is how the driver renames devices)", nullptr};
+
+// What the driver did, for a person: its calls in order and what each meant, each
+// term explained where it first appears, the record, the nine fields with where each
+// value came from, and the renames as rules.
 void ReportContract(uint32_t LaterCalls) {
   const uint32_t* Context = Platform.Walk.Context;
   Line Head{};
   ReportDriver(Head.Put("what the driver did on the first ready-to-boot signal, call by call:"));
+  bool StageExplained = false;
   for (uint32_t I = 0; I < Platform.CallCount; I++) {
     const CallRecord& Call = Platform.Calls[I];
     Line Text{};
     PutCall(Text.Put("  ").PutDec(I + 1).Put(". "), Call.Kind, Call.Value).Put(": ");
+    const char* const* Term = nullptr;
     switch (Call.Kind) {
       case CallLocateProtocol:
         Text.Put(EFI_ERROR(Call.Result) ? "not found" : "found");
         if (Call.Value == AcpiProtocolId) {
           Text.Put(EFI_ERROR(Call.Result) ? ", so the driver waits for a later signal" : ", so the fix-up can start");
+          Term = AcpiProtocolTerm;
         } else {
           Text.Put(EFI_ERROR(Call.Result) ? ", so the data block is left alone" : ", so the data block is filled");
+          Term = DataProtocolTerm;
         }
         break;
       case CallMarkStage:
-        Text.Put("stage ")
+        Text.Put("stage mark ")
             .PutDec(Call.Value)
-            .Put(Call.Value == StageBeforeFixup ? " marks the start of the fix-up" : " marks its end");
+            .Put(Call.Value == StageBeforeFixup ? ", the fix-up starts" : ", the fix-up ends");
+        Term = StageExplained ? nullptr : StageTerm;
+        StageExplained = true;
         break;
       case CallFindSignedRecord:
         if (Call.Result != 0) {
@@ -383,6 +415,7 @@ void ReportContract(uint32_t LaterCalls) {
         } else {
           Text.Put("no configuration record, so nothing is fixed up");
         }
+        Term = RecordTerm;
         break;
       case CallNameCharsForByte:
         Text.Put("the record's name byte, as two characters: \"")
@@ -391,14 +424,18 @@ void ReportContract(uint32_t LaterCalls) {
             .Put("\", which end the name that XQ50 becomes");
         break;
       case CallWalkNamespaceNames:
-        Text.Put("the driver's callback saw ")
+        Text.Put("the name walk: the driver's callback saw ")
             .PutDec(Platform.Walk.NamesPresented)
             .Put(" names and renamed them by the rules below");
+        Term = WalkTerm;
         break;
       case CallCreateEventEx:
         break;
     }
     ReportDriver(Text);
+    if (Term != nullptr) {
+      Explain(Term);
+    }
   }
   Line Record{};
   Record.Put("the \"$AC0\" record: base ").PutHex(RecordBaseValue, 8).Put(", five offset bytes");

@@ -249,8 +249,8 @@ TEST_F(BootEntries, ControlCharactersAreEscaped) {
   ASSERT_TRUE(View.Ok) << View.Error;
   std::string Line = EntryText(View);
   EXPECT_EQ(Line,
-            "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\\\tactive, category boot\t"
-            "\\x1Bx\ttext: a\\\\b");
+            "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\tactive, category boot\t"
+            "\\x1Bx\ttext: a\\b");
   EXPECT_EQ(Line.find('\n'), std::string::npos);
   std::string Json = EntryJson(View, "");
   EXPECT_TRUE(JsonText(Json).Valid()) << Json;
@@ -322,23 +322,24 @@ class BootDirectory : public PoolTest {
   TempDir Dir;
 };
 
-const std::string ListingOfTheDirectory = std::string(
-                                              "BootCurrent: 0001\n"
-                                              "BootNext: 0003\n"
-                                              "Timeout: 5 seconds\n"
-                                              "BootOrder: 0001,0000,0004,000A\n"
-                                              "Boot0000* Linux\tactive, category boot\t") +
-                                          PathText +
-                                          "\ttext: quiet\n"
-                                          "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n"
-                                          "Boot0003* Setup\tactive, force-reconnect, hidden, category app\tFvFile(" GT
-                                          ")\n"
-                                          "Boot0004  \terror: listed in BootOrder, but there is no Boot0004 variable\n"
-                                          "Boot000A* Bad\terror: FilePathListLength 200 runs past the end of the data "
-                                          "(14 bytes after the description)\n"
-                                          "Boot000a-8be4df61-93ca-11d2-aa0d-00e098032b8c: not a load option: its "
-                                          "number must be four upper-case hex digits, and the firmware reads "
-                                          "Boot000A, another variable\n";
+const std::string ListingOfTheDirectory =
+    std::string(
+        "BootCurrent: 0001\n"
+        "BootNext: 0003\n"
+        "Timeout: 5 seconds\n"
+        "BootOrder: 0001,0000,0004,000A\n"
+        "Boot0000* Linux\tactive, category boot\t") +
+    PathText +
+    "\ttext: quiet\n"
+    "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n"
+    "Boot0003* Setup\tactive, force-reconnect, hidden, category app\tFvFile(" GT
+    ")\n"
+    "Boot0004  \tmissing: listed in BootOrder, but there is no Boot0004 variable\n"
+    "Boot000A* Bad\terror: FilePathListLength 200 runs past the end of the data "
+    "(14 bytes after the description)\n"
+    "Boot000a-8be4df61-93ca-11d2-aa0d-00e098032b8c: not a load option: its "
+    "number must be four upper-case hex digits, and the firmware reads "
+    "Boot000A, another variable\n";
 
 TEST_F(BootDirectory, ListsTheNumbersAndEachEntryByNumber) {
   BootListing Listing = ReadBootEntries(Dir.Path());
@@ -351,7 +352,8 @@ TEST_F(BootDirectory, ListsTheNumbersAndEachEntryByNumber) {
   EXPECT_NE(Json.find("\"bootNext\": \"0003\""), std::string::npos);
   EXPECT_NE(Json.find("\"timeout\": 5"), std::string::npos);
   EXPECT_NE(Json.find("\"bootOrder\": [\"0001\", \"0000\", \"0004\", \"000A\"]"), std::string::npos);
-  EXPECT_NE(Json.find("\"name\": \"Boot0004\",\n      \"error\": \"listed in BootOrder"), std::string::npos);
+  EXPECT_NE(Json.find("\"name\": \"Boot0004\",\n      \"missing\": true,\n      \"warning\": \"listed in BootOrder"),
+            std::string::npos);
   EXPECT_NE(Json.find("\"attributeNames\": [\"active\", \"force-reconnect\", \"hidden\", \"category app\"]"),
             std::string::npos);
   EXPECT_NE(Json.find("\"devicePathHex\": \"" + BytesToHex(PathBytes(PathText).data(), PathBytes(PathText).size())),
@@ -442,7 +444,7 @@ TEST_F(BootDirectory, TheToolListsAndFlagsTheBadEntry) {
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_EQ(Result.Out, ListingOfTheDirectory);
   ASSERT_EQ(Result.ErrLines().size(), 2u);
-  EXPECT_EQ(Result.ErrLines()[0], "devpath: Boot0004: listed in BootOrder, but there is no Boot0004 variable");
+  EXPECT_EQ(Result.ErrLines()[0], "devpath: warning: Boot0004: listed in BootOrder, but there is no Boot0004 variable");
   EXPECT_EQ(Result.ErrLines()[1],
             "devpath: Boot000A: FilePathListLength 200 runs past the end of the data (14 bytes after the description)");
 

@@ -163,18 +163,30 @@ class BootWrite : public PoolTest {
     ASSERT_EQ(mkdir(Vars.c_str(), 0755), 0);
     WriteGptImage(Gpt, 512);
   }
-  // devpath boot WORDS... --efivars Vars [--backup Backups/N]
+  // devpath boot WORDS... --efivars Vars [--backup Backups/N], N counting the runs
   ToolResult Boot(std::vector<std::string> Args, bool Backup = true) {
     Args.insert(Args.begin(), "boot");
     Args.push_back("--efivars");
     Args.push_back(Vars);
     if (Backup) {
       Args.push_back("--backup");
-      Args.push_back(BackupFolder(++Runs));
+      Args.push_back(BackupRoot(++Runs));
     }
     return RunTool(Args);
   }
-  std::string BackupFolder(int Run) const { return Backups + "/" + std::to_string(Run); }
+  std::string BackupRoot(int Run) const { return Backups + "/" + std::to_string(Run); }
+  // The folder a run made for its backup inside the one it was given.
+  std::string BackupFolder(int Run) const { return MadeIn(BackupRoot(Run)); }
+  static std::string MadeIn(const std::string& Root) {
+    std::vector<std::string> Made;
+    if (std::filesystem::is_directory(Root)) {
+      for (const auto& Entry : std::filesystem::directory_iterator(Root)) {
+        Made.push_back(Entry.path().string());
+      }
+    }
+    EXPECT_EQ(Made.size(), 1u) << Root;
+    return Made.size() == 1 ? Made[0] : Root + "/(no one folder)";
+  }
   ToolResult Add(const std::string& Label, std::vector<std::string> More = {}) {
     std::vector<std::string> Args = {"add",     "--disk", Gpt, "--part", "1", "--loader", "\\EFI\\TEST\\FIRST.EFI",
                                      "--label", Label};
@@ -298,33 +310,42 @@ TEST_F(BootWrite, AddRefusesBadInputAndWritesNothing) {
     std::string Err;
   } Cases[] = {
       {{"--part", "1", "--loader", "EFI\\x.efi", "--label", "X"},
-       1,
-       "devpath: --loader: the path on the partition starts with '\\', as in \\EFI\\debian\\grubx64.efi\n"},
+       2,
+       "devpath: --loader: the path on the partition starts with '\\', as in \\EFI\\debian\\grubx64.efi\nRun 'devpath "
+       "boot --help' for usage.\n"},
       {{"--part", "1", "--loader", "\\EFI/x.efi", "--label", "X"},
-       1,
-       "devpath: --loader: '/' is not a separator on the partition: write '\\' (quote the path for the shell)\n"},
+       2,
+       "devpath: --loader: '/' is not a separator on the partition: write '\\' (quote the path for the shell)\nRun "
+       "'devpath boot --help' for usage.\n"},
       {{"--part", "1", "--loader", "\\EFI\\\\x.efi", "--label", "X"},
-       1,
-       "devpath: --loader: \\EFI\\\\x.efi: every component is a name, not empty, \".\" or \"..\"\n"},
+       2,
+       "devpath: --loader: \\EFI\\\\x.efi: every component is a name, not empty, \".\" or \"..\"\nRun 'devpath boot "
+       "--help' for usage.\n"},
       {{"--part", "1", "--loader", "\\EFI\\..\\x.efi", "--label", "X"},
-       1,
-       "devpath: --loader: \\EFI\\..\\x.efi: every component is a name, not empty, \".\" or \"..\"\n"},
+       2,
+       "devpath: --loader: \\EFI\\..\\x.efi: every component is a name, not empty, \".\" or \"..\"\nRun 'devpath boot "
+       "--help' for usage.\n"},
       {{"--part", "1", "--loader", "\\EFI\\", "--label", "X"},
-       1,
-       "devpath: --loader: \\EFI\\: every component is a name, not empty, \".\" or \"..\"\n"},
+       2,
+       "devpath: --loader: \\EFI\\: every component is a name, not empty, \".\" or \"..\"\nRun 'devpath boot --help' "
+       "for usage.\n"},
       {{"--part", "1", "--loader", "\\EFI\\x?.efi", "--label", "X"},
-       1,
-       "devpath: --loader: \\EFI\\x?.efi: a character no FAT file name holds\n"},
+       2,
+       "devpath: --loader: \\EFI\\x?.efi: a character no FAT file name holds\nRun 'devpath boot --help' for usage.\n"},
       {{"--part", "1", "--loader", "\\x.efi", "--label", ""},
-       1,
-       "devpath: --label: the entry needs a name for the boot menu\n"},
-      {{"--part", "1", "--loader", "\\x.efi", "--label", "a\xFF"}, 1, "devpath: --label: byte 1 is not valid UTF-8\n"},
+       2,
+       "devpath: --label: the entry needs a name for the boot menu\nRun 'devpath boot --help' for usage.\n"},
+      {{"--part", "1", "--loader", "\\x.efi", "--label", "a\xFF"},
+       2,
+       "devpath: --label: byte 1 is not valid UTF-8\nRun 'devpath boot --help' for usage.\n"},
       {{"--part", "1", "--loader", "\\x.efi", "--label", "a\nb"},
-       1,
-       "devpath: --label: a\\nb: control characters do not belong in a boot menu\n"},
+       2,
+       "devpath: --label: a\\nb: control characters do not belong in a boot menu\nRun 'devpath boot --help' for "
+       "usage.\n"},
       {{"--part", "1", "--loader", "\\x.efi", "--label", "X", "--data-hex", "ABC"},
-       1,
-       "devpath: --data-hex: odd number of hex digits (3): each byte takes two\n"},
+       2,
+       "devpath: --data-hex: odd number of hex digits (3): each byte takes two\nRun 'devpath boot --help' for "
+       "usage.\n"},
       {{"--part", "2", "--loader", "\\x.efi", "--label", "X"}, 1, ""},
       {{"--part", "/dev/nosuchp1", "--loader", "\\x.efi", "--label", "X"},
        2,
@@ -424,23 +445,26 @@ TEST_F(BootWriteFolder, OrderNextAndTimeout) {
        1,
        "devpath: order: no Boot0007, Boot0008 entry (--force writes the order all the same)",
        ""},
-      {{"order", "1,0,1"}, 1, "devpath: order: 0001 is listed twice", ""},
-      {{"order", "1,1", "--force"}, 1, "devpath: order: 0001 is listed twice", ""},
-      {{"order", "1,,0"}, 1, "devpath: order: \"\" is not a boot number (one to four hex digits)", ""},
-      {{"order", "10000"}, 1, "devpath: order: \"10000\" is not a boot number (one to four hex digits)", ""},
+      {{"order", "1,0,1"}, 2, "devpath: order: 0001 is listed twice", ""},
+      {{"order", "1,1", "--force"}, 2, "devpath: order: 0001 is listed twice", ""},
+      {{"order", "1,,0"}, 2, "devpath: order: \"\" is not a boot number (one to four hex digits)", ""},
+      {{"order", "10000"}, 2, "devpath: order: \"10000\" is not a boot number (one to four hex digits)", ""},
       {{"order", "7,1", "--force"}, 0, "devpath: wrote BootOrder", "BootOrder: 0007,0001\n"},
       {{"next", "0"}, 0, "devpath: wrote BootNext", "BootNext: 0000\n"},
       {{"next", "7"}, 1, "devpath: next: no Boot0007 entry (--force writes BootNext all the same)", ""},
       {{"next", "7", "--force"}, 0, "devpath: wrote BootNext", "BootNext: 0007\n"},
-      {{"next", "xyz"}, 2, "Run 'devpath boot --help' for usage.", ""},
+      {{"next", "xyz"},
+       2,
+       "devpath: boot next: \"xyz\" is not a boot number (one to four hex digits, or Boot####)",
+       ""},
       {{"next", "--clear"}, 0, "devpath: deleted BootNext", ""},
       {{"timeout", "0"}, 0, "devpath: wrote Timeout", "Timeout: 0 seconds\n"},
       {{"timeout", "65535"}, 0, "devpath: wrote Timeout", "Timeout: 65535 (wait for a key)\n"},
       {{"timeout", "65536"},
-       1,
+       2,
        "devpath: timeout: \"65536\" is not a number of seconds from 0 to 65535 (65535: wait for a key)",
        ""},
-      {{"timeout", "-1"}, 2, "Run 'devpath boot --help' for usage.", ""},
+      {{"timeout", "-1"}, 2, "devpath: unknown option '-1' for boot", ""},
   };
   for (const CommandCase& Case : Cases) {
     Set("BootOrder", Le({0x1, 0x0, 0x3}));
@@ -450,7 +474,12 @@ TEST_F(BootWriteFolder, OrderNextAndTimeout) {
     std::string Name = Case.Args[0] + " " + Case.Args[1];
     EXPECT_EQ(Result.Exit, Case.Exit) << Name << ": " << Result.Err;
     ASSERT_FALSE(Result.ErrLines().empty()) << Name;
-    EXPECT_EQ(Result.ErrLines().back(), Case.Err) << Name;
+    // A usage error is its message and where the help is.
+    if (Case.Exit == 2) {
+      ASSERT_EQ(Result.ErrLines().size(), 2u) << Name;
+      EXPECT_EQ(Result.ErrLines()[1], "Run 'devpath boot --help' for usage.") << Name;
+    }
+    EXPECT_EQ(Result.ErrLines()[Case.Exit == 2 ? 0 : Result.ErrLines().size() - 1], Case.Err) << Name;
     std::string Shown = Listing();
     if (Case.Exit != 0) {
       EXPECT_EQ(Snapshot(Vars), Before) << Name;
@@ -558,7 +587,7 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   }
   EXPECT_EQ(Snapshot(Vars), Before);
   // A restore is backed up too: the entry it deleted can come back.
-  EXPECT_EQ(Snapshot(Backups + "/restore1").count(FileName("Boot0002")), 1u);
+  EXPECT_EQ(Snapshot(MadeIn(Backups + "/restore1")).count(FileName("Boot0002")), 1u);
 
   // What is not a backup of boot variables is not written.
   TempDir Stray;
@@ -574,19 +603,17 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   EXPECT_EQ(Snapshot(Vars), Before);
 }
 
-// A backup folder is never written over: a command that finds its variable's file
-// there changes nothing, and leaves no backup in part beside the old one.
+// A backup that cannot be made stops the command before anything is changed: a
+// --backup that is a file, or no home for the default folder.
 TEST_F(BootWriteFolder, ABackupThatCannotBeMadeStopsTheCommand) {
   ASSERT_EQ(mkdir(Backups.c_str(), 0700), 0);
-  std::string Old = Backups + "/old";
-  ASSERT_EQ(mkdir(Old.c_str(), 0700), 0);
-  std::ofstream(Old + "/" + FileName("BootNext")) << "old";
-  ToolResult Result = RunTool({"boot", "rm", "1", "--efivars", Vars, "--backup", Old});
+  std::string File = Backups + "/file";
+  std::ofstream(File) << "old";
+  ToolResult Result = RunTool({"boot", "rm", "1", "--efivars", Vars, "--backup", File});
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_EQ(Result.ErrLines(),
-            (std::vector<std::string>{"devpath: backup: " + Old + "/" + FileName("BootNext") + ": File exists",
-                                      "devpath: nothing was changed"}));
-  EXPECT_EQ(Snapshot(Old), (std::map<std::string, std::string>{{FileName("BootNext"), "old"}}));
+            (std::vector<std::string>{"devpath: backup: " + File + ": not a folder", "devpath: nothing was changed"}));
+  EXPECT_EQ(Snapshot(Backups), (std::map<std::string, std::string>{{"file", "old"}}));
   EXPECT_EQ(Snapshot(Vars), Before);
   // No home for the default folder: nothing is changed either.
   ScopedEnvironment NoHome("HOME", nullptr);
@@ -650,7 +677,7 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   ASSERT_TRUE(Plan.Ok) << Plan.Error;
   const std::string Order = Vars + "/" + FileName("BootOrder");
   ApplySettings Settings;
-  Settings.Backup = BackupFolder(1);
+  Settings.Backup = BackupRoot(1);
   Settings.AfterChange = [&](size_t Done) {
     if (Done == 1) {
       EXPECT_EQ(unlink(Order.c_str()), 0);
@@ -662,7 +689,11 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   EXPECT_EQ(Report.Messages,
             (std::vector<std::string>{"backup of the variables before the change: " + BackupFolder(1),
                                       "BootOrder: " + Order + ": Is a directory",
-                                      "done: wrote Boot0002; not done: write BootOrder; devpath boot restore " +
+                                      "done: wrote Boot0002; not done: nothing; neither as it was nor as written: "
+                                      "BootOrder (" +
+                                          Order +
+                                          ": a directory, not a regular file: not changed); devpath boot "
+                                          "restore " +
                                           BackupFolder(1) + " puts back the variables as they were"}));
   EXPECT_EQ(Variable("Boot0002"), Bytes(FirstEntryFile(1, {})));
 
@@ -672,7 +703,7 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   BootPlan Remove = PlanRemove(Vars, 1);
   ASSERT_TRUE(Remove.Ok) << Remove.Error;
   const std::string Next = Vars + "/" + FileName("BootNext");
-  Settings.Backup = BackupFolder(2);
+  Settings.Backup = BackupRoot(2);
   Settings.AfterChange = [&](size_t Done) {
     if (Done == 1) {
       EXPECT_EQ(unlink(Next.c_str()), 0);
@@ -683,9 +714,9 @@ TEST_F(BootWriteFolder, AWriteCutOffSaysWhatWasAndWasNotDone) {
   EXPECT_FALSE(Report.Ok);
   ASSERT_EQ(Report.Messages.size(), 3u);
   EXPECT_EQ(Report.Messages[2],
-            "done: wrote BootOrder; not done: delete BootNext, delete Boot0001; "
-            "devpath boot restore " +
-                BackupFolder(2) + " puts back the variables as they were");
+            "done: wrote BootOrder; not done: delete Boot0001; neither as it was nor as written: BootNext (" + Next +
+                ": a directory, not a regular file: not changed); devpath boot restore " + BackupFolder(2) +
+                " puts back the variables as they were");
   EXPECT_EQ(Variable("BootOrder"), Bytes(Le({0x0, 0x3})));
   EXPECT_EQ(Variable("Boot0001"), Before[FileName("Boot0001")]);
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,13 +38,29 @@ unsigned BitOf(const std::string& Command) {
   return 0;
 }
 
+// Every "--" followed by a lower-case letter and then letters and '-', as it stands.
 Names OptionsIn(const std::string& Text) {
   Names Out;
-  std::regex Option("--[a-z][a-z-]*");
-  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Option); It != std::sregex_iterator(); ++It) {
-    Out.insert(It->str());
+  for (size_t At = Text.find("--"); At != std::string::npos; At = Text.find("--", At + 1)) {
+    size_t End = At + 2;
+    if (End >= Text.size() || Text[End] < 'a' || Text[End] > 'z') {
+      continue;
+    }
+    while (End < Text.size() && ((Text[End] >= 'a' && Text[End] <= 'z') || Text[End] == '-')) {
+      End++;
+    }
+    Out.insert(Text.substr(At, End - At));
+    At = End - 1;
   }
   return Out;
+}
+
+// Text with every Old replaced by New.
+std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New) {
+  for (size_t At = Text.find(Old); At != std::string::npos; At = Text.find(Old, At + New.size())) {
+    Text.replace(At, Old.size(), New);
+  }
+  return Text;
 }
 
 std::string FileText(const std::string& Path) {
@@ -96,7 +111,7 @@ TEST(OptionTable, TheBashCompletionOffersEachCommandsOptions) {
     SCOPED_TRACE(Command);
     std::string Script = "source '" + Completion + "'; COMP_WORDS=(devpath " + Command +
                          " --); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _devpath; printf '%s\\n' \"${COMPREPLY[@]}\"";
-    FILE* Pipe = popen(("bash -c '" + std::regex_replace(Script, std::regex("'"), "'\\''") + "'").c_str(), "r");
+    FILE* Pipe = popen(("bash -c '" + ReplaceAll(Script, "'", "'\\''") + "'").c_str(), "r");
     ASSERT_NE(Pipe, nullptr);
     std::string Out;
     char Buffer[256];
@@ -108,6 +123,46 @@ TEST(OptionTable, TheBashCompletionOffersEachCommandsOptions) {
     Expected.insert("--help");
     EXPECT_EQ(OptionsIn(Out), Expected);
   }
+}
+
+// The zsh completion's option lists, with the help lines zsh shows: for each command,
+// exactly the table's rows.
+TEST(OptionTable, TheZshCompletionOffersEachCommandsOptionsWithTheirHelp) {
+  std::istringstream File(FileText(PROJECT_SOURCE_DIR "/packaging/devpath.zsh-completion"));
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Listed;
+  std::string Command;
+  bool InBoot = false;
+  for (std::string Line; std::getline(File, Line);) {
+    size_t First = Line.find_first_not_of(' ');
+    std::string Trimmed = First == std::string::npos ? "" : Line.substr(First);
+    size_t Branch = Trimmed.find(") opts=(");
+    if (Line == "    boot)") {
+      InBoot = true;
+    } else if (Branch != std::string::npos && Branch + 8 == Trimmed.size()) {
+      std::string Word = Trimmed.substr(0, Branch);
+      Command = !InBoot ? Word : Word == "*" ? "boot" : "boot " + Word;
+      Listed[Command];
+    } else if (!Command.empty() && Trimmed.rfind("'--", 0) == 0) {
+      // '--name[help]' and, for an option with a value, :what:action after it.
+      size_t Open = Trimmed.find('[');
+      size_t Close = Trimmed.rfind(']');
+      ASSERT_TRUE(Open != std::string::npos && Close != std::string::npos && Close > Open) << Line;
+      Listed[Command].insert(
+          {Trimmed.substr(1, Open - 1), ReplaceAll(Trimmed.substr(Open + 1, Close - Open - 1), "'\\''", "'")});
+    } else if (Line.find(") ;;") != std::string::npos) {
+      Command.clear();
+    }
+  }
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Table;
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    auto& Rows = Table[CommandNames[I].Name];
+    for (size_t J = 0; J < OptionCount; J++) {
+      if (OptionTable[J].Commands & CommandNames[I].Bit) {
+        Rows.insert({OptionTable[J].Name, OptionTable[J].Help});
+      }
+    }
+  }
+  EXPECT_EQ(Listed, Table);
 }
 
 // Each entry of the manual's OPTIONS section says in parentheses which commands take
@@ -122,21 +177,37 @@ TEST(OptionTable, TheManualsOptionListNamesEachOptionsCommands) {
   std::map<std::string, unsigned> Listed;
   std::string Current;
   bool Heading = false;
-  std::regex Name(R"(^\.BI? \\-\\-([a-z\\-]+))");
-  std::regex Commands(R"(^\(([a-z, ]+)\))");
   for (std::string Line; std::getline(Section, Line);) {
-    std::smatch Match;
+    // A heading ".B \-\-name" or ".BI \-\-name ...", then "(command, command)".
+    std::string Lead = Line.rfind(".B \\-\\-", 0) == 0    ? ".B \\-\\-"
+                       : Line.rfind(".BI \\-\\-", 0) == 0 ? ".BI \\-\\-"
+                                                          : "";
+    std::string Named;
+    for (size_t At = Lead.size(); !Lead.empty() && At < Line.size(); At++) {
+      if (Line.compare(At, 2, "\\-") == 0) {
+        Named += '-';
+        At++;
+      } else if ((Line[At] >= 'a' && Line[At] <= 'z') || Line[At] == '-') {
+        Named += Line[At];
+      } else {
+        break;
+      }
+    }
+    size_t Close = Line.find(')');
+    bool InParentheses = !Line.empty() && Line[0] == '(' && Close != std::string::npos &&
+                         Line.find_first_not_of("abcdefghijklmnopqrstuvwxyz, ", 1) == Close && Close > 1;
     if (Line == ".TP") {
       Heading = true;
-    } else if (Heading && std::regex_search(Line, Match, Name)) {
-      Current = "--" + std::regex_replace(Match[1].str(), std::regex(R"(\\-)"), "-");
+    } else if (Heading && !Named.empty()) {
+      Current = "--" + Named;
       Heading = false;
       EXPECT_EQ(Listed.count(Current), 0u) << Current << " twice";
       Listed[Current] = 0;
-    } else if (!Current.empty() && std::regex_search(Line, Match, Commands)) {
-      std::stringstream Words(Match[1].str());
+    } else if (!Current.empty() && InParentheses) {
+      std::stringstream Words(Line.substr(1, Close - 1));
       for (std::string Word; std::getline(Words, Word, ',');) {
-        Word = std::regex_replace(Word, std::regex("^ +| +$"), "");
+        Word.erase(0, Word.find_first_not_of(' '));
+        Word.erase(Word.find_last_not_of(' ') + 1);
         Listed[Current] |= Word == "boot commands" ? CommandBootChanges
                            : Word == "boot"        ? CommandBootList
                                                    : BitOf(Word);

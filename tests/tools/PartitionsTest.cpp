@@ -84,6 +84,51 @@ std::vector<Case> Cases() {
        {0, 0, 0, 0},
        {"the MBR's disk signature is 0, which firmware cannot tell from another disk's"},
        ""},
+      // Suspect tables are read, with a note: partitions that share sectors, a zero
+      // unique GUID.
+      {"gpt with overlapping partitions",
+       [] {
+         return GptDisk({512, 128, 128, 128, {{1, 40, 89}, {2, 80, 90}, {3, 85, 86}}});
+       },
+       2,
+       512,
+       TableKind::Gpt,
+       80,
+       11,
+       UniqueGuid(2),
+       {"partitions 1 (LBAs 40 to 89) and 2 (LBAs 80 to 90) overlap",
+        "partitions 2 (LBAs 80 to 90) and 3 (LBAs 85 to 86) overlap"},
+       ""},
+      {"gpt with a zero unique guid",
+       [] {
+         return Changed(Gpt512, [](std::vector<uint8_t>* D) {
+           for (uint64_t Array : {2, 95}) {
+             std::fill_n(D->begin() + (long)(Array * 512 + 16), 16, 0);
+           }
+           Seal(D, 512, 1);
+           Seal(D, 512, 127);
+         });
+       },
+       1,
+       512,
+       TableKind::Gpt,
+       40,
+       50,
+       std::vector<uint8_t>(16),
+       {"partition 1's unique GUID is zero, which firmware cannot tell from another partition's"},
+       ""},
+      {"mbr with overlapping partitions",
+       [] {
+         return MbrDisk(0x12345678, {{0x83, 8, 16}, {0x0C, 16, 40}, {0, 0, 0}, {0x07, 60, 2}});
+       },
+       4,
+       512,
+       TableKind::Mbr,
+       60,
+       2,
+       {0x78, 0x56, 0x34, 0x12},
+       {"partitions 1 (LBAs 8 to 23) and 2 (LBAs 16 to 55) overlap"},
+       ""},
       {"bad primary header crc, good backup",
        [] { return Changed(Gpt512, [](std::vector<uint8_t>* D) { (*D)[512 + 16] ^= 1; }); },
        1,
@@ -374,7 +419,8 @@ std::vector<Case> Cases() {
        {},
        {},
        "disk: corrupt GPT: the primary header at LBA 1 is bad: no \"EFI PART\" signature; the backup at LBA 319 is "
-       "bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096: are the sectors 4096 bytes?"},
+       "bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096, LBA 1 of sectors of 4096 bytes: "
+       "give --sector-size 4096"},
       {"neither gpt nor mbr",
        [] { return std::vector<uint8_t>(64 * 512, 0); },
        1,
@@ -462,11 +508,19 @@ TEST(Partitions, ImageFile) {
   P = FindPartition(Big, 1, 4096);
   EXPECT_TRUE(P.Ok) << P.Error;
   EXPECT_EQ(P.Start, 6u);
-  EXPECT_EQ(FindPartition(Big, 1, 0).Error,
+  // An image without its sector size is read in the one size whose LBA 1 holds the GPT.
+  P = FindPartition(Big, 1, 0);
+  EXPECT_TRUE(P.Ok) << P.Error;
+  EXPECT_EQ(P.SectorSize, 4096u);
+  EXPECT_EQ(P.Start, 6u);
+  EXPECT_EQ(P.Notes, (std::vector<std::string>{Big + ": its GPT is in sectors of 4096 bytes, not 512: read with them "
+                                                     "(--sector-size 4096 says so)"}));
+  // A size given is the size: the other is named, not taken.
+  EXPECT_EQ(FindPartition(Big, 1, 512).Error,
             Big +
                 ": corrupt GPT: the primary header at LBA 1 is bad: no \"EFI PART\" signature; the backup at LBA 319 "
-                "is bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096: are the sectors 4096 "
-                "bytes?");
+                "is bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096, LBA 1 of sectors of 4096 "
+                "bytes: give --sector-size 4096");
 
   std::string Blank = Dir.Write("blank.img", std::vector<uint8_t>(4096));
   EXPECT_EQ(FindPartition(Blank, 1, 0).Error, Blank + ": no partition table: neither a GPT nor an MBR signature");

@@ -2,7 +2,10 @@
 // variables, from the options as read to the plan and its application.
 #include "tools/boot/BootCommands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,8 +13,10 @@
 
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootWrite.h"
+#include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
+#include "tools/boot/UbootVarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -51,19 +56,17 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add: give --data-text or --data-hex, not both", "boot");
     return BootPlan();
   }
+  // The arguments are checked, each a usage error, before the disk is read.
   AddRequest Request;
   std::string Error;
-  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error)) {
-    Complain(Error);
-    return BootPlan();
+  std::u16string Description;
+  bool Given = !Opts.HaveDataText || OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error);
+  if (Given && Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
+    Given = false;
+    Error = "--data-hex: " + Error;
   }
-  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, &Request.OptionalData, &Error)) {
-    Complain("--data-hex: " + Error);
-    return BootPlan();
-  }
-  // The inputs that need no disk are checked before the disk is read.
-  if (!LoaderPath(Opts.Loader, &Request.Loader, &Error)) {
-    Complain(Error);
+  if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
+    *Exit = Usage(Error, "boot");
     return BootPlan();
   }
   bool UsageError = false;
@@ -139,7 +142,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Operands[1]);
+  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 const BootCommand BootCommandTable[] = {
@@ -168,6 +171,16 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
+// How long a write command waits for another's lock: DEVPATH_LOCK_WAIT seconds, 10
+// by default.
+unsigned LockWaitSeconds() {
+  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
+  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
+    return 10;
+  }
+  return (unsigned)std::atoi(Text);
+}
+
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
@@ -175,8 +188,18 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (Opts.HaveBackup && Opts.Backup.empty()) {
     return Usage("--backup needs a folder", "boot");
   }
+  // Held from before the plan reads the variables until the last write.
+  FolderLock Lock;
+  std::string LockError;
+  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &LockError)) {
+    Complain(LockError);
+    return ExitRejected;
+  }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
+  if (!Plan.Ok && Plan.UsageError) {
+    return Usage(Plan.Error, "boot");
+  }
   if (!Plan.Ok) {
     if (!Plan.Error.empty()) {
       Complain(Plan.Error);
@@ -186,9 +209,13 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   for (const std::string& Note : Plan.Notes) {
     Complain("note: " + Note);
   }
+  for (const std::string& Warning : Plan.Warnings) {
+    Complain("warning: " + Warning);
+  }
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
   Settings.Backup = Opts.Backup;
+  Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
@@ -198,6 +225,13 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   }
   if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
     WriteOut(Plan.NewEntry + "\n");
+  }
+  std::string Reason;
+  if (Report.Ok && !Opts.DryRun && !FlushOutput(&Reason)) {
+    // A script that took the failure for "not done" and ran the command again would
+    // add a second entry: it is told the change stands.
+    Complain("the change above was made, but its output could not be written: " + Reason +
+             "; devpath boot shows the variables");
   }
   return Report.Ok ? ExitOk : ExitRejected;
 }
@@ -209,11 +243,78 @@ PathStyle StyleOf(const Options& Opts) {
   return Style;
 }
 
+// What efibootmgr's users and other tools call the commands.
+const std::pair<const char*, const char*> BootCommandAliases[] = {
+    {"remove", "rm"},          {"delete", "rm"},       {"del", "rm"},
+    {"create", "add"},         {"new", "add"},         {"bootorder", "order"},
+    {"bootnext", "next"},      {"activate", "enable"}, {"inactivate", "disable"},
+    {"deactivate", "disable"}, {"undo", "restore"},
+};
+
+// The edits that take Word to Other, counting a swap of neighbours as one.
+size_t Distance(const std::string& Word, const std::string& Other) {
+  std::vector<std::vector<size_t>> D(Word.size() + 1, std::vector<size_t>(Other.size() + 1));
+  for (size_t I = 0; I <= Word.size(); I++) {
+    for (size_t J = 0; J <= Other.size(); J++) {
+      if (I == 0 || J == 0) {
+        D[I][J] = I + J;
+        continue;
+      }
+      D[I][J] = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + (Word[I - 1] == Other[J - 1] ? 0 : 1)});
+      if (I > 1 && J > 1 && Word[I - 1] == Other[J - 2] && Word[I - 2] == Other[J - 1]) {
+        D[I][J] = std::min(D[I][J], D[I - 2][J - 2] + 1);
+      }
+    }
+  }
+  return D[Word.size()][Other.size()];
+}
+
+// A word that is no boot command, with what was likely meant.
+int UnknownBootCommand(const std::string& Word) {
+  std::string Lower;
+  for (char C : Word) {
+    Lower += (char)std::tolower((unsigned char)C);
+  }
+  std::string Hint;
+  if (Lower == "list" || Lower == "ls" || Lower == "show") {
+    Hint = ": devpath boot alone lists the entries";
+  }
+  for (const auto& [Alias, Command] : BootCommandAliases) {
+    if (Hint.empty() && Lower == Alias) {
+      Hint = std::string(": did you mean ") + Command + "?";
+    }
+  }
+  for (const BootCommand* Row = BootCommandTable; Hint.empty() && Row->Name != nullptr; Row++) {
+    if (Lower == Row->Name || Distance(Lower, Row->Name) <= (std::strlen(Row->Name) > 3 ? 2u : 1u)) {
+      Hint = std::string(": did you mean ") + Row->Name + "?";
+    }
+  }
+  if (Hint.empty()) {
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore)";
+  }
+  return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
+}
+
+// An operand that is a word of letters and no file is a command misspelt, not a FILE.
+bool LooksLikeCommand(const Options& Opts) {
+  const std::string& Word = Opts.Operands[0];
+  bool Letters = !Word.empty() && std::all_of(Word.begin(), Word.end(),
+                                              [](char C) { return std::isalpha((unsigned char)C) || C == '-'; });
+  struct stat Info;
+  return Letters && (Opts.Operands.size() > 1 || lstat(Word.c_str(), &Info) != 0);
+}
+
 }  // namespace
 
 int RunBoot(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandBoot, RunBoot);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
+  }
+  if (!Opts.Operands.empty() && LooksLikeCommand(Opts)) {
+    return UnknownBootCommand(Opts.Operands[0]);
   }
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
@@ -253,13 +354,16 @@ int RunBoot(const Options& Opts) {
   }
   for (const LoadOptionView& Entry : Listing.Entries) {
     if (!Entry.Ok) {
-      Complain(Entry.Name + ": " + Entry.Error);
+      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
     }
   }
   return Listing.Ok ? ExitOk : ExitRejected;
 }
 
 int RunVar(const Options& Opts) {
+  if (Opts.HaveUbootVar) {
+    return RunOnUbootVar(Opts, CommandVar, RunVar);
+  }
   if (Opts.Operands.empty()) {
     return Usage("missing NAME or FILE", "var");
   }

@@ -492,6 +492,7 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       LoadOptionView Missing;
       Missing.Name = Name;
       Missing.Ok = false;
+      Missing.Missing = true;
       Missing.Error = std::string("listed in ") +
                       (Key.first == 0   ? "BootOrder"
                        : Key.first == 1 ? "DriverOrder"
@@ -510,7 +511,8 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
       }
       Listing.Entries.push_back(View);
     }
-    Listing.Ok = Listing.Ok && Listing.Entries.back().Ok;
+    // An order naming an entry that is gone is common and harmless: firmware skips it.
+    Listing.Ok = Listing.Ok && (Listing.Entries.back().Ok || Listing.Entries.back().Missing);
   }
   return Listing;
 }
@@ -518,16 +520,16 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
 std::string EntryText(const LoadOptionView& Entry) {
   bool Active = Entry.HaveAttributes && (Entry.Attributes & LoadOptionActive) != 0;
   std::string Line =
-      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description, true);
+      EscapeForTerminal(Entry.Name, true) + (Active ? "* " : "  ") + EscapeForTerminal(Entry.Description);
   if (!Entry.Ok) {
-    return Line + "\terror: " + EscapeForTerminal(Entry.Error);
+    return Line + (Entry.Missing ? "\tmissing: " : "\terror: ") + EscapeForTerminal(Entry.Error);
   }
   Line += "\t" + AttributeNames(Entry.Attributes) + "\t";
   for (size_t I = 0; I < Entry.Paths.size(); I++) {
     Line += (I == 0 ? "" : ";") + EscapeForTerminal(Entry.Paths[I].Text);
   }
   if (Entry.HaveOptionalData) {
-    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText, true)
+    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText)
                                      : "\thex: " + BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size());
   }
   return Line;
@@ -565,6 +567,8 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
     if (Entry.OptionalDataIsText) {
       Out += ",\n" + In + "\"optionalDataText\": " + JsonString(Entry.OptionalText);
     }
+  } else if (Entry.Missing) {
+    Out += ",\n" + In + "\"missing\": true,\n" + In + "\"warning\": " + JsonString(Entry.Error);
   } else {
     Out += ",\n" + In + "\"error\": " + JsonString(Entry.Error);
   }

@@ -44,7 +44,8 @@ struct PathView {
 struct LoadOptionView {
   std::string Name;  // "Boot0001", or the file's name
   bool Ok = true;
-  std::string Error;  // what is wrong, when not Ok
+  std::string Error;     // what is wrong, when not Ok
+  bool Missing = false;  // named by an order but not there: Error says so, and the listing is still Ok
   bool HaveAttributes = false;
   uint32_t Attributes = 0;
   uint16_t FilePathListLength = 0;

@@ -6,7 +6,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +22,12 @@
 #include "path/DevicePath.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
+#include "tools/boot/UbootVarFile.h"
+#include "tools/boot/VariableFiles.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
 
-// The magic number statfs gives for efivarfs.
-constexpr long EfivarfsMagic = 0xde5e81e4;
 // An entry bigger than this would not fit the firmware's variable store.
 constexpr size_t MaxLoadOption = 65536;
 
@@ -44,59 +43,88 @@ std::vector<uint8_t> Utf16Bytes(const std::u16string& Text) {
 std::string FileName(const std::string& Name) { return Name + "-" + GlobalVariableGuidText; }
 std::string PathOf(const std::string& Directory, const std::string& Name) { return Directory + "/" + FileName(Name); }
 
-// A variable's file as it is now: absent, or its bytes; anything but a regular file is
-// an error, a symbolic link above all, which could send a write anywhere.
-struct Current {
-  bool Present = false;
-  std::string Error;
-  std::vector<uint8_t> File;
-};
+using Current = VariableState;
 
-Current ReadCurrent(const std::string& Path) {
-  Current Now;
-  struct stat Info;
-  if (lstat(Path.c_str(), &Info) != 0) {
-    if (errno != ENOENT) {
-      Now.Error = Path + ": " + std::strerror(errno);
+Current ReadCurrent(const std::string& Path) { return ReadVariableState(Path); }
+
+// What a damaged variable is, and the one command that mends it.
+std::string DamagedError(const std::string& Path, const std::string& Name, size_t Size) {
+  std::string Mend = Name == "BootOrder"  ? "devpath boot order LIST writes a new one"
+                     : Name == "BootNext" ? "devpath boot next --clear deletes it"
+                     : Name == "Timeout"  ? "devpath boot timeout SECONDS writes a new one"
+                                          : "devpath boot rm " + Name.substr(4) + " deletes it";
+  return Path + ": a file of " + std::to_string(Size) +
+         " bytes, shorter than its 4-byte attribute word (a write cut off): " + Mend +
+         ", or devpath boot restore puts back a backup";
+}
+
+// What a plan reads of the folder, kept in the plan (when given) so that the write
+// step can see whether another writer has changed it since. Only ENOENT is "absent":
+// any other failure to look is the plan's error. Without Bytes, only whether it is
+// there: an lstat.
+bool Look(const std::string& Directory, const std::string& Name, bool Bytes, BootPlan* Plan, Current* Now,
+          std::string* Error) {
+  std::string Path = PathOf(Directory, Name);
+  if (Bytes) {
+    *Now = ReadCurrent(Path);
+  } else {
+    *Now = Current();
+    struct stat Info;
+    Now->Present = lstat(Path.c_str(), &Info) == 0;
+    if (!Now->Present && errno != ENOENT) {
+      Now->Error = Path + ": " + std::strerror(errno);
     }
-    return Now;
   }
-  Now.Present = true;
-  if (!S_ISREG(Info.st_mode)) {
-    Now.Error = Path + ": " + KindOfMode(Info.st_mode) + ", not a regular file: not changed";
-    return Now;
+  if (!Now->Error.empty()) {
+    *Error = Now->Error;
+    return false;
   }
-  std::string Raw;
-  // The lstat above is the look before the open.
-  if (!ReadRegularFile(Path, MaxVariableSize, Links::Refuse, &Raw, &Now.Error, true)) {
-    return Now;
+  if (Now->Damaged) {
+    *Error = DamagedError(Path, Name, Now->File.size());
+    return false;
   }
-  if (Raw.size() < 4) {
-    Now.Error = Path + ": file of " + std::to_string(Raw.size()) + " bytes is shorter than its 4-byte attribute word";
-    return Now;
+  if (Plan != nullptr) {
+    PlanRead Read;
+    Read.Name = Name;
+    Read.Present = Now->Present;
+    Read.BytesKnown = Bytes;
+    Read.File = Now->File;
+    Plan->Read.push_back(Read);
   }
-  Now.File.assign(Raw.begin(), Raw.end());
-  return Now;
+  return true;
 }
 
-bool Exists(const std::string& Path) {
-  struct stat Info;
-  return lstat(Path.c_str(), &Info) == 0;
-}
-
-// A variable of boot numbers: Present and its values, or false with the error.
-bool ReadNumbers(const std::string& Directory, const std::string& Name, bool List, bool* Present,
-                 std::vector<uint16_t>* Values, std::string* Error) {
-  Current Now = ReadCurrent(PathOf(Directory, Name));
+// Whether the variable is there; false with the error when the look failed. Without
+// a plan the look is not kept.
+bool Exists(const std::string& Directory, const std::string& Name, BootPlan* Plan, bool* Present, std::string* Error) {
+  Current Now;
+  if (!Look(Directory, Name, false, Plan, &Now, Error)) {
+    return false;
+  }
   *Present = Now.Present;
+  return true;
+}
+
+// A variable of boot numbers: Present and its values, or false with the error;
+// Unreadable, when given, tells a failed look from numbers that do not decode.
+bool ReadNumbers(const std::string& Directory, const std::string& Name, bool List, BootPlan* Plan, bool* Present,
+                 std::vector<uint16_t>* Values, std::string* Error, bool* Unreadable = nullptr) {
   Values->clear();
-  if (!Now.Error.empty()) {
-    *Error = Now.Error;
+  Current Now;
+  bool Looked = Look(Directory, Name, true, Plan, &Now, Error);
+  *Present = Now.Present;
+  if (Unreadable != nullptr) {
+    *Unreadable = !Looked;
+  }
+  if (!Looked) {
     return false;
   }
   std::string Why;
   if (Now.Present && !DecodeNumbers(Now.File.data() + 4, Now.File.size() - 4, List, Values, &Why)) {
-    *Error = Name + ": " + Why + (Name == "BootOrder" ? " (devpath boot order writes a new one)" : "");
+    *Error = Name + ": " + Why +
+             (Name == "BootOrder"  ? " (devpath boot order writes a new one)"
+              : Name == "BootNext" ? " (devpath boot next --clear deletes it)"
+                                   : "");
     return false;
   }
   return true;
@@ -130,10 +158,17 @@ BootPlan Failed(const std::string& Error) {
   return Plan;
 }
 
+// An error in the command's own arguments.
+BootPlan Misused(const std::string& Error) {
+  BootPlan Plan = Failed(Error);
+  Plan.UsageError = true;
+  return Plan;
+}
+
 // BootOrder as the commands need it: valid, or an error.
-bool ReadOrder(const std::string& Directory, std::vector<uint16_t>* Order, std::string* Error) {
+bool ReadOrder(const std::string& Directory, BootPlan* Plan, std::vector<uint16_t>* Order, std::string* Error) {
   bool Present;
-  return ReadNumbers(Directory, "BootOrder", true, &Present, Order, Error);
+  return ReadNumbers(Directory, "BootOrder", true, Plan, &Present, Order, Error);
 }
 
 bool IsBootName(const std::string& Name) {
@@ -174,23 +209,6 @@ bool MakeFolders(const std::string& Path, std::string* Error) {
   return true;
 }
 
-// Writes a new file whole, never over one that is there, and syncs it.
-bool WriteNewFile(const std::string& Path, const std::vector<uint8_t>& Bytes, std::string* Error) {
-  int Descriptor = open(Path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (Descriptor < 0) {
-    *Error = Path + ": " + std::strerror(errno);
-    return false;
-  }
-  ssize_t Wrote = Bytes.empty() ? 0 : write(Descriptor, Bytes.data(), Bytes.size());
-  bool Ok = Wrote == (ssize_t)Bytes.size() && fsync(Descriptor) == 0;
-  int Code = errno;
-  Ok = close(Descriptor) == 0 && Ok;
-  if (!Ok) {
-    *Error = Path + ": " + (Wrote >= 0 && Wrote < (ssize_t)Bytes.size() ? "short write" : std::strerror(Code));
-  }
-  return Ok;
-}
-
 bool Unsupported(int Code) { return Code == ENOTTY || Code == EOPNOTSUPP || Code == EINVAL || Code == ENOSYS; }
 
 // efivarfs marks some variables immutable; the flag must go before the file is
@@ -216,38 +234,6 @@ bool ClearImmutable(const std::string& Path, std::string* Error) {
     }
   }
   close(Descriptor);
-  return Ok;
-}
-
-// One write() of attribute word and data: efivarfs takes a variable whole or not at
-// all. It replaces the variable on a write, so only a plain folder's file is truncated.
-bool WriteVariable(const std::string& Path, const std::vector<uint8_t>& Bytes, bool Efivarfs, std::string* Error) {
-  int Flags = O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (Efivarfs ? 0 : O_TRUNC);
-  int Descriptor = open(Path.c_str(), Flags, 0644);
-  if (Descriptor < 0) {
-    *Error = Path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat Info;
-  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-    *Error = Path + ": not a regular file";
-    close(Descriptor);
-    return false;
-  }
-  ssize_t Wrote;
-  do {
-    Wrote = write(Descriptor, Bytes.data(), Bytes.size());
-  } while (Wrote < 0 && errno == EINTR);
-  int Code = errno;
-  bool Ok = Wrote == (ssize_t)Bytes.size();
-  if (!Ok) {
-    *Error =
-        Path + ": " + (Wrote >= 0 ? Format("short write, %zd of %zu bytes", Wrote, Bytes.size()) : std::strerror(Code));
-  }
-  if (close(Descriptor) != 0 && Ok) {
-    *Error = Path + ": " + std::strerror(errno);
-    Ok = false;
-  }
   return Ok;
 }
 
@@ -282,6 +268,70 @@ bool MakeTimeFolder(const std::string& Root, std::string* Folder, std::string* E
 }
 
 const char AbsentSuffix[] = ".absent";
+
+// The Boot#### entries of the folder, by number.
+std::vector<uint16_t> EntryNumbers(const std::string& Directory) {
+  std::vector<uint16_t> Numbers;
+  DIR* Handle = opendir(Directory.c_str());
+  if (Handle == nullptr) {
+    return Numbers;
+  }
+  const std::string Suffix = std::string("-") + GlobalVariableGuidText;
+  while (struct dirent* Entry = readdir(Handle)) {
+    std::string File = Entry->d_name;
+    uint16_t Number;
+    if (File.size() == 8 + Suffix.size() && File.compare(8, std::string::npos, Suffix) == 0 &&
+        IsBootName(File.substr(0, 8)) && ParseBootNumber(File.substr(0, 8), &Number)) {
+      Numbers.push_back(Number);
+    }
+  }
+  closedir(Handle);
+  std::sort(Numbers.begin(), Numbers.end());
+  return Numbers;
+}
+
+// When a plan changes BootOrder, a warning for each entry that is there after the plan
+// and in no BootOrder: the firmware would not offer it. A restore of a backup taken
+// before a later add leaves that entry out so.
+void OrphanWarnings(const std::string& Directory, BootPlan* Plan) {
+  const VariableChange* Order = nullptr;
+  std::set<uint16_t> Entries;
+  for (uint16_t Number : EntryNumbers(Directory)) {
+    Entries.insert(Number);
+  }
+  for (const VariableChange& Change : Plan->Changes) {
+    uint16_t Number;
+    if (Change.Name == "BootOrder") {
+      Order = &Change;
+    } else if (IsBootName(Change.Name) && ParseBootNumber(Change.Name, &Number)) {
+      if (Change.Delete) {
+        Entries.erase(Number);
+      } else {
+        Entries.insert(Number);
+      }
+    }
+  }
+  if (Order == nullptr) {
+    return;
+  }
+  std::vector<uint16_t> Listed;
+  std::string Why;
+  if (!Order->Delete && !DecodeNumbers(Order->Data.data(), Order->Data.size(), true, &Listed, &Why)) {
+    return;
+  }
+  std::vector<std::string> Left;
+  for (uint16_t Number : Entries) {
+    if (std::find(Listed.begin(), Listed.end(), Number) == Listed.end()) {
+      Left.push_back(BootName(Number));
+    }
+  }
+  if (!Left.empty()) {
+    Plan->Warnings.push_back(Joined(Left, ", ") + (Left.size() == 1 ? " exists" : " exist") +
+                             " but would be in no BootOrder: the firmware would not offer " +
+                             (Left.size() == 1 ? "it" : "them") + " (devpath boot order puts " +
+                             (Left.size() == 1 ? "it" : "them") + " back)");
+  }
+}
 
 }  // namespace
 
@@ -372,23 +422,30 @@ bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Load
   return true;
 }
 
-bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
-                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
-  std::u16string Description;
+bool LabelText(const std::string& Label, std::u16string* Description, std::string* Error) {
   size_t Bad = 0;
-  if (!Utf8ToUtf16(Label, &Description, &Bad)) {
+  if (!Utf8ToUtf16(Label, Description, &Bad)) {
     *Error = "--label: byte " + std::to_string(Bad) + " is not valid UTF-8";
     return false;
   }
-  if (Description.empty()) {
+  if (Description->empty()) {
     *Error = "--label: the entry needs a name for the boot menu";
     return false;
   }
-  for (char16_t C : Description) {
+  for (char16_t C : *Description) {
     if (C < 0x20 || (C >= 0x7F && C < 0xA0)) {
       *Error = "--label: " + EscapeForTerminal(Label) + ": control characters do not belong in a boot menu";
       return false;
     }
+  }
+  return true;
+}
+
+bool BuildLoadOption(uint32_t Attributes, const std::string& Label, const std::vector<uint8_t>& Paths,
+                     const std::vector<uint8_t>& OptionalData, std::vector<uint8_t>* Option, std::string* Error) {
+  std::u16string Description;
+  if (!LabelText(Label, &Description, Error)) {
+    return false;
   }
   uint64_t Size = LoadOptionSize(Description.size(), Paths.size(), OptionalData.size());
   if (Size == 0) {
@@ -426,8 +483,9 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
                        &Error)) {
     return Failed(Error);
   }
+  BootPlan Plan;
   std::vector<uint16_t> Order;
-  if (!ReadOrder(Directory, &Order, &Error)) {
+  if (!ReadOrder(Directory, &Plan, &Order, &Error)) {
     return Failed(Error);
   }
   // A number an order or BootNext still names is not free: its entry would take the
@@ -438,17 +496,26 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
   }
   bool NextPresent;
   std::vector<uint16_t> Next;
-  if (ReadNumbers(Directory, "BootNext", false, &NextPresent, &Next, &Error) && !Next.empty()) {
+  bool Unreadable = false;
+  if (ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error, &Unreadable) && !Next.empty()) {
     Taken[Next[0]] = true;
   }
+  if (Unreadable) {
+    return Failed(Error);
+  }
+  // The number's entry is made with O_EXCL: one there by then stops the write.
   uint32_t Number = 0;
-  while (Number <= 0xFFFF && (Taken[Number] || Exists(PathOf(Directory, BootName((uint16_t)Number))))) {
-    Number++;
+  for (bool Present = true; Number <= 0xFFFF; Number++) {
+    if (!Taken[Number] && !Exists(Directory, BootName((uint16_t)Number), nullptr, &Present, &Error)) {
+      return Failed(Error);
+    }
+    if (!Taken[Number] && !Present) {
+      break;
+    }
   }
   if (Number > 0xFFFF) {
     return Failed("every boot number from 0000 to FFFF is taken");
   }
-  BootPlan Plan;
   Plan.Ok = true;
   Plan.NewEntry = BootName((uint16_t)Number);
   Plan.Changes.push_back(Write(Plan.NewEntry, Option));
@@ -463,23 +530,26 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
 
 BootPlan PlanRemove(const std::string& Directory, uint16_t Number) {
   std::string Name = BootName(Number);
+  BootPlan Plan;
   std::vector<uint16_t> Order;
   std::string Error;
-  if (!ReadOrder(Directory, &Order, &Error)) {
+  if (!ReadOrder(Directory, &Plan, &Order, &Error)) {
     return Failed(Error);
   }
   bool NextPresent;
   std::vector<uint16_t> Next;
-  if (!ReadNumbers(Directory, "BootNext", false, &NextPresent, &Next, &Error)) {
+  if (!ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error)) {
     return Failed(Error);
   }
-  bool Present = Exists(PathOf(Directory, Name));
+  bool Present;
+  if (!Exists(Directory, Name, &Plan, &Present, &Error)) {
+    return Failed(Error);
+  }
   bool InOrder = std::find(Order.begin(), Order.end(), Number) != Order.end();
   bool IsNext = !Next.empty() && Next[0] == Number;
   if (!Present && !InOrder && !IsNext) {
     return Failed(Name + ": no such entry, and neither BootOrder nor BootNext names it");
   }
-  BootPlan Plan;
   Plan.Ok = true;
   // The references go first, so that no order names the entry once it is gone.
   if (InOrder) {
@@ -498,6 +568,8 @@ BootPlan PlanRemove(const std::string& Directory, uint16_t Number) {
 }
 
 BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force) {
+  BootPlan Plan;
+  std::string Error;
   std::vector<uint16_t> Order;
   std::vector<bool> Seen(1 << 16);
   std::vector<std::string> Missing;
@@ -506,14 +578,18 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
     std::string Item = List.substr(Start, End - Start);
     uint16_t Number;
     if (!ParseBootNumber(Item, &Number)) {
-      return Failed("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
+      return Misused("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
     }
     if (Seen[Number]) {
-      return Failed("order: " + BootName(Number).substr(4) + " is listed twice");
+      return Misused("order: " + BootName(Number).substr(4) + " is listed twice");
     }
     Seen[Number] = true;
     Order.push_back(Number);
-    if (!Exists(PathOf(Directory, BootName(Number)))) {
+    bool Present;
+    if (!Exists(Directory, BootName(Number), &Plan, &Present, &Error)) {
+      return Failed(Error);
+    }
+    if (!Present) {
       Missing.push_back(BootName(Number));
     }
     if (End == List.size()) {
@@ -521,7 +597,6 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
     }
     Start = End + 1;
   }
-  BootPlan Plan;
   if (!Missing.empty()) {
     std::string Names = Joined(Missing, ", ");
     if (!Force) {
@@ -536,7 +611,12 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
 
 BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force) {
   BootPlan Plan;
-  if (!Exists(PathOf(Directory, BootName(Number)))) {
+  bool Present;
+  std::string Error;
+  if (!Exists(Directory, BootName(Number), &Plan, &Present, &Error)) {
+    return Failed(Error);
+  }
+  if (!Present) {
     if (!Force) {
       return Failed("next: no " + BootName(Number) + " entry (--force writes BootNext all the same)");
     }
@@ -550,7 +630,12 @@ BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force) {
 BootPlan PlanNextClear(const std::string& Directory) {
   BootPlan Plan;
   Plan.Ok = true;
-  if (Exists(PathOf(Directory, "BootNext"))) {
+  bool Present;
+  std::string Error;
+  if (!Exists(Directory, "BootNext", nullptr, &Present, &Error)) {
+    return Failed(Error);
+  }
+  if (Present) {
     Plan.Changes.push_back(Delete("BootNext"));
   }
   return Plan;
@@ -565,8 +650,8 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
     Value = std::stoul(Seconds);
   }
   if (!Digits || Value > 0xFFFF) {
-    return Failed("timeout: \"" + EscapeForTerminal(Seconds) +
-                  "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
+    return Misused("timeout: \"" + EscapeForTerminal(Seconds) +
+                   "\" is not a number of seconds from 0 to 65535 (65535: wait for a key)");
   }
   BootPlan Plan;
   Plan.Ok = true;
@@ -576,12 +661,14 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
 
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) {
   std::string Name = BootName(Number);
-  Current Now = ReadCurrent(PathOf(Directory, Name));
+  BootPlan Plan;
+  Current Now;
+  std::string Error;
+  if (!Look(Directory, Name, true, &Plan, &Now, &Error)) {
+    return Failed(Error);
+  }
   if (!Now.Present) {
     return Failed(Name + ": no such entry");
-  }
-  if (!Now.Error.empty()) {
-    return Failed(Now.Error);
   }
   std::vector<uint8_t> Data(Now.File.begin() + 4, Now.File.end());
   if (!DecodeLoadOption(Name, Data).HaveAttributes) {
@@ -589,13 +676,12 @@ BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) 
   }
   // Bit 0 alone changes; every other byte stays as the entry has it.
   Data[0] = (uint8_t)(Active ? Data[0] | LoadOptionActive : Data[0] & ~LoadOptionActive);
-  BootPlan Plan;
   Plan.Ok = true;
   Plan.Changes.push_back(Write(Name, Data));
   return Plan;
 }
 
-BootPlan PlanRestore(const std::string& Backup) {
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   DIR* Handle = opendir(Backup.c_str());
   if (Handle == nullptr) {
     return Failed(Backup + ": " + std::strerror(errno));
@@ -603,13 +689,26 @@ BootPlan PlanRestore(const std::string& Backup) {
   std::vector<std::string> Names;
   while (struct dirent* Entry = readdir(Handle)) {
     std::string File = Entry->d_name;
-    if (File != "." && File != "..") {
+    // A backup made for --uboot-var also holds the whole old file; a temporary file is
+    // a backup write that was cut off, never part of it.
+    if (File != "." && File != ".." && File != UbootVarBackupName && !IsTemporaryName(File)) {
       Names.push_back(File);
     }
   }
   closedir(Handle);
   std::sort(Names.begin(), Names.end());
+  // The folder --backup was given, which holds a backup in a folder for each command.
+  bool AllFolders = !Names.empty();
+  for (const std::string& File : Names) {
+    struct stat Info;
+    AllFolders = AllFolders && lstat((Backup + "/" + File).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+  if (AllFolders) {
+    return Failed(Backup + ": holds backups, one folder for each command: restore one of them, such as the latest, " +
+                  Backup + "/" + EscapeForTerminal(Names.back(), true));
+  }
   std::vector<std::string> Strangers;
+  std::vector<std::string> Notes;
   std::vector<VariableChange> Changes;
   std::set<std::string> Seen;
   const std::string Suffix = std::string("-") + GlobalVariableGuidText;
@@ -636,6 +735,13 @@ BootPlan PlanRestore(const std::string& Backup) {
     if (!Saved.Error.empty()) {
       return Failed(Saved.Error);
     }
+    if (Saved.Damaged) {
+      // The variable was a file cut short, no variable at all: it is put back as absent.
+      Notes.push_back(Name + ": the backup holds a file of " + std::to_string(Saved.File.size()) +
+                      " bytes, no variable: it is deleted");
+      Changes.push_back(Delete(Name));
+      continue;
+    }
     VariableChange Change = Write(Name, std::vector<uint8_t>(Saved.File.begin() + 4, Saved.File.end()));
     Change.HaveAttributes = true;
     Change.Attributes = ReadU32(Saved.File.data());
@@ -655,7 +761,21 @@ BootPlan PlanRestore(const std::string& Backup) {
   BootPlan Plan;
   Plan.Ok = true;
   Plan.Changes = Changes;
+  Plan.Notes = Notes;
+  OrphanWarnings(Directory, &Plan);
   return Plan;
+}
+
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
+  std::string Root;
+  if (!Settings.Backup.empty()) {
+    return MakeTimeFolder(Settings.Backup, Folder, Error);
+  }
+  if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
+    *Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
+    return false;
+  }
+  return MakeTimeFolder(Root, Folder, Error);
 }
 
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root) {
@@ -678,8 +798,33 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
                               ": nothing was changed");
     return Report;
   }
-  struct statfs System;
-  bool Efivarfs = statfs(Directory.c_str(), &System) == 0 && (long)System.f_type == EfivarfsMagic;
+  bool Efivarfs = FolderIsEfivarfs(Directory);
+  if (!Settings.DryRun && !Efivarfs) {
+    RemoveLeftTemporaries(Directory);
+  }
+
+  // What the plan was made from, read again: a plan from a read that another program
+  // has changed since is not applied, whatever it would write.
+  std::vector<std::string> Changed;
+  for (const PlanRead& Read : Plan.Read) {
+    Current Now = ReadCurrent(PathOf(Directory, Read.Name));
+    if (!Now.Error.empty()) {
+      Report.Messages.push_back(Now.Error);
+      Report.Messages.push_back("nothing was changed");
+      return Report;
+    }
+    if (Now.Present != Read.Present || (Read.BytesKnown && Now.File != Read.File)) {
+      Changed.push_back(Read.Name + (Now.Present == Read.Present ? " changed"
+                                     : Now.Present               ? " appeared"
+                                                                 : " disappeared"));
+    }
+  }
+  if (!Changed.empty()) {
+    Report.Messages.push_back(Joined(Changed, ", ") +
+                              " while the command read the variables (another program writes them): nothing was "
+                              "changed; run the command again");
+    return Report;
+  }
 
   // Every variable is looked at before anything is written.
   struct Step {
@@ -701,9 +846,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
       continue;
     }
     if (!Change.Delete) {
-      uint32_t Attributes = Change.HaveAttributes ? Change.Attributes
-                            : One.Now.Present     ? ReadU32(One.Now.File.data())
-                                                  : NewVariableAttributes;
+      // A damaged variable has no attribute word of its own to keep.
+      uint32_t Attributes = Change.HaveAttributes                 ? Change.Attributes
+                            : One.Now.Present && !One.Now.Damaged ? ReadU32(One.Now.File.data())
+                                                                  : NewVariableAttributes;
       One.File.assign(4, 0);
       WriteU32(One.File.data(), Attributes);
       One.File.insert(One.File.end(), Change.Data.begin(), Change.Data.end());
@@ -727,10 +873,14 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
     for (const Step& One : Steps) {
       const std::vector<uint8_t>& Shown = One.Change->Delete ? One.Now.File : One.File;
       Report.Out += (One.Change->Delete ? "delete " : "write ") + FileName(One.Change->Name);
-      Report.Out += One.Change->Delete ? " (now " + std::to_string(One.Now.File.size()) + " bytes)\n"
-                    : One.Now.Present  ? " (replacing " + std::to_string(One.Now.File.size()) + " bytes)\n"
-                                       : " (new)\n";
+      Report.Out += One.Now.Damaged      ? " (now " + std::to_string(One.Now.File.size()) + " bytes, cut short)\n"
+                    : One.Change->Delete ? " (now " + std::to_string(One.Now.File.size()) + " bytes)\n"
+                    : One.Now.Present    ? " (replacing " + std::to_string(One.Now.File.size()) + " bytes)\n"
+                                         : " (new)\n";
       Report.Out += "  hex: " + BytesToHex(Shown.data(), Shown.size()) + "\n";
+      if (Shown.size() < 4) {
+        continue;
+      }
       VariableView View = DecodeVariable(One.Change->Name, VariableKindOfName(One.Change->Name), ReadU32(Shown.data()),
                                          std::vector<uint8_t>(Shown.begin() + 4, Shown.end()));
       Report.Out += Format("  attributes: 0x%08X\n", (unsigned)View.VariableAttributes);
@@ -744,31 +894,27 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   std::string Error;
   std::string Root;
   bool Made = false;
-  if (!Settings.Backup.empty()) {
-    Made = MakeFolders(Settings.Backup, &Error);
-    Report.BackupFolder = Settings.Backup;
+  if (!Settings.Folder.empty()) {
+    Made = true;
+    Report.BackupFolder = Settings.Folder;
+  } else if (!Settings.Backup.empty()) {
+    // A fresh folder each time: a second command's backup in the first's would hold
+    // two moments, and could not be restored.
+    Made = MakeTimeFolder(Settings.Backup, &Report.BackupFolder, &Error);
   } else if (!DefaultBackupRoot(Settings.Home, Settings.StateHome, &Root)) {
     Error = "no folder for the backup: HOME and XDG_STATE_HOME are unset or relative; give --backup DIR";
   } else {
     Made = MakeTimeFolder(Root, &Report.BackupFolder, &Error);
   }
+  // Each backup file is written whole, as the variables are, and never over another.
   std::vector<std::string> Saved;
   for (size_t I = 0; Made && I < Steps.size(); I++) {
     const Step& One = Steps[I];
-    std::string Copy = Report.BackupFolder + "/" + FileName(One.Change->Name) + (One.Now.Present ? "" : AbsentSuffix);
-    Made = WriteNewFile(Copy, One.Now.Present ? One.Now.File : std::vector<uint8_t>(), &Error);
+    std::string Copy = FileName(One.Change->Name) + (One.Now.Present ? "" : AbsentSuffix);
+    Made = WriteWholeFile(Report.BackupFolder, Copy, One.Now.Present ? One.Now.File : std::vector<uint8_t>(), false,
+                          true, 0600, &Error);
     if (Made) {
-      Saved.push_back(Copy);
-    }
-  }
-  if (Made) {
-    int Folder = open(Report.BackupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    Made = Folder >= 0 && fsync(Folder) == 0;
-    if (!Made) {
-      Error = Report.BackupFolder + ": " + std::strerror(errno);
-    }
-    if (Folder >= 0) {
-      close(Folder);
+      Saved.push_back(Report.BackupFolder + "/" + Copy);
     }
   }
   if (!Made) {
@@ -782,33 +928,47 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
   }
   Report.Messages.push_back("backup of the variables before the change: " + Report.BackupFolder);
 
-  std::vector<std::string> Done;
   for (size_t I = 0; I < Steps.size(); I++) {
     const Step& One = Steps[I];
     bool Ok = !One.Now.Present || ClearImmutable(One.Path, &Error);
+    std::string File = FileName(One.Change->Name);
     if (Ok && One.Change->Delete) {
-      Ok = unlink(One.Path.c_str()) == 0 || errno == ENOENT;
-      if (!Ok) {
-        Error = One.Path + ": " + std::strerror(errno);
-      }
+      Ok = DeleteFile(Directory, File, Efivarfs, &Error);
     } else if (Ok) {
-      Ok = WriteVariable(One.Path, One.File, Efivarfs, &Error);
+      Ok = WriteWholeFile(Directory, File, One.File, Efivarfs, !One.Now.Present, 0644, &Error);
     }
     if (!Ok) {
+      // What each variable holds now says what was done, whatever the failure was.
+      std::vector<std::string> Done;
       std::vector<std::string> NotDone;
-      for (size_t J = I; J < Steps.size(); J++) {
-        NotDone.push_back(Verb(Steps[J], false));
+      std::vector<std::string> Neither;
+      for (const Step& Each : Steps) {
+        Current Now = ReadCurrent(Each.Path);
+        bool New = Each.Change->Delete ? !Now.Present && Now.Error.empty() : Now.Present && Now.File == Each.File;
+        bool Old = Now.Error.empty() && Now.Present == Each.Now.Present && Now.File == Each.Now.File;
+        if (New) {
+          Done.push_back(Verb(Each, true));
+        } else if (Old) {
+          NotDone.push_back(Verb(Each, false));
+        } else {
+          Neither.push_back(Each.Change->Name + (Now.Error.empty() ? "" : " (" + Now.Error + ")"));
+        }
       }
       Report.Messages.push_back(One.Change->Name + ": " + Error);
-      Report.Messages.push_back("done: " + (Done.empty() ? std::string("nothing") : Joined(Done, ", ")) +
-                                "; not done: " + Joined(NotDone, ", ") + "; devpath boot restore " +
-                                Report.BackupFolder + " puts back the variables as they were");
+      Report.Messages.push_back(
+          "done: " + (Done.empty() ? std::string("nothing") : Joined(Done, ", ")) +
+          "; not done: " + (NotDone.empty() ? std::string("nothing") : Joined(NotDone, ", ")) +
+          (Neither.empty() ? "" : "; neither as it was nor as written: " + Joined(Neither, ", ")) +
+          "; devpath boot restore " + Report.BackupFolder + " puts back the variables as they were");
       return Report;
     }
-    Done.push_back(Verb(One, true));
     if (Settings.AfterChange) {
-      Settings.AfterChange(Done.size());
+      Settings.AfterChange(I + 1);
     }
+  }
+  std::vector<std::string> Done;
+  for (const Step& One : Steps) {
+    Done.push_back(Verb(One, true));
   }
   Report.Messages.push_back(Joined(Done, ", "));
   Report.Ok = true;

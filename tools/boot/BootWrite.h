@@ -35,6 +35,10 @@ bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Er
 bool HardDriveFilePath(const HardDriveTarget& Target, const std::u16string& Loader, std::vector<uint8_t>* Path,
                        std::string* Error);
 
+// The label as a load option's description: valid UTF-8 without control characters;
+// false with a message.
+bool LabelText(const std::string& Label, std::u16string* Description, std::string* Error);
+
 // A load option: Attributes, FilePathListLength, the label as NUL-terminated UTF-16,
 // the path list, the optional data. The label must be valid UTF-8 without control
 // characters; false with a message.
@@ -54,13 +58,27 @@ struct VariableChange {
   std::vector<uint8_t> Data;  // without the attribute word
 };
 
+// A variable as a plan read it: whether it was there, and its bytes when the plan
+// depends on them (BootOrder, BootNext, an entry it changes).
+struct PlanRead {
+  std::string Name;
+  bool Present = false;
+  bool BytesKnown = false;
+  std::vector<uint8_t> File;
+};
+
 // What a command would change, or why it changes nothing.
 struct BootPlan {
   bool Ok = false;
   std::string Error;
-  std::vector<std::string> Notes;  // for standard error
-  std::string NewEntry;            // the name add gives its entry
+  bool UsageError = false;            // the error is in the command's own arguments
+  std::vector<std::string> Notes;     // for standard error
+  std::vector<std::string> Warnings;  // for standard error, things the user may not want
+  std::string NewEntry;               // the name add gives its entry
   std::vector<VariableChange> Changes;
+  // What the plan was made from: read again before the first write, and a plan that
+  // no longer holds is refused.
+  std::vector<PlanRead> Read;
 };
 
 struct AddRequest {
@@ -79,12 +97,14 @@ BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force);
 BootPlan PlanNextClear(const std::string& Directory);
 BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active);
-// The variables of a backup folder put back, and the ones it records as absent deleted.
-BootPlan PlanRestore(const std::string& Backup);
+// The variables of a backup folder put back, and the ones it records as absent deleted;
+// a warning names each entry of Directory that no BootOrder would name afterwards.
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup);
 
 struct ApplySettings {
   bool DryRun = false;
-  std::string Backup;  // the backup folder; "" for the default one
+  std::string Backup;  // the folder to make the backup's folder in; "" for the default one
+  std::string Folder;  // or the very folder of this change's backup, made already
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
   // Called after each change made, with the count made so far: a seam for the tests
@@ -99,13 +119,18 @@ struct ApplyReport {
   std::string BackupFolder;           // where the previous variables went, when any did
 };
 
-// Checks every variable the plan touches (a regular file or nothing, never a link),
-// drops the changes that change nothing, copies each variable's current file (or
-// records that there was none) into the backup folder, then makes the changes in the
-// plan's order. Each write is one write() of attribute word and data; an immutable
-// flag is cleared first where the folder supports one. A failure stops there and the
-// messages say what was and was not done.
+// Reads again what the plan was made from (a change since stops it), checks every
+// variable the plan touches (a regular file or nothing, never a link; a damaged one is
+// replaced or deleted), drops the changes that change nothing, copies each variable's
+// current file (or records that there was none) into the backup folder, then makes
+// the changes in the plan's order, each whole or not at all (VariableFiles.h). A
+// failure stops there, and the messages say what was and was not done, from a look
+// at every variable after it. The caller holds the folder's lock (FolderLock.h).
 ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const ApplySettings& Settings);
+
+// A fresh folder for a change's backup, named by the time under Settings.Backup or the
+// default root, as ApplyPlan makes one; false with a message.
+bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error);
 
 // $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
 // false when neither gives an absolute folder.

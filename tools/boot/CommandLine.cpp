@@ -42,7 +42,8 @@ const char TopHelp[] =
     "a path of its own.\n"
     "\n"
     "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
-    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error.\n";
+    "Exit status: 0 success, 1 input rejected or output not written, 2 usage error\n"
+    "(the command line itself is wrong, such as an option's value).\n";
 
 const char ParseHelp[] =
     "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
@@ -116,28 +117,33 @@ const char CanonHelp[] =
     "                their line\n";
 
 const char BootHelp[] =
-    "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts] [--efivars DIR]\n"
+    "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts]\n"
+    "                    [--efivars DIR | --uboot-var FILE]\n"
     "       devpath boot [--json] [--display-only] [--no-shortcuts] FILE\n"
-    "       devpath boot COMMAND [ARGUMENT] [OPTIONS] [--efivars DIR] [--dry-run]\n"
-    "                    [--backup DIR]\n"
+    "       devpath boot COMMAND [ARGUMENT] [OPTIONS] [--efivars DIR | --uboot-var FILE]\n"
+    "                    [--dry-run] [--backup DIR]\n"
     "\n"
     "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
     "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
-    "force-reconnect, hidden, category), the device path and the optional data (as\n"
-    "text when it is printable UTF-16, such as a kernel command line, else as hex).\n"
+    "force-reconnect, hidden, category), the device path (several joined by ';') and\n"
+    "the optional data (as text when it is printable UTF-16, such as a kernel command\n"
+    "line, else as hex).\n"
     "Control characters in descriptions, file names and optional data are shown\n"
-    "escaped (\\n, \\x1B), and so is a backslash in a description or optional data.\n"
+    "escaped (\\n, \\x1B); the rest, backslashes too, is shown as stored.\n"
     "Only a regular file is read, without blocking; a file named like an entry that\n"
     "the firmware would not read (Boot000a) is listed as what it is. With FILE, decodes\n"
     "one saved variable file (the 4-byte attribute word, then the load option). A bad\n"
     "entry is reported on its line and on standard error; the others still print and\n"
-    "the exit status is 1.\n"
+    "the exit status is 1. A number an order names without its entry is listed as\n"
+    "missing, with a warning on standard error, and the exit status stays 0.\n"
     "\n"
     "  --all             Driver####, SysPrep#### and PlatformRecovery#### too, with\n"
     "                    DriverOrder and SysPrepOrder\n"
     "  --display-only    the shorter display forms of the device paths\n"
     "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
     "  --efivars DIR     read the variables from DIR (default /sys/firmware/efi/efivars)\n"
+    "  --uboot-var FILE  the variables of U-Boot's file ubootefi.var instead, for the\n"
+    "                    listing and every command below\n"
     "  --json            the same listing as JSON, each path's hex beside its text\n"
     "\n"
     "Commands that change the variables (nothing is written without one):\n"
@@ -154,8 +160,9 @@ const char BootHelp[] =
     "                    is written as UTF-16 with a NUL, on GPT and MBR disks\n"
     "                    alike; --data-hex as the bytes given. --inactive leaves the\n"
     "                    entry off.\n"
-    "                    The sector size is the device's, 512 for an image file, or\n"
-    "                    --sector-size. The new entry's name is printed.\n"
+    "                    The sector size is the device's, 512 for an image file (or\n"
+    "                    the one size whose LBA 1 holds its GPT), or --sector-size.\n"
+    "                    The new entry's name is printed.\n"
     "  rm XXXX           deletes Boot#### after taking it out of BootOrder and\n"
     "                    BootNext\n"
     "  order XXXX,YYYY   writes BootOrder; each number must have its entry (--force\n"
@@ -166,12 +173,13 @@ const char BootHelp[] =
     "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
     "  disable XXXX      clears it\n"
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
-    "                    ones it records as absent before the change\n"
+    "                    ones it records as absent before the change; a warning names\n"
+    "                    each entry that would then be in no BootOrder\n"
     "\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
     "                    and decoded, and write nothing\n"
-    "  --backup DIR      the backup folder (default\n"
-    "                    $XDG_STATE_HOME/devpath/backup/TIME, $XDG_STATE_HOME being\n"
+    "  --backup DIR      make each command's backup folder, DIR/TIME, in DIR (default\n"
+    "                    $XDG_STATE_HOME/devpath/backup, $XDG_STATE_HOME being\n"
     "                    ~/.local/state when unset)\n"
     "\n"
     "XXXX is a boot number in hex (1, 0001 or Boot0001). Before anything is\n"
@@ -181,10 +189,19 @@ const char BootHelp[] =
     "BootOrder and BootNext are changed before an entry is deleted. A failure\n"
     "part-way names what was and was not done (exit status 1). A new variable's\n"
     "attributes are 7 (non-volatile, boot service and run-time access); a replaced\n"
-    "one keeps its own.\n";
+    "one keeps its own.\n"
+    "\n"
+    "With --uboot-var FILE, the file (U-Boot's variables on the EFI system partition)\n"
+    "is read whole and refused when its magic, length or CRC32 is wrong. A command\n"
+    "that changes something replaces it whole: a new file beside it, synced, renamed\n"
+    "over it. The backup folder then also holds a copy of the old file, named\n"
+    "ubootefi.var. Variables not changed keep their bytes, those of other vendors\n"
+    "included; a command that fails changes nothing in the file. A missing FILE is\n"
+    "created by a command that writes.\n";
 
 const char VarHelp[] =
     "usage: devpath var [--json] [--as KIND] [--display-only] [--no-shortcuts] [--efivars DIR] NAME|FILE\n"
+    "       devpath var [OPTIONS] --uboot-var FILE NAME\n"
     "\n"
     "Decodes one variable. NAME is read from the efivarfs directory, with the EFI\n"
     "global variable GUID unless NAME ends with a GUID of its own; an argument\n"
@@ -199,6 +216,7 @@ const char VarHelp[] =
     "  --display-only    the shorter display forms of the device paths\n"
     "  --no-shortcuts    vendor messaging nodes as VenMsg(...)\n"
     "  --efivars DIR     the directory of NAME (default /sys/firmware/efi/efivars)\n"
+    "  --uboot-var FILE  NAME from U-Boot's variable file ubootefi.var instead\n"
     "  --json            the variable as JSON, each path's hex beside its text\n";
 
 const OptionRow OptionTable[] = {
@@ -226,9 +244,12 @@ const OptionRow OptionTable[] = {
      CommandPrint | CommandExplain | CommandBootList | CommandVar, false, "vendor messaging nodes as VenMsg(...)"},
     {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars, CommandBoot | CommandVar, false,
      "the efivarfs folder"},
+    {"--uboot-var", nullptr, &Options::UbootVar, &Options::HaveUbootVar, CommandBoot | CommandVar, false,
+     "U-Boot's variable file (ubootefi.var) instead of efivarfs"},
     {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges, true,
      "print what would be written, write nothing"},
-    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true, "the backup folder"},
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true,
+     "the folder to make each command's backup folder in"},
     {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd, true,
      "the disk whose partition table names the partition"},
     {"--part", nullptr, &Options::Part, &Options::HavePart, CommandBootAdd, true,

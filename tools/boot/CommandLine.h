@@ -33,9 +33,12 @@ struct Options {
   std::string As;
   bool HaveEfivars = false;
   std::string Efivars = "/sys/firmware/efi/efivars";
+  bool HaveUbootVar = false;
+  std::string UbootVar;
   bool DryRun = false;
   bool HaveBackup = false;
   std::string Backup;
+  std::string BackupFolder;  // no option: the folder --uboot-var's run made for the backup
   bool HaveDisk = false;
   std::string Disk;
   bool HavePart = false;

@@ -28,6 +28,18 @@ void WriteOut(const std::string& Text) { WriteOut(Text.data(), Text.size()); }
 
 bool OutputFailed() { return FirstError != 0; }
 
+bool FlushOutput(std::string* Reason) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && FirstError == 0) {
+    FirstError = errno != 0 ? errno : EIO;
+  }
+  if (FirstError != 0) {
+    *Reason = std::strerror(FirstError);
+    return false;
+  }
+  return true;
+}
+
 bool CloseOutput(std::string* Reason) {
   errno = 0;
   if (std::fflush(stdout) != 0 && FirstError == 0) {

@@ -10,6 +10,8 @@ void WriteOut(const char* Data, size_t Size);
 void WriteOut(const std::string& Text);
 // True once a write to standard output has failed.
 bool OutputFailed();
+// Flushes standard output; false with the reason when any write so far failed.
+bool FlushOutput(std::string* Reason);
 // Flushes and closes standard output; false with the reason when any write or the
 // close failed.
 bool CloseOutput(std::string* Reason);

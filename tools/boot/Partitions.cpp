@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -214,6 +215,38 @@ bool WithinDisk(const DiskBytes& Disk, uint32_t SectorSize, uint32_t Number, uin
   return true;
 }
 
+// A used partition's sectors, for the overlap check.
+struct Extent {
+  uint32_t Number;
+  uint64_t First;
+  uint64_t Last;
+};
+
+// Partitions that share sectors are a broken table that tools such as sfdisk -V report;
+// the one asked for is still read, with a note. Sorted by first LBA, each partition is
+// checked against the one reaching furthest before it; three notes at most.
+void NoteOverlaps(std::vector<Extent> Extents, std::vector<std::string>* Notes) {
+  std::sort(Extents.begin(), Extents.end(), [](const Extent& A, const Extent& B) {
+    return A.First != B.First ? A.First < B.First : A.Number < B.Number;
+  });
+  size_t Furthest = 0;
+  size_t Found = 0;
+  for (size_t I = 1; I < Extents.size(); I++) {
+    const Extent& Before = Extents[Furthest];
+    if (Extents[I].First <= Before.Last && ++Found <= 3) {
+      Notes->push_back("partitions " + Dec(Before.Number) + " (LBAs " + Dec(Before.First) + " to " + Dec(Before.Last) +
+                       ") and " + Dec(Extents[I].Number) + " (LBAs " + Dec(Extents[I].First) + " to " +
+                       Dec(Extents[I].Last) + ") overlap");
+    }
+    if (Extents[I].Last > Before.Last) {
+      Furthest = I;
+    }
+  }
+  if (Found > 3) {
+    Notes->push_back(Dec(Found - 3) + " more overlaps of partitions");
+  }
+}
+
 void ReadMbr(const DiskBytes& Disk, const std::vector<uint8_t>& Mbr, uint32_t Number, Partition* Result) {
   Result->Kind = TableKind::Mbr;
   for (int I = 0; I < 4; I++) {
@@ -253,6 +286,14 @@ void ReadMbr(const DiskBytes& Disk, const std::vector<uint8_t>& Mbr, uint32_t Nu
   if (Le32(Result->Signature) == 0) {
     Result->Notes.push_back("the MBR's disk signature is 0, which firmware cannot tell from another disk's");
   }
+  std::vector<Extent> Extents;
+  for (uint32_t I = 0; I < 4; I++) {
+    const uint8_t* Other = Mbr.data() + 446 + 16 * I;
+    if (Other[4] != 0 && Le32(Other + 12) != 0) {
+      Extents.push_back({I + 1, Le32(Other + 8), (uint64_t)Le32(Other + 8) + Le32(Other + 12) - 1});
+    }
+  }
+  NoteOverlaps(Extents, &Result->Notes);
   Result->Start = Start;
   Result->Size = Size;
   Result->Ok = true;
@@ -265,7 +306,8 @@ std::string OtherSectorSize(const DiskBytes& Disk, uint32_t SectorSize) {
     std::string Ignored;
     if (Other != SectorSize && Fetch(Disk, Other, 8, "", &Signature, &Ignored) &&
         std::memcmp(Signature.data(), "EFI PART", 8) == 0) {
-      return "; there is a GPT header at byte " + Dec(Other) + ": are the sectors " + Dec(Other) + " bytes?";
+      return "; there is a GPT header at byte " + Dec(Other) + ", LBA 1 of sectors of " + Dec(Other) +
+             " bytes: give --sector-size " + Dec(Other);
     }
   }
   return "";
@@ -330,6 +372,18 @@ void ReadGpt(const DiskBytes& Disk, uint32_t Number, Partition* Result) {
     return;
   }
   std::memcpy(Result->Signature, Entry + 16, 16);
+  if (std::memcmp(Result->Signature, Zero, 16) == 0) {
+    Result->Notes.push_back("partition " + Dec(Number) +
+                            "'s unique GUID is zero, which firmware cannot tell from another partition's");
+  }
+  std::vector<Extent> Extents;
+  for (uint32_t I = 0; I < Header.EntryCount; I++) {
+    const uint8_t* Other = Header.Entries.data() + (size_t)I * Header.EntrySize;
+    if (std::memcmp(Other, Zero, 16) != 0 && Le64(Other + 32) <= Le64(Other + 40)) {
+      Extents.push_back({I + 1, Le64(Other + 32), Le64(Other + 40)});
+    }
+  }
+  NoteOverlaps(Extents, &Result->Notes);
   Result->Start = Start;
   Result->Size = Last - Start + 1;  // Last < the disk's sector count, so no overflow
   Result->Ok = true;
@@ -424,10 +478,12 @@ Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t Secto
     return Result;
   }
   uint64_t Size = 0;
+  bool Guessed = false;
   if (S_ISREG(Info.st_mode)) {
     Size = (uint64_t)Info.st_size;
     if (SectorSize == 0) {
       SectorSize = 512;
+      Guessed = true;
     }
   } else if (S_ISBLK(Info.st_mode)) {
     int Logical = 0;
@@ -446,7 +502,26 @@ Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t Secto
     return Result;
   }
   FileDisk File(Descriptor, Size);  // closes the descriptor
-  return FindOn(File, Disk, Number, SectorSize);
+  Partition Found = FindOn(File, Disk, Number, SectorSize);
+  // An image of a disk with 4096-byte sectors is common and says nothing of its sector
+  // size: when its GPT header is at LBA 1 of exactly one other size, that is the size.
+  if (!Found.Ok && Guessed && Found.Kind == TableKind::Gpt) {
+    uint32_t Fits = 0;
+    for (uint32_t Other = MinSectorSize * 2; Other <= MaxSectorSize; Other *= 2) {
+      GptHeader Header;
+      if (ReadGptHeader(File, 1, Other, true, &Header).empty()) {
+        Fits = Fits == 0 ? Other : UINT32_MAX;
+      }
+    }
+    if (Fits != 0 && Fits != UINT32_MAX) {
+      Partition Sized = FindOn(File, Disk, Number, Fits);
+      Sized.Notes.insert(Sized.Notes.begin(), Disk + ": its GPT is in sectors of " + Dec(Fits) +
+                                                  " bytes, not 512: read with them (--sector-size " + Dec(Fits) +
+                                                  " says so)");
+      return Sized;
+    }
+  }
+  return Found;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // node's parameters, and the notes of canon.
 #include "tools/reader/PathText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "devicepath/core/Bytes.h"
@@ -247,8 +248,8 @@ void Reader::CheckPending(bool Last) {
     return;
   }
   Pending = false;
-  std::string Why =
-      ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly, PendingReadFrom);
+  std::string Why = ReadBackProblem(PendingNode.data(), PendingText.data(), PendingText.size(), PendingFirst, Last,
+                                    !Options.NodeOnly, PendingReadFrom ? ReadBack::Known : ReadBack::LibraryFirst);
   if (Why.empty()) {
     return;
   }
@@ -462,6 +463,12 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
     std::string What = DescribeTextFault(Report, NodeText);
     What = What.substr(What.find(": ") + 2);
     return Fail(Offset, What, TextFault::Syntax, Report.Fault);
+  }
+  // efibootmgr prints an NVMe node's EUI-64 in the order its bytes are stored, where
+  // the library's form puts the last byte first.
+  if (Dialect && Row->Keyword == KeywordNvme && NodeLength(Node) == sizeof(NvmeNode)) {
+    uint8_t* Eui = ((NvmeNode*)Node)->Eui64;
+    std::reverse(Eui, Eui + sizeof(((NvmeNode*)Node)->Eui64));
   }
   return AddBuilt(Node, Written, Offset, Loss);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
@@ -354,19 +355,45 @@ HexForm HexFormOf(const std::string& Text) {
     return HexForm::Plain;
   }
   // A dump's line is short; its start is all that tells the forms apart.
-  std::string Line = Text.substr(I, std::min(Text.find('\n', I), I + 256) - I);
+  const char* Line = Text.data() + I;
+  size_t Size = std::min(Text.find('\n', I), I + 256) - I;
   size_t Digits = 0;
-  while (Digits < Line.size() && IsHexChar(Line[Digits])) {
+  while (Digits < Size && IsHexChar(Line[Digits])) {
     Digits++;
   }
-  if (Digits >= 4 && Digits < Line.size() && Line[Digits] == ':') {
+  if (Digits >= 4 && Digits < Size && Line[Digits] == ':') {
     return HexForm::Xxd;
   }
-  if (Digits >= 7 && Line.compare(Digits, 2, "  ") == 0 && Line.find('|') != std::string::npos) {
+  if (Digits >= 7 && Digits + 2 <= Size && Line[Digits] == ' ' && Line[Digits + 1] == ' ' &&
+      std::memchr(Line, '|', Size) != nullptr) {
     return HexForm::HexdumpC;
   }
   return HexForm::Plain;
 }
+
+}  // namespace
+
+namespace {
+
+// What each byte of plain hex is: its digit's value, a blank, the '/' of a "dp:" line, or none of them.
+constexpr uint8_t HexBlank = 16;
+constexpr uint8_t HexSlash = 17;
+constexpr uint8_t HexOther = 18;
+
+struct HexClassTable {
+  uint8_t Of[256];
+  constexpr HexClassTable() : Of() {
+    for (int C = 0; C < 256; C++) {
+      Of[C] = C >= '0' && C <= '9'                              ? (uint8_t)(C - '0')
+              : C >= 'a' && C <= 'f'                            ? (uint8_t)(C - 'a' + 10)
+              : C >= 'A' && C <= 'F'                            ? (uint8_t)(C - 'A' + 10)
+              : C == ' ' || C == '\t' || C == '\r' || C == '\n' ? HexBlank
+              : C == '/'                                        ? HexSlash
+                                                                : HexOther;
+    }
+  }
+};
+constexpr HexClassTable HexClass;
 
 }  // namespace
 
@@ -375,10 +402,6 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   if (Form != HexForm::Plain) {
     return DumpToBytes(Text, Form == HexForm::Xxd, Bytes, Error);
   }
-  Bytes->clear();
-  Bytes->reserve(Text.size() / 2);
-  int High = -1;
-  size_t Digits = 0;
   size_t I = Text.find_first_not_of(" \t\r\n");
   // efibootmgr's "dp:" line: the bytes after the prefix, its nodes separated by " / ".
   if (I != std::string::npos && Text.compare(I, 3, "dp:") == 0) {
@@ -386,30 +409,35 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   } else {
     I = 0;
   }
+  // One pass through a table of the characters, the bytes written in place.
+  Bytes->resize(Text.size() / 2);
+  const unsigned char* In = (const unsigned char*)Text.data();
+  uint8_t* const First = Bytes->data();
+  uint8_t* Out = First;
+  int High = -1;
   for (; I < Text.size(); I++) {
-    char C = Text[I];
-    if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
+    uint8_t Kind = HexClass.Of[In[I]];
+    if (Kind < 16) {
+      if (High < 0) {
+        High = Kind;
+      } else {
+        *Out++ = (uint8_t)(High << 4 | Kind);
+        High = -1;
+      }
       continue;
     }
-    if (C == '/' && High < 0) {
+    if (Kind == HexBlank || (Kind == HexSlash && High < 0)) {
       continue;
     }
-    if (!IsHexChar(C)) {
-      *Error = C == '/' ? Format("character %zu: '/' inside a byte", I)
-                        : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
-      return false;
-    }
-    int V = HexCharValue(C);
-    Digits++;
-    if (High < 0) {
-      High = V;
-    } else {
-      Bytes->push_back((uint8_t)(High << 4 | V));
-      High = -1;
-    }
+    Bytes->clear();
+    *Error = Kind == HexSlash ? Format("character %zu: '/' inside a byte", I)
+                              : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
+    return false;
   }
+  size_t Count = (size_t)(Out - First);
+  Bytes->resize(Count);
   if (High >= 0) {
-    *Error = Format("odd number of hex digits (%zu): each byte takes two", Digits);
+    *Error = Format("odd number of hex digits (%zu): each byte takes two", 2 * Count + 1);
     return false;
   }
   return true;

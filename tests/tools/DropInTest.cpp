@@ -1,0 +1,323 @@
+// devpath in efibootmgr's place: what was found on real machines' data and side by side
+// with efibootmgr, one row each. A row is a folder of variables and a disk image, then
+// commands run in turn, each with its exit status and what it must print.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/DiskImages.h"
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+
+// A variable of the row's folder: its name and data after the attribute word 7.
+struct Variable {
+  std::string Name;
+  std::vector<uint8_t> Data;
+};
+
+// One command. Its arguments may name $VARS (the folder), $DISK (a GPT disk whose
+// partition 1 is at LBA 40), $BACKUPS (a folder for backups) and $BACKUPn, the backup
+// folder the row's nth backup went to, and $DISK4K (one of 4096-byte sectors, whose
+// partition 1 is at LBA 6). Out and Err are what it prints exactly, or with
+// a leading '~', each '~'-separated piece in order.
+struct Step {
+  std::vector<std::string> Args;
+  int Exit;
+  std::string Out;
+  std::string Err;
+  std::string Input = "";  // standard input
+};
+
+struct DropInCase {
+  const char* Defect;
+  std::vector<Variable> Variables;
+  std::vector<Step> Steps;
+};
+
+std::vector<uint8_t> Le16(std::vector<uint16_t> Values) {
+  std::vector<uint8_t> Out;
+  for (uint16_t V : Values) {
+    Out.push_back((uint8_t)V);
+    Out.push_back((uint8_t)(V >> 8));
+  }
+  return Out;
+}
+
+// A load option: active, the description, one file-path node \x, then Optional.
+std::vector<uint8_t> Option(const std::u16string& Description, const std::vector<uint8_t>& Optional = {}) {
+  std::vector<uint8_t> Out = {1, 0, 0, 0, 14, 0};
+  std::vector<uint8_t> Text = Le16(std::vector<uint16_t>(Description.begin(), Description.end()));
+  Out.insert(Out.end(), Text.begin(), Text.end());
+  for (uint8_t B : {0, 0, 0x04, 0x04, 0x0A, 0x00, 0x5C, 0x00, 0x78, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0x04, 0x00}) {
+    Out.push_back(B);
+  }
+  Out.insert(Out.end(), Optional.begin(), Optional.end());
+  return Out;
+}
+
+#define ADD "boot", "add", "--disk", "$DISK", "--part", "1", "--loader", "\\EFI\\x.efi", "--efivars", "$VARS"
+#define BACKUP(N) "~devpath: backup of the variables before the change: $BACKUP" #N "\n"
+
+const DropInCase DropInCases[] = {
+    // 1: the same --backup DIR for three commands in a row.
+    {"1 one backup folder for three commands",
+     {},
+     {{{ADD, "--label", "One", "--backup", "$BACKUPS"}, 0, "Boot0000\n", BACKUP(1)},
+      {{ADD, "--label", "Two", "--backup", "$BACKUPS"}, 0, "Boot0001\n", BACKUP(2)},
+      {{"boot", "rm", "0000", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(3)},
+      // Each restores, the last first: back to the empty folder.
+      {{"boot", "restore", "$BACKUP3", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(4)},
+      {{"boot", "restore", "$BACKUP2", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(5)},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(6)},
+      {{"boot", "--efivars", "$VARS"}, 0, "", ""},
+      // DIR itself is no backup: the message names one that is.
+      {{"boot", "restore", "$BACKUPS", "--efivars", "$VARS"},
+       1,
+       "",
+       "~devpath: $BACKUPS: holds backups, one folder for each command: restore one of them, such as the latest, "
+       "$BACKUPS/"}}},
+    // 2: efibootmgr prints an NVMe EUI-64 in stored order; its dialect reads it so.
+    {"2 an NVMe EUI-64 as efibootmgr prints it",
+     {},
+     {{{"parse", "--efibootmgr", "NVMe(0x1,00-25-38-4C-F1-B0-BD-A1)"},
+       0,
+       "03171000010000000025384CF1B0BDA17FFF0400\n",
+       ""},
+      {{"parse", "NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)"}, 0, "03171000010000000025384CF1B0BDA17FFF0400\n", ""},
+      {{"canon", "--line", "Boot0001* Disk\tPciRoot(0x0)/NVMe(0x1,00-25-38-4C-F1-B0-BD-A1)"},
+       0,
+       "PciRoot(0x0)/NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)\n",
+       "~is canonically NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)"},
+      {{"print", "03171000010000000025384CF1B0BDA17FFF0400"}, 0, "NVMe(0x1,A1-BD-B0-F1-4C-38-25-00)\n", ""}}},
+    // 3: a BootOrder naming an entry that is gone, as on 3 of 5 real folders.
+    {"3 an order naming a missing entry",
+     {{"BootOrder", Le16({0x3, 0x1})}, {"Boot0001", Option(u"Linux")}},
+     {{{"boot", "--efivars", "$VARS"},
+       0,
+       "BootOrder: 0003,0001\n"
+       "Boot0001* Linux\tactive, category boot\t\\x\n"
+       "Boot0003  \tmissing: listed in BootOrder, but there is no Boot0003 variable\n",
+       "devpath: warning: Boot0003: listed in BootOrder, but there is no Boot0003 variable\n"},
+      {{"boot", "--json", "--efivars", "$VARS"}, 0, "~\"missing\": true", "~warning: Boot0003"}}},
+    // 4: efibootmgr users' words for the boot commands.
+    {"4 a boot command that is none",
+     {},
+     {{{"boot", "list", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'list': devpath boot alone lists the entries\n"
+       "Run 'devpath boot --help' for usage.\n"},
+      {{"boot", "remove", "0002", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'remove': did you mean rm?\nRun 'devpath boot --help' for usage.\n"},
+      {{"boot", "ordr", "1", "--efivars", "$VARS"}, 2, "", "~unknown boot command 'ordr': did you mean order?\n"},
+      {{"boot", "frob", "--efivars", "$VARS"},
+       2,
+       "",
+       "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
+       "restore)\nRun 'devpath boot --help' for usage.\n"},
+      // A saved variable file is still read, by any name.
+      {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
+    // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
+    {"6 efibootmgr's header lines",
+     {},
+     {{{"canon", "--lines", "-"},
+       0,
+       "BootCurrent: 0001\nTimeout: 5 seconds\nBootOrder: 0003,0001\nPciRoot(0x0)\n",
+       "devpath: note: line 1: efibootmgr's BootCurrent line, not a path: passed through\n"
+       "devpath: note: line 2: efibootmgr's Timeout line, not a path: passed through\n"
+       "devpath: note: line 3: efibootmgr's BootOrder line, not a path: passed through\n"
+       "devpath: note: line 4: efibootmgr line: Boot0001, active, label \"Linux\"\n",
+       "BootCurrent: 0001\nTimeout: 5 seconds\nBootOrder: 0003,0001\nBoot0001* Linux\tPciRoot(0x0)\n"},
+      {{"parse", "--lines", "-"},
+       0,
+       "\n02010C00D041030A000000007FFF0400\n",
+       "~line 1: efibootmgr's BootNext line, not a path: an empty line for it\n",
+       "BootNext: 0002\nPciRoot(0x0)\n"},
+      {{"canon", "--line", "BootOrder: 0003,000a"},
+       0,
+       "BootOrder: 0003,000A\n",
+       "devpath: note: efibootmgr's BootOrder line, not a path\n"},
+      {{"parse", "Timeout: 5 seconds"}, 1, "", "~devpath: nothing to convert: devpath canon shows the line\n"},
+      // A name that only begins like one is still a file name.
+      {{"canon", "BootOrder: x"}, 0, "BootOrder: x\n", ""}}},
+    // 9: a restore of a backup taken before a later add.
+    {"9 a restore that would leave an entry out of BootOrder",
+     {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
+     {{{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(1)},
+      {{ADD, "--label", "Two", "--backup", "$BACKUPS"}, 0, "Boot0002\n", BACKUP(2)},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~write BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c (replacing 10 bytes)",
+       "devpath: warning: Boot0002 exists but would be in no BootOrder: the firmware would not offer it (devpath "
+       "boot order puts it back)\n"
+       "devpath: dry run: nothing was written\n"},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: warning: Boot0002 exists but would be in no BootOrder" BACKUP(3)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0001\n~Boot0002* Two", ""},
+      // A backup of the add itself deletes the entry with the order: no warning.
+      {{"boot", "restore", "$BACKUP2", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~delete Boot0002",
+       "devpath: dry run: nothing was written\n"}}},
+    // 10: an image of a disk with 4096-byte sectors, given without --sector-size.
+    {"10 a disk image of 4096 byte sectors",
+     {},
+     {{{ADD, "--label", "Big", "--backup", "$BACKUPS", "--disk", "$DISK4K"},
+       0,
+       "Boot0000\n",
+       "~devpath: note: $DISK4K: its GPT is in sectors of 4096 bytes, not 512: read with them (--sector-size "
+       "4096 says so)\n"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~\tHD(1,GPT,~,0x6,0x23)/\\EFI\\x.efi\n", ""},
+      {{ADD, "--label", "Big", "--dry-run", "--disk", "$DISK4K", "--sector-size", "512"},
+       1,
+       "",
+       "~LBA 1 of sectors of 4096 bytes: give --sector-size 4096\n"}}},
+    // 12: an efistub entry's command line, shown as stored.
+    {"12 an efistub command line with backslashes",
+     {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Arch\tactive, category boot\t\\x\ttext: initrd=\\a.img\n", ""}}},
+    // 13: a FilePathList of two paths.
+    {"13 two paths in one entry",
+     {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,
+                    0, 0x7F, 0xFF, 0x04, 0x00, 0x04, 0x04, 0x08, 0x00, 'b', 0,    0,    0,    0x7F, 0xFF, 0x04, 0x00}}},
+     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* T\tactive, category boot\ta;b\n", ""},
+      {{"boot", "--help"}, 0, "~several joined by ';'", ""}}},
+    // 14: usage errors exit 2, data errors 1, the same everywhere.
+    {"14 an option's value is a usage error, what is read a data error",
+     {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},
+     {{{ADD, "--label", ""}, 2, "", "~--label: the entry needs a name~for usage.\n"},
+      {{ADD, "--label", "x", "--part", "0"}, 2, "", "~--part: a partition number from 1~for usage.\n"},
+      {{ADD, "--label", "x", "--loader", "EFI\\x.efi"}, 2, "", "~--loader: the path on the partition~for usage.\n"},
+      {{ADD, "--label", "x", "--data-hex", "zz"}, 2, "", "~--data-hex: ~for usage.\n"},
+      {{"boot", "timeout", "65536", "--efivars", "$VARS"}, 2, "", "~timeout: \"65536\"~for usage.\n"},
+      {{"boot", "order", "0,0", "--efivars", "$VARS"}, 2, "", "~listed twice~for usage.\n"},
+      {{"boot", "rm", "zz", "--efivars", "$VARS"}, 2, "", "~is not a boot number~for usage.\n"},
+      {{"boot", "rm", "5", "--efivars", "$VARS"},
+       1,
+       "",
+       "devpath: Boot0005: no such entry, and neither BootOrder nor BootNext names it\n"},
+      {{"boot", "add", "--disk", "$VARS/none.img", "--part", "1", "--loader", "\\x", "--label", "x", "--efivars",
+        "$VARS"},
+       1,
+       "",
+       "~none.img"},
+      {{"parse", "Pci(0x1FF,0x2)"}, 1, "", "~does not fit the 8-bit field"}}},
+};
+
+// Every Name in Text, not followed by a letter or digit, replaced by Value.
+std::string ReplaceWord(std::string Text, const std::string& Name, const std::string& Value) {
+  for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At)) {
+    size_t End = At + Name.size();
+    if (End < Text.size() && std::isalnum(static_cast<unsigned char>(Text[End]))) {
+      At = End;
+      continue;
+    }
+    Text.replace(At, Name.size(), Value);
+    At += Value.size();
+  }
+  return Text;
+}
+
+// Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
+std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
+  for (size_t N = Backups.size(); N >= 1; N--) {
+    Text = ReplaceWord(Text, "$BACKUP" + std::to_string(N), Backups[N - 1]);
+  }
+  Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
+  Text = ReplaceWord(Text, "$VARS", Root + "/vars");
+  Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
+  return ReplaceWord(Text, "$DISK", Root + "/disk.img");
+}
+
+void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected) {
+  if (Expected.empty() || Expected[0] != '~') {
+    EXPECT_EQ(Printed, Expected) << What;
+    return;
+  }
+  size_t At = 0;
+  for (size_t Start = 1; Start <= Expected.size();) {
+    size_t End = std::min(Expected.find('~', Start), Expected.size());
+    std::string Piece = Expected.substr(Start, End - Start);
+    At = Printed.find(Piece, At);
+    ASSERT_NE(At, std::string::npos) << What << " lacks \"" << Piece << "\" in:\n" << Printed;
+    At += Piece.size();
+    Start = End + 1;
+  }
+}
+
+void PrintTo(const DropInCase& Case, std::ostream* Out) { *Out << Case.Defect; }
+
+class DropIn : public ::testing::TestWithParam<DropInCase> {};
+
+TEST_P(DropIn, GivesWhatItMust) {
+  const DropInCase& Case = GetParam();
+  TempDir Dir;
+  ASSERT_EQ(mkdir((Dir.Path() + "/vars").c_str(), 0755), 0);
+  for (const Variable& Var : Case.Variables) {
+    std::vector<uint8_t> File = {7, 0, 0, 0};
+    File.insert(File.end(), Var.Data.begin(), Var.Data.end());
+    ASSERT_FALSE(Dir.Write("vars/" + Var.Name + Guid, File).empty());
+  }
+  diskimages::GptLayout Layout;
+  Layout.Parts = {{1, 40, 90}};
+  ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
+  diskimages::GptLayout Big;
+  Big.SectorSize = 4096;
+  Big.Sectors = 64;
+  Big.Parts = {{1, 6, 40}};
+  ASSERT_FALSE(Dir.Write("disk4k.img", diskimages::GptDisk(Big)).empty());
+
+  std::vector<std::string> Backups;
+  const std::string Made = "devpath: backup of the variables before the change: ";
+  for (size_t I = 0; I < Case.Steps.size(); I++) {
+    const Step& One = Case.Steps[I];
+    std::vector<std::string> Args;
+    for (const std::string& Arg : One.Args) {
+      Args.push_back(Replaced(Arg, Dir.Path(), Backups));
+    }
+    ToolResult Result = RunTool(Args, One.Input);
+    size_t Said = Result.Err.find(Made);
+    if (Said != std::string::npos) {
+      size_t From = Said + Made.size();
+      Backups.push_back(Result.Err.substr(From, Result.Err.find('\n', From) - From));
+    }
+    std::string What = "step " + std::to_string(I + 1) + ": devpath";
+    for (const std::string& Arg : Args) {
+      What += " " + Arg;
+    }
+    EXPECT_EQ(Result.Exit, One.Exit) << What << "\n" << Result.Err;
+    ExpectPrinted(What + " (output)", Result.Out, Replaced(One.Out, Dir.Path(), Backups));
+    ExpectPrinted(What + " (errors)", Result.Err, Replaced(One.Err, Dir.Path(), Backups));
+  }
+}
+
+// "Defect1OneBackupFolderForThreeCommands": the row's words, as a test name.
+std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
+  std::string Name = "Defect";
+  bool WordStart = true;
+  for (const char* C = Info.param.Defect; *C != 0; C++) {
+    if (!std::isalnum((unsigned char)*C)) {
+      WordStart = true;
+      continue;
+    }
+    Name += WordStart ? (char)std::toupper((unsigned char)*C) : *C;
+    WordStart = false;
+  }
+  return Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Efibootmgr, DropIn, ::testing::ValuesIn(DropInCases), CaseName);
+
+}  // namespace
