@@ -127,6 +127,20 @@ const DropInCase DropInCases[] = {
        "restore)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
+    // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
+    {"5 a hexdump word dump",
+     {},
+     {{{"print", "-"},
+       1,
+       "",
+       "devpath: hex input: a hexdump word dump: use hexdump -C or xxd (its 16-bit words swap each pair of bytes)\n",
+       "0000000 0101 0006 1f02 ff7f 0004\n000000a\n"},
+      {{"print", "-"},
+       0,
+       "Pci(0x1F,0x2)\n",
+       "",
+       "00000000  01 01 06 00 02 1f 7f ff  04 00                    |..........|\n0000000a\n"},
+      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
      {},
