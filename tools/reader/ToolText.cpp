@@ -367,11 +367,13 @@ HexForm HexFormOf(const std::string& Text) {
   if (I == std::string::npos) {
     return HexForm::Plain;
   }
-  // A dump's line is short; its start is all that tells the forms apart. Either form
-  // has a ':' or a '|' there, which plain hex, by far the most common, has not.
+  // A dump's line is short; its start is all that tells the forms apart. The dumps
+  // with columns have a ':' or a '|' there, and hexdump's words a blank after 7
+  // characters, which plain hex, by far the most common, mostly has not.
   const char* Line = Text.data() + I;
   size_t Size = std::min(Text.find('\n', I), I + 256) - I;
-  if (std::memchr(Line, ':', Size) == nullptr && std::memchr(Line, '|', Size) == nullptr) {
+  if ((Size <= 7 || Line[7] != ' ') && std::memchr(Line, ':', Size) == nullptr &&
+      std::memchr(Line, '|', Size) == nullptr) {
     return HexForm::Plain;
   }
   size_t Digits = 0;
