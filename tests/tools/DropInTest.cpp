@@ -127,6 +127,20 @@ const DropInCase DropInCases[] = {
        "restore)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
+    // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
+    {"5 a hexdump word dump",
+     {},
+     {{{"print", "-"},
+       1,
+       "",
+       "devpath: hex input: a hexdump word dump: use hexdump -C or xxd (its 16-bit words swap each pair of bytes)\n",
+       "0000000 0101 0006 1f02 ff7f 0004\n000000a\n"},
+      {{"print", "-"},
+       0,
+       "Pci(0x1F,0x2)\n",
+       "",
+       "00000000  01 01 06 00 02 1f 7f ff  04 00                    |..........|\n0000000a\n"},
+      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
      {},
@@ -150,6 +164,25 @@ const DropInCase DropInCases[] = {
       {{"parse", "Timeout: 5 seconds"}, 1, "", "~devpath: nothing to convert: devpath canon shows the line\n"},
       // A name that only begins like one is still a file name.
       {{"canon", "BootOrder: x"}, 0, "BootOrder: x\n", ""}}},
+    // 7: efibootmgr's pre-UEFI dialect with other nodes than ACPI and PCI.
+    {"7 nodes back to back",
+     {},
+     {{{"parse", "HD(1,800,f3800,c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10)File(\\x)"},
+       1,
+       "",
+       "~devpath: offset 0: this is efibootmgr's pre-UEFI dialect (nodes such as ACPI(a0341d0,0)PCI(1f,2) written "
+       "back to back, without '/')"},
+      {{"parse", "Pci(0x1,0x2)x"}, 1, "", "devpath: offset 12: text after the node's closing parenthesis\n"}}},
+    // 8: a display-only form, as firmware prints it.
+    {"8 a short form firmware displays",
+     {},
+     {{{"parse", "PciRoot(0x0)/IPv4(0.0.0.0)"},
+       1,
+       "",
+       "devpath: offset 13: IPv4: parameter 2 is missing: give UDP, TCP or a number; IPv4(0.0.0.0) is the short form "
+       "firmware displays, which leaves parameters out: --lenient reads it with their defaults, as "
+       "IPv4(0.0.0.0,0x0,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)\n"},
+      {{"parse", "Scsi(0x1)"}, 1, "", "devpath: offset 0: Scsi: parameter 2 is missing\n"}}},
     // 9: a restore of a backup taken before a later add.
     {"9 a restore that would leave an entry out of BootOrder",
      {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
@@ -184,6 +217,14 @@ const DropInCase DropInCases[] = {
        1,
        "",
        "~LBA 1 of sectors of 4096 bytes: give --sector-size 4096\n"}}},
+    // 11: an instance without a node, at the end or anywhere, as an empty node is.
+    {"11 an empty instance",
+     {},
+     {{{"canon", "Pci(0x1,0x2),"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"canon", "PciRoot(0x0)/"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"canon", ",Pci(0x1,0x2)"}, 1, "", "devpath: offset 0: empty node\n"},
+      {{"parse", "Pci(0x1,0x2),,Pci(0x1,0x2)"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"parse", "Pci(0x1,0x2),Pci(0x1,0x2)"}, 0, "0101060002017F0104000101060002017FFF0400\n", ""}}},
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},

@@ -347,7 +347,7 @@ bool DumpToBytes(const std::string& Text, bool Xxd, std::vector<uint8_t>* Bytes,
 }
 
 // The dialect of a hex input, from its first line that is not blank.
-enum class HexForm { Plain, Xxd, HexdumpC };
+enum class HexForm { Plain, Xxd, HexdumpC, HexdumpWords };
 
 HexForm HexFormOf(const std::string& Text) {
   size_t I = Text.find_first_not_of(" \t\r\n");
@@ -367,6 +367,23 @@ HexForm HexFormOf(const std::string& Text) {
   if (Digits >= 7 && Digits + 2 <= Size && Line[Digits] == ' ' && Line[Digits + 1] == ' ' &&
       std::memchr(Line, '|', Size) != nullptr) {
     return HexForm::HexdumpC;
+  }
+  // hexdump's default: a 7-digit offset, then 16-bit words of 4 digits in the host's
+  // order, which swaps each pair of bytes. No plain hex starts with 7 digits alone.
+  if (Digits == 7 && Digits < Size && Line[Digits] == ' ') {
+    size_t At = Digits;
+    size_t Words = 0;
+    while (At + 5 <= Size && Line[At] == ' ' && IsHexChar(Line[At + 1]) && IsHexChar(Line[At + 2]) &&
+           IsHexChar(Line[At + 3]) && IsHexChar(Line[At + 4]) && (At + 5 == Size || !IsHexChar(Line[At + 5]))) {
+      At += 5;
+      Words++;
+    }
+    while (At < Size && (Line[At] == ' ' || Line[At] == '\r')) {
+      At++;
+    }
+    if (Words > 0 && Words <= 8 && At == Size) {
+      return HexForm::HexdumpWords;
+    }
   }
   return HexForm::Plain;
 }
@@ -399,6 +416,11 @@ constexpr HexClassTable HexClass;
 
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
   HexForm Form = HexFormOf(Text);
+  if (Form == HexForm::HexdumpWords) {
+    Bytes->clear();
+    *Error = "a hexdump word dump: use hexdump -C or xxd (its 16-bit words swap each pair of bytes)";
+    return false;
+  }
   if (Form != HexForm::Plain) {
     return DumpToBytes(Text, Form == HexForm::Xxd, Bytes, Error);
   }
