@@ -599,7 +599,7 @@ TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
   NewCountdown = -1;
   const bool Replaced = NewFailureHit;
   // Neither is a canonical text, which would be read without the strict reader's strings.
-  const char* Texts[] = {"PciRoot(0x0)/HD(1,GPT,c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10,0x800,0x100000)/\\EFI\\x.efi",
+  const char* Texts[] = {"PciRoot(0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
                          "Pci(0x100,0x0)"};
   for (const char* Text : Texts) {
     SCOPED_TRACE(Text);

@@ -30,11 +30,11 @@ TEST_F(PoolTest, CanonicalTextsReadAsStrictlyAndOthersAreLeft) {
       {u"PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)", true},
       {u"PciRoot(0x0)/Pci(0x1F,0x2),Pci(0x1,0x0)", true},
       {u"\\EFI\\BOOT\\BOOTX64.EFI", true},
-      {u"pciroot(0x0)", false},                   // not a keyword
-      {u"PciRoot(0)", false},                     // not the canonical spelling
-      {u"PciRoot(0x0)/Pci(0x1F, 0x2)", false},    // a blank the strict reading notes
+      {u"pciroot(0x0)", false},                 // not a keyword
+      {u"PciRoot(0)", false},                   // not the canonical spelling
+      {u"PciRoot(0x0)/Pci(0x1F, 0x2)", false},  // a blank the strict reading notes
       {u"HD(1,GPT,c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10,0x800,0x100)", false},
-      {u"File(\\EFI\\x.efi)", false},             // efibootmgr's spelling
+      {u"File(\\EFI\\x.efi)", false},  // efibootmgr's spelling
       {u"PciRoot(0x0)/FvVol(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", false},
       {u"\\File(x)", false},                      // a file name the strict reading takes as efibootmgr's
       {u"Boot0001* Linux\tPciRoot(0x0)", false},  // an entry line

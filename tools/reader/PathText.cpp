@@ -429,12 +429,18 @@ std::string DisplayOnlyHint(const std::u16string& Keyword, const std::u16string&
   if (EFI_ERROR(DevicePathNodeFromText(NodeText.data(), NodeText.size(), &Node, &Report))) {
     return "";
   }
-  CHAR16* Shown = nullptr;
-  bool Display = !EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), 1, 1, &Shown, &Report)) &&
-                 std::u16string(Shown) == Written;
+  // Both go back to the pool however this returns, a thrown std::bad_alloc too.
+  struct Release {
+    EFI_DEVICE_PATH_PROTOCOL* Node;
+    CHAR16* Shown;
+    ~Release() {
+      PoolFree(Shown);
+      PoolFree(Node);
+    }
+  } Guard{Node, nullptr};
+  bool Display = !EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), 1, 1, &Guard.Shown, &Report)) &&
+                 std::u16string(Guard.Shown) == Written;
   std::u16string Full = Display ? CanonicalNodeText(NodeBytes(Node), NodeLength(Node)) : u"";
-  PoolFree(Shown);
-  PoolFree(Node);
   if (!Display || Full.empty() || Full == Written) {
     return "";
   }
