@@ -39,3 +39,9 @@ template <uint8_t Type, uint8_t SubType>
 EFI_DEVICE_PATH_PROTOCOL* ParseVendorRow(CHAR16* Text) {
   return ParseVendorNode(Text, Type, SubType);
 }
+
+// The recipe that alone builds the node of the keyword of Row, a row of
+// NodeParserTable (a FORM row of the keyword list), or null when the keyword's parser
+// does more: a fixed member, a string, a list, a generic or vendor node. With
+// BuildFixedNode, a caller builds such a node from its text into a block of its own.
+const uint8_t* FindNodeRecipe(const NodeParserRow* Row);
