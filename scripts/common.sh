@@ -41,9 +41,10 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ clang lld libgtest-dev libbenchmark-dev)
-# What the firmware check runs: QEMU for x86-64 and AArch64, U-Boot, and the disk-image tools of its boot-manager scenario.
-FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm u-boot-qemu fdisk mtools)
+# binutils-riscv64-linux-gnu: GNU as and ld, which relax the RISC-V image's calls.
+BUILD_PACKAGES=(cmake ninja-build g++ clang lld binutils-riscv64-linux-gnu libgtest-dev libbenchmark-dev)
+# What the firmware check runs: QEMU for x86-64, AArch64 and RISC-V (with OpenSBI), U-Boot, and the disk-image tools of its boot-manager scenario.
+FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm qemu-system-misc opensbi u-boot-qemu fdisk mtools)
 # What tests/package/run runs beside the build's compilers: pkg-config, the ELF readers,
 # cpack's and lintian's Debian tools.
 PACKAGE_TEST_PACKAGES=(gcc pkg-config binutils dpkg-dev lintian)

@@ -1,4 +1,5 @@
-// Parsers of the ACPI keywords (node type 2) and the EISA identifier reader.
+// The ACPI parsers of their own code (node type 2), the fixed-HID builder and the EISA
+// identifier reader; "Acpi" is built from its field row.
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/core/Scanners.h"
@@ -24,55 +25,17 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
   return (uint32_t)(uint16_t)Product << 16 | Id;
 }
 
-// "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
-alignas(uint8_t) const uint8_t AcpiRecipe[] = {
-    AcpiDevicePathType,
-    AcpiHidSubType,
-    sizeof(AcpiHidNode),
-    PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
-    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber),
-    0,
-};
-alignas(uint8_t) const uint8_t AcpiHidRecipe[] = {
-    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, AcpiHidRecipe);
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, NodeForm::AcpiHid::Recipe.Bytes);
   if (Node != nullptr) {
     WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendor);
   }
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) { return ParseFixedNode(Text, AcpiRecipe); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPciRootProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPcieRootProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpFloppyProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpKeyboardProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpSerialProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpParallelPortProduct); }
-
-// The three strings are copied after the fields.
-alignas(uint8_t) const uint8_t AcpiExFields[] = {
-    PARAM_FIELD(AcpiExNode, Hid, ReadEisaId),
-    PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
-    PARAM_FIELD(AcpiExNode, Uid, ReadNumber),
-    PARAM_HELD(offsetof(AcpiExNode, Hid), HeldNarrowText),
-    PARAM_HELD(offsetof(AcpiExNode, Cid), HeldNarrowText),
-    PARAM_HELD(offsetof(AcpiExNode, Uid), HeldNarrowText),
-    0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
   CHAR16* Params[MaxRecipeParams];
-  CutParams(Text, Params, AcpiExFields);
+  CutParams(Text, Params, NodeForm::AcpiEx::Entries);
   const CHAR16* HidString = Params[3];
   const CHAR16* CidString = Params[4];
   const CHAR16* UidString = Params[5];
@@ -87,7 +50,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  FillFields(Node, Params, AcpiExFields);
+  FillFields(Node, Params, NodeForm::AcpiEx::Entries);
   // The node keeps its strings in the order HID, UID, CID; the text gives HID, CID, UID.
   uint8_t* Out = NodeBytes(Node) + sizeof(AcpiExNode);
   Out = PutNarrowText(Out, HidString, HidLength) + 1;

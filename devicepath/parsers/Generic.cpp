@@ -1,4 +1,5 @@
-// The generic and vendor node builders, and the keywords that build generic nodes.
+// The generic and vendor node builders, and "Path"; the other generic keywords are
+// instances over their rows (Parsers.h).
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Scanners.h"
@@ -71,13 +72,3 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(CHAR16* Text) {
   uint8_t Type = (uint8_t)NumberFromText(NextParam(&Position));
   return ParseGenericNode(Type, Position);
 }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(CHAR16* Text) { return ParseGenericNode(HardwareDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(CHAR16* Text) { return ParseGenericNode(AcpiDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(CHAR16* Text) { return ParseGenericNode(MessagingDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(CHAR16* Text) { return ParseGenericNode(MediaDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(CHAR16* Text) { return ParseGenericNode(BbsDevicePathType, Text); }
