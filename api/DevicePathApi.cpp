@@ -271,20 +271,25 @@ int TakeBytes(EFI_DEVICE_PATH_PROTOCOL* Block, size_t Size, uint8_t** Out, size_
 }
 
 int TakeText(CHAR16* Printed, unsigned Flags, char** Text, dp_error* Error) {
-  // ASCII, the usual text, is narrowed in its own block: each byte is written after the
-  // unit it overlays has been read.
-  size_t Count = 0;
-  CHAR16 Seen = 0;
-  while (Printed[Count] != 0) {
-    Seen |= Printed[Count++];
-  }
-  if (Seen < 0x80) {
-    char* Narrowed = (char*)Printed;
-    for (size_t I = 0; I <= Count; I++) {
-      Narrowed[I] = (char)Printed[I];
+  // ASCII, the usual text, is narrowed in its own block as it is read: byte I lies
+  // in units before unit I, which have been read by then.
+  char* Narrowed = (char*)Printed;
+  size_t I = 0;
+  for (;; I++) {
+    CHAR16 Unit = Printed[I];
+    if (Unit >= 0x80) {
+      break;
     }
-    *Text = Narrowed;
-    return Succeed(Error);
+    Narrowed[I] = (char)Unit;
+    if (Unit == 0) {
+      *Text = Narrowed;
+      return Succeed(Error);
+    }
+  }
+  // Past ASCII: the units narrowed so far are widened back, the last first, each from
+  // its byte, which no unit after it overlays.
+  for (size_t J = I; J-- > 0;) {
+    Printed[J] = (unsigned char)Narrowed[J];
   }
   char* Out = nullptr;
   int Code = ToUtf8(Printed, SIZE_MAX, (Flags & (DP_LENIENT | DP_DISPLAY_ONLY)) != 0, &Out, Error);

@@ -41,8 +41,13 @@ void ReleaseScratch(Scratch* Space) {
 
 // Builds the node of a node text; Known is its shape when the element walk has
 // scanned it already, else null and the text is scanned here.
-EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* Known, EFI_DEVICE_PATH_PROTOCOL** Node,
-                     PathReport* Report) {
+// The host library builds each node in line in the path's loop.
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    EFI_STATUS
+    BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* Known, EFI_DEVICE_PATH_PROTOCOL** Node,
+              PathReport* Report) {
   *Node = nullptr;
   NodeTextShape Shape;
   if (Known == nullptr) {
@@ -102,6 +107,15 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSepar
   for (; I < Length; I++) {
     CHAR16 C = Text[I];
     // NUL, '(', ')', ',' and '/' all lie at or below '/': one comparison passes the rest.
+    // In the host library, a text that ends with its NUL has them passed in a loop of
+    // their own, which needs no count of what is left.
+#if !DP_FOR_SIZE
+    if (Length == ~(uint64_t)0) {
+      while (C > u'/') {
+        C = Text[++I];
+      }
+    }
+#endif
     if (C > u'/') {
       continue;
     }
@@ -170,7 +184,11 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
 namespace {
 
 // The next element, and for a node its parentheses, from the one scan of its text.
-EFI_STATUS NextElement(PathTextCursor* Cursor, PathTextElement* Element, NodeTextShape* Shape, PathReport* Report) {
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    EFI_STATUS
+    NextElement(PathTextCursor* Cursor, PathTextElement* Element, NodeTextShape* Shape, PathReport* Report) {
   if (Cursor->Done) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
   }
@@ -236,6 +254,11 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   // two a character (a file name's). Each node is built in place at its end, through
   // CreateNode, and kept there once it is known to be the path's.
   uint64_t Length = 0;
+#if !DP_FOR_SIZE
+  while (Text[Length] != 0 && Text[Length + 1] != 0 && Text[Length + 2] != 0 && Text[Length + 3] != 0) {
+    Length += 4;
+  }
+#endif
   while (Text[Length] != 0) {
     Length++;
   }

@@ -105,7 +105,9 @@ EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Len
   NodeTarget* Target = CurrentNodeTarget;
   EFI_DEVICE_PATH_PROTOCOL* Node;
   if (Target != nullptr && Target->Handed == nullptr) {
-    Node = PoolKeepRoom(&Target->Bytes, &Target->Capacity, Target->Count, Length, 0)
+    // The host library looks at the room in line; PoolKeepRoom looks again.
+    bool Short = DP_FOR_SIZE || Target->Bytes == nullptr || Target->Capacity - Target->Count < Length;
+    Node = !Short || PoolKeepRoom(&Target->Bytes, &Target->Capacity, Target->Count, Length, 0)
                ? (EFI_DEVICE_PATH_PROTOCOL*)(Target->Bytes + Target->Count)
                : nullptr;
     Target->Handed = (uint8_t*)Node;

@@ -71,7 +71,8 @@ bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C =
 // The first letters of the entry names (Boot, Driver, SysPrep, PlatformRecovery) and
 // room for one: most texts are told apart without a copy.
 bool MayBeginAnEntryLine(const char16_t* Text, size_t Count) {
-  return Count >= 9 && (Text[0] == u'B' || Text[0] == u'D' || Text[0] == u'S' || Text[0] == u'P');
+  return Count >= 9 && ((Text[0] == u'B' && Text[1] == u'o') || (Text[0] == u'D' && Text[1] == u'r') ||
+                        (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'));
 }
 
 // A surrogate without its other half, which UTF-8 cannot carry.
@@ -106,11 +107,20 @@ bool ReadsBackAsTheNode(const EFI_DEVICE_PATH_PROTOCOL* Node, const char16_t* Te
 std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size_t Count, bool First, bool Last,
                             bool InPath, ReadBack How) {
   const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
-  if (HasLoneSurrogate(Text, Count)) {
+  // One look at each character finds those the checks below are about: the
+  // separators and parentheses lie at or below '/', the surrogates from U+D800 on.
+  bool Ordinary = true;
+  for (size_t I = 0; I < Count; I++) {
+    if (Text[I] <= u'/' || Text[I] >= 0xD800) {
+      Ordinary = false;
+      break;
+    }
+  }
+  if (!Ordinary && HasLoneSurrogate(Text, Count)) {
     return "it holds a character that UTF-8 cannot carry (a lone surrogate)";
   }
   if (InPath) {
-    char16_t C = Separator(Text, Count);
+    char16_t C = Ordinary ? 0 : Separator(Text, Count);
     if (C == u'/' || C == u',') {
       return std::string("the text holds '") + (char)C + "', which " +
              (C == u'/' ? "separates nodes" : "separates instances");
@@ -216,10 +226,19 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
   // it is checked where it stands.
   Notes Kept(&Result.Notes);
   TextBuffer Out = {nullptr, 0, 6 * Size + 512};
+  // The nodes read back are built in one block kept from node to node (Pool.h's node
+  // target), not each in a pool block of its own.
+  NodeTarget ReadBack = {nullptr, 0, 256, nullptr};
   struct Release {
     TextBuffer& Buffer;
-    ~Release() { PoolFree(Buffer.Text); }
-  } Guard{Out};
+    NodeTarget& Target;
+    NodeTarget* Outer;
+    ~Release() {
+      (void)SwapNodeTarget(Outer);
+      PoolFree(Target.Bytes);
+      PoolFree(Buffer.Text);
+    }
+  } Guard{Out, ReadBack, SwapNodeTarget(&ReadBack)};
   uint64_t Offset = 0;
   bool First = true;
   bool Joined = true;

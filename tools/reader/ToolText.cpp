@@ -117,6 +117,19 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
   // At most three bytes a unit (a pair of surrogates takes four for its two), written
   // in place: a boot listing converts every description and path.
+  size_t Plain = 0;
+  while (Plain < Count && Text[Plain] < 0x80) {
+    Plain++;
+  }
+  if (Plain == Count) {
+    // ASCII, the usual text: a byte a unit.
+    std::string Narrowed(Count, '\0');
+    char* To = &Narrowed[0];
+    for (size_t I = 0; I < Count; I++) {
+      To[I] = (char)Text[I];
+    }
+    return Narrowed;
+  }
   std::string Out(3 * Count, '\0');
   char* P = &Out[0];
   for (size_t I = 0; I < Count; I++) {
@@ -354,9 +367,15 @@ HexForm HexFormOf(const std::string& Text) {
   if (I == std::string::npos) {
     return HexForm::Plain;
   }
-  // A dump's line is short; its start is all that tells the forms apart.
+  // A dump's line is short; its start is all that tells the forms apart. The dumps
+  // with columns have a ':' or a '|' there, and hexdump's words a blank after 7
+  // characters, which plain hex, by far the most common, mostly has not.
   const char* Line = Text.data() + I;
   size_t Size = std::min(Text.find('\n', I), I + 256) - I;
+  if ((Size <= 7 || Line[7] != ' ') && std::memchr(Line, ':', Size) == nullptr &&
+      std::memchr(Line, '|', Size) == nullptr) {
+    return HexForm::Plain;
+  }
   size_t Digits = 0;
   while (Digits < Size && IsHexChar(Line[Digits])) {
     Digits++;
@@ -437,7 +456,19 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   uint8_t* const First = Bytes->data();
   uint8_t* Out = First;
   int High = -1;
-  for (; I < Text.size(); I++) {
+  const size_t Size = Text.size();
+  // The leading run of whole bytes, all of the usual text, two digits at a time; the
+  // loop after it reads the rest.
+  while (I + 1 < Size) {
+    uint8_t First = HexClass.Of[In[I]];
+    uint8_t Second = HexClass.Of[In[I + 1]];
+    if ((First | Second) >= 16) {
+      break;
+    }
+    *Out++ = (uint8_t)(First << 4 | Second);
+    I += 2;
+  }
+  for (; I < Size; I++) {
     uint8_t Kind = HexClass.Of[In[I]];
     if (Kind < 16) {
       if (High < 0) {
