@@ -5,6 +5,7 @@
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 // More string characters or ADR values than these would not fit the 16-bit Length.
 static const uint64_t MaxAcpiExText = MaxNodeLength - AcpiExMinLength;
@@ -112,3 +113,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(CHAR16* Text) {
   }
   return Node;
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define ACPI_HID(Product) template EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidRow<Product>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

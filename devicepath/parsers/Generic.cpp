@@ -4,6 +4,7 @@
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 // More data than this would not fit the 16-bit Length.
 static const uint64_t MaxGenericData = MaxNodeLength - sizeof(GenericNode);
@@ -72,3 +73,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(CHAR16* Text) {
   uint8_t Type = (uint8_t)NumberFromText(NextParam(&Position));
   return ParseGenericNode(Type, Position);
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define GENERIC(Type) template EFI_DEVICE_PATH_PROTOCOL* ParseGenericRow<Type>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

@@ -5,6 +5,7 @@
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 static constexpr uint64_t MaxBbsDescription = MaxNodeLength - sizeof(BbsNode) - 1;
 
@@ -44,3 +45,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseBbsNode(CHAR16* Text) {
   PutNarrowText(NodeBytes(Node) + sizeof(BbsNode), Description, DescriptionLength);
   return Node;
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define RAM_DISK(Type) template EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskRow<Type>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

@@ -5,6 +5,7 @@
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedVendorNode(CHAR16* Text, const uint8_t* Recipe, const EFI_GUID& Guid) {
   EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, Recipe);
@@ -13,3 +14,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedVendorNode(CHAR16* Text, const uint8_t* Reci
   }
   return Node;
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define FIXED_VENDOR(Form, Guid) template EFI_DEVICE_PATH_PROTOCOL* ParseFixedVendorRow<NodeForm::Form, &Guid>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

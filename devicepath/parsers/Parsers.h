@@ -10,23 +10,7 @@ const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length);
 
 // The parsers of their own code, OWN in the keyword list.
 #define OWN(Parser, Grammar) EFI_DEVICE_PATH_PROTOCOL* Parser(CHAR16* ParameterText);
-#define FORM(Form)
-#define FIXED_VENDOR(Form, Guid)
-#define ACPI_HID(Product)
-#define RAM_DISK(Type)
-#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass)
-#define GENERIC(Type)
-#define VENDOR(Type, SubType)
-#define KEYWORD(Name, Text, Parser) Parser
-#include "devicepath/core/Keywords.def"
-#undef OWN
-#undef FORM
-#undef FIXED_VENDOR
-#undef ACPI_HID
-#undef RAM_DISK
-#undef USB_CLASS
-#undef GENERIC
-#undef VENDOR
+#include "devicepath/core/KeywordColumn.def"
 
 // Shared builders.
 EFI_DEVICE_PATH_PROTOCOL* ParseGenericNode(uint8_t Type, CHAR16* Text);

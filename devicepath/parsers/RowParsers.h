@@ -40,6 +40,18 @@ EFI_DEVICE_PATH_PROTOCOL* ParseVendorRow(CHAR16* Text) {
   return ParseVendorNode(Text, Type, SubType);
 }
 
+// The instances that call a builder of a family are made in that family's file, where
+// the builder is at hand, as the keyword parsers of their own once were; those of the
+// field rows where NodeParserTable takes them.
+#define ACPI_HID(Product) extern template EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidRow<Product>(CHAR16*);
+#define GENERIC(Type) extern template EFI_DEVICE_PATH_PROTOCOL* ParseGenericRow<Type>(CHAR16*);
+#define FIXED_VENDOR(Form, Guid) \
+  extern template EFI_DEVICE_PATH_PROTOCOL* ParseFixedVendorRow<NodeForm::Form, &Guid>(CHAR16*);
+#define RAM_DISK(Type) extern template EFI_DEVICE_PATH_PROTOCOL* ParseRamDiskRow<Type>(CHAR16*);
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  extern template EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassRow<ClassFromText, Class, SubClassFromText, SubClass>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"
+
 // The recipe that alone builds the node of the keyword of Row, a row of
 // NodeParserTable (a FORM row of the keyword list), or null when the keyword's parser
 // does more: a fixed member, a string, a list, a generic or vendor node. With

@@ -4,6 +4,7 @@
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
 
@@ -83,3 +84,8 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   CopyBytes(NodeBytes(Node) + sizeof(UsbWwidNode), Serial, sizeof(CHAR16) * SerialLength);
   return Node;
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  template EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassRow<ClassFromText, Class, SubClassFromText, SubClass>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"
