@@ -109,13 +109,16 @@ int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset) {
 // A UTF-16 text with, for each unit, the byte offset in the UTF-8 text it came from.
 struct Utf16Text {
   CHAR16* Units = nullptr;
-  size_t* ByteOffsets = nullptr;  // Count + 1 entries
+  size_t* ByteOffsets = nullptr;  // Count + 1 entries; none for ASCII, where unit and byte agree
   size_t Count = 0;
   ~Utf16Text() {
     PoolFree(Units);
     PoolFree(ByteOffsets);
   }
-  size_t ByteOffset(uint64_t Unit) const { return ByteOffsets[Unit < Count ? Unit : Count]; }
+  size_t ByteOffset(uint64_t Unit) const {
+    size_t At = Unit < Count ? (size_t)Unit : Count;
+    return ByteOffsets == nullptr ? At : ByteOffsets[At];
+  }
 };
 
 // Decodes Length bytes of UTF-8; 0 or the failure, with the offset of the bad byte.
@@ -124,11 +127,27 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
     return Fail(Error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the text is longer than memory can hold");
   }
   Out->Units = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+  if (Out->Units == nullptr) {
+    return NoMemory(Error, 0);
+  }
+  // ASCII without a NUL, the usual text, is widened as it is: no decoding, no offsets.
+  const unsigned char* Bytes = (const unsigned char*)Text;
+  size_t Plain = 0;
+  while (Plain < Length && Bytes[Plain] - 1u < 0x7Fu) {
+    Plain++;
+  }
+  if (Plain == Length) {
+    for (size_t I = 0; I < Length; I++) {
+      Out->Units[I] = Bytes[I];
+    }
+    Out->Units[Length] = 0;
+    Out->Count = Length;
+    return 0;
+  }
   Out->ByteOffsets = (size_t*)PoolAlloc((Length + 1) * sizeof(size_t));
   if (Out->Units == nullptr || Out->ByteOffsets == nullptr) {
     return NoMemory(Error, 0);
   }
-  const unsigned char* Bytes = (const unsigned char*)Text;
   size_t I = 0;
   while (I < Length) {
     if (Bytes[I] == 0) {
@@ -177,8 +196,25 @@ int ToUtf8(const CHAR16* Units, size_t Count, bool Replace, char** Text, dp_erro
       Count++;
     }
   }
-  // Two passes: the first measures and checks, the second writes.
+  size_t Plain = 0;
+  while (Plain < Count && Units[Plain] < 0x80) {
+    Plain++;
+  }
   char* Out = nullptr;
+  if (Plain == Count) {
+    // ASCII, the usual text: a byte a unit, nothing to measure or check.
+    Out = (char*)PoolAlloc(Count + 1);
+    if (Out == nullptr) {
+      return NoMemory(Error, 0);
+    }
+    for (size_t I = 0; I < Count; I++) {
+      Out[I] = (char)Units[I];
+    }
+    Out[Count] = 0;
+    *Text = Out;
+    return 0;
+  }
+  // Two passes: the first measures and checks, the second writes.
   for (int Pass = 0; Pass < 2; Pass++) {
     size_t Used = 0;
     for (size_t I = 0; I < Count; I++) {
@@ -235,6 +271,26 @@ int TakeBytes(EFI_DEVICE_PATH_PROTOCOL* Block, size_t Size, uint8_t** Out, size_
 }
 
 int TakeText(CHAR16* Printed, unsigned Flags, char** Text, dp_error* Error) {
+  // ASCII, the usual text, is narrowed in its own block as it is read: byte I lies
+  // in units before unit I, which have been read by then.
+  char* Narrowed = (char*)Printed;
+  size_t I = 0;
+  for (;; I++) {
+    CHAR16 Unit = Printed[I];
+    if (Unit >= 0x80) {
+      break;
+    }
+    Narrowed[I] = (char)Unit;
+    if (Unit == 0) {
+      *Text = Narrowed;
+      return Succeed(Error);
+    }
+  }
+  // Past ASCII: the units narrowed so far are widened back, the last first, each from
+  // its byte, which no unit after it overlays.
+  for (size_t J = I; J-- > 0;) {
+    Printed[J] = (unsigned char)Narrowed[J];
+  }
   char* Out = nullptr;
   int Code = ToUtf8(Printed, SIZE_MAX, (Flags & (DP_LENIENT | DP_DISPLAY_ONLY)) != 0, &Out, Error);
   PoolFree(Printed);

@@ -8,7 +8,8 @@
 // calls it; short nodes from generic texts, which print generically, are left out.
 //
 // boot-parse and boot-print convert each path of the boot-entry corpus whole, text to
-// binary (the text's characters counted) or binary to text (the text's).
+// binary (the text's characters counted) or binary to text (the text's); with -lean or
+// -host after them the pool's instructions are counted too (bench/Measure.h).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,13 +70,24 @@ int RunBootPaths(bool Parse, int Repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string Mode = argc == 3 ? argv[1] : "";
-  if (Mode != "parse" && Mode != "print" && Mode != "boot-parse" && Mode != "boot-print") {
-    std::fprintf(stderr, "usage: corpus_run parse|print|boot-parse|boot-print REPEAT\n");
+  std::string Mode = argc == 3 ? argv[1] : "";
+  // A boot-path mode's pool: uncounted (the firmware's), "-lean" malloc and free
+  // counted, "-host" the host's accounting pool counted.
+  const std::string Pool = Mode.find('-') != Mode.rfind('-') ? Mode.substr(Mode.rfind('-')) : "";
+  Mode = Mode.substr(0, Mode.size() - Pool.size());
+  if ((Mode != "parse" && Mode != "print" && Mode != "boot-parse" && Mode != "boot-print") ||
+      (Pool != "" && Pool != "-lean" && Pool != "-host")) {
+    std::fprintf(stderr, "usage: corpus_run parse|print|boot-parse[-lean|-host]|boot-print[-lean|-host] REPEAT\n");
     return 2;
   }
   const int Repeat = std::atoi(argv[2]);
-  InstallMeasuredBootServices();
+  if (Pool == "-lean") {
+    InstallLeanBootServices();
+  } else if (Pool == "-host") {
+    HostInstallBootServices();
+  } else {
+    InstallMeasuredBootServices();
+  }
   if (Mode == "boot-parse" || Mode == "boot-print") {
     return RunBootPaths(Mode == "boot-parse", Repeat);
   }

@@ -13,6 +13,8 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
+#include <cstdlib>
+
 #include "driver/Driver.h"
 #include "platform/HostBootServices.h"
 
@@ -45,6 +47,26 @@ inline void InstallMeasuredBootServices() {
   MeasuredServices = *HostBootServices();
   MeasuredServices.AllocatePool = UncountedAllocatePool;
   MeasuredServices.FreePool = UncountedFreePool;
+  DriverBootServices = &MeasuredServices;
+}
+
+// A pool that is malloc and free alone, counted with the calls: the lean pool of the
+// boot-path figures, as a plain C program's allocator would cost.
+inline EFI_STATUS EFIAPI LeanAllocatePool(EFI_MEMORY_TYPE, UINTN Size, void** Buffer) {
+  *Buffer = std::malloc(Size == 0 ? 1 : Size);
+  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+inline EFI_STATUS EFIAPI LeanFreePool(void* Buffer) {
+  std::free(Buffer);
+  return EFI_SUCCESS;
+}
+
+inline void InstallLeanBootServices() {
+  HostInstallBootServices();
+  MeasuredServices = *HostBootServices();
+  MeasuredServices.AllocatePool = LeanAllocatePool;
+  MeasuredServices.FreePool = LeanFreePool;
   DriverBootServices = &MeasuredServices;
 }
 

@@ -3,7 +3,8 @@
 //   path_figures                  prints the peak pool bytes of printing a 10,000-node
 //                                 path against its text, as "name VALUE <= TARGET UNIT"
 //   path_figures parse|print N    converts the N-node corpus path once (the corpus's
-//                                 node texts taken in turn, joined by '/')
+//                                 node texts taken in turn, joined by '/'), and prints
+//                                 its text's characters
 //   path_figures uri|iscsi N      parses an N-character "Uri" or "iSCSI" text once
 //
 // In the last two forms only the conversion is counted under callgrind (bench/Measure.h).
@@ -63,6 +64,8 @@ int RunOnce(const std::vector<CorpusEntry>& Entries, const std::string& Mode, ui
     return 0;
   }
   std::u16string Text = CorpusPathText(Entries, Count);
+  // The text's characters, for the cost a character.
+  std::printf("%s %llu characters\n", Mode.c_str(), (unsigned long long)Text.size());
   if (Mode == "parse") {
     EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
     uint64_t Size = 0;

@@ -242,9 +242,8 @@ void ParseOption(const uint8_t* Data, size_t Size, unsigned Flags) {
   uint8_t* Built = nullptr;
   size_t BuiltSize = 0;
   dp_error Again = {};
-  if (dp_load_option_build(Option->attributes, Option->description, Option->file_path_list,
-                           Option->file_path_list_size, Option->optional_data, Option->optional_data_size, &Built,
-                           &BuiltSize, &Again) == 0) {
+  if (dp_load_option_build(Option->attributes, Option->description, Option->file_path_list, Option->file_path_list_size,
+                           Option->optional_data, Option->optional_data_size, &Built, &BuiltSize, &Again) == 0) {
     bool Replaced = Description.find("\xEF\xBF\xBD") != std::string::npos;
     FUZZ_CHECK(Replaced || std::vector<uint8_t>(Built, Built + BuiltSize) == std::vector<uint8_t>(Data, Data + Size));
     dp_free(Built);
@@ -268,8 +267,8 @@ void BuildOption(const uint8_t* Data, size_t Size, unsigned Flags) {
   size_t BuiltSize = 0;
   dp_error Error = {};
   int Code = dp_load_option_build(Flags, Description.c_str(), (const uint8_t*)List.data(), List.size(),
-                                  Optional.empty() ? nullptr : (const uint8_t*)Optional.data(), Optional.size(),
-                                  &Built, &BuiltSize, &Error);
+                                  Optional.empty() ? nullptr : (const uint8_t*)Optional.data(), Optional.size(), &Built,
+                                  &BuiltSize, &Error);
   CheckError(Code, Error);
   if (Code != 0) {
     FUZZ_CHECK(Built == nullptr);

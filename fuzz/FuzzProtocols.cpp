@@ -146,15 +146,15 @@ void Binary(const uint8_t* Data, size_t Size, bool Node, BOOLEAN Display, BOOLEA
   uint8_t* Block = (uint8_t*)std::malloc(B.size());
   std::memcpy(Block, B.data(), B.size());
   const EFI_DEVICE_PATH_PROTOCOL* Path = (const EFI_DEVICE_PATH_PROTOCOL*)Block;
-  CHAR16* Printed =
-      Node ? ToText.ConvertDeviceNodeToText(Path, Display, Shortcuts) : ToText.ConvertDevicePathToText(Path, Display, Shortcuts);
+  CHAR16* Printed = Node ? ToText.ConvertDeviceNodeToText(Path, Display, Shortcuts)
+                         : ToText.ConvertDevicePathToText(Path, Display, Shortcuts);
   CHAR16* Expected = nullptr;
   PathReport Report = {};
   EFI_STATUS Status;
   if (Node) {
     uint16_t Length = LengthAt(Block);
-    Status = Length < 4 ? EFI_INVALID_PARAMETER
-                        : DevicePathNodeToText(Path, Length, Display, Shortcuts, &Expected, &Report);
+    Status =
+        Length < 4 ? EFI_INVALID_PARAMETER : DevicePathNodeToText(Path, Length, Display, Shortcuts, &Expected, &Report);
   } else {
     Status = DevicePathToText(Path, B.size(), Display, Shortcuts, &Expected, &Report);
   }

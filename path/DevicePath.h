@@ -60,6 +60,13 @@ struct PathReport {
 [[nodiscard]] EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t Size, uint8_t DisplayOnly,
                                               uint8_t AllowShortcuts, CHAR16** Text, PathReport* Report);
 
+// Appends one node's text to Out as DevicePathToText writes it in a path: after a '/'
+// unless *Joined, or, for an end-of-instance node, the ',' that sets *Joined for the
+// node after it. Out's pool block (none at first) grows ahead of the node; false when
+// the pool has no room, with Out's text released.
+[[nodiscard]] bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node,
+                                      uint8_t DisplayOnly, uint8_t AllowShortcuts);
+
 // Bytes of the path up to and including its end-of-entire-path node.
 [[nodiscard]] EFI_STATUS DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* PathSize,
                                         PathReport* Report);

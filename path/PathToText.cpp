@@ -13,34 +13,28 @@ namespace {
 // few characters at a time, never make the buffer grow and copy itself again and again.
 uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
 
-// Makes Bytes free after the text, growing the block by half (or to what is asked
-// when that is more), so that a path of n nodes is copied O(n) in all; the printers'
-// own growth, which leaves room for only the text appended, never has to run. The
-// first block is Out->Capacity bytes, or what is asked when that is more.
-bool Grow(TextBuffer* Out, uint64_t Bytes) {
-  uint64_t Used = 2 * Out->Count;
-  uint64_t Capacity = Out->Text == nullptr ? Out->Capacity : Out->Capacity + Out->Capacity / 2;
-  Capacity = Capacity - Used < Bytes ? Used + Bytes : Capacity;
-  CHAR16* Grown = (CHAR16*)PoolAlloc(Capacity);
-  if (Grown != nullptr && Out->Text != nullptr) {
-    CopyBytes(Grown, Out->Text, Used);
-  }
-  PoolFree(Out->Text);
-  Out->Text = Grown;
-  Out->Capacity = Capacity;
-  return Grown != nullptr;
+bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
 }
 
-// Appends the node's text, after a '/' unless *Joined, through its printer or, when
-// the printer cannot read it or gives no text (which would leave an empty node between
-// two '/'), in generic form. An end-of-instance node is the ',' that joins what follows.
-// False when the pool had no room.
-bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                uint8_t AllowShortcuts) {
+}  // namespace
+
+// Through the node's printer or, when the printer cannot read it or gives no text
+// (which would leave an empty node between two '/'), in generic form.
+bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
+                        uint8_t AllowShortcuts) {
+  // Room for any text the node can have, so that the printers' own growth, which leaves
+  // room for only the text appended, never has to run.
   uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
-  if ((Out->Text == nullptr || Out->Capacity - 2 * Out->Count < Room) && !Grow(Out, Room)) {
+  uint8_t* Block = (uint8_t*)Out->Text;
+  // The host library looks at the room in line; PoolKeepRoom looks again.
+  bool Short = DP_FOR_SIZE || Block == nullptr || Out->Capacity - 2 * Out->Count < Room;
+  if (Short && !PoolKeepRoom(&Block, &Out->Capacity, 2 * Out->Count, Room, 0)) {
+    PoolFree(Out->Text);
+    Out->Text = nullptr;
     return false;
   }
+  Out->Text = (CHAR16*)Block;
   const NodePrinterRow* Printer = FindNodePrinter(Node->Type, Node->SubType);
   bool Fits = Printer != nullptr && NodeFitsPrinterRow(Printer, Node, AllowShortcuts);
   bool EndsInstance = Fits && Printer->Printer == PrintEndInstance;
@@ -63,12 +57,6 @@ bool AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* N
   PrintGenericNode(Out, Node);
   return Out->Text != nullptr;
 }
-
-bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
-}
-
-}  // namespace
 
 EFI_STATUS NextPathNode(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* Offset,
                         const EFI_DEVICE_PATH_PROTOCOL** Node, PathReport* Report) {
@@ -146,7 +134,7 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
   EFI_STATUS Status = EFI_SUCCESS;
   while (Offset < Walked) {
     const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset);
-    if (!AppendNode(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
+    if (!AppendPathNodeText(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
       Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
       break;
     }
@@ -157,10 +145,12 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     // The walk above stopped here, so this fails and says why.
     Status = NextPathNode(Path, Size, &Offset, &Node, Report);
   }
-  if (!EFI_ERROR(Status) && Out.Text == nullptr && !Grow(&Out, 2)) {
+  uint8_t* Block = (uint8_t*)Out.Text;
+  if (!EFI_ERROR(Status) && !PoolKeepRoom(&Block, &Out.Capacity, 2 * Out.Count, 2, 0)) {
     Offset += NodeLength((const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset));
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
   }
+  Out.Text = (CHAR16*)Block;
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Text);
     return Status;
@@ -190,7 +180,7 @@ EFI_STATUS DevicePathNodeToText(const EFI_DEVICE_PATH_PROTOCOL* Node, uint64_t S
   }
   TextBuffer Buffer = {nullptr, 0, 0};
   bool Joined = true;
-  if (!AppendNode(&Buffer, &Joined, Checked, DisplayOnly, AllowShortcuts)) {
+  if (!AppendPathNodeText(&Buffer, &Joined, Checked, DisplayOnly, AllowShortcuts)) {
     PoolFree(Buffer.Text);
     return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
   }

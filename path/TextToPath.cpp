@@ -11,57 +11,43 @@ namespace {
 // The longest name whose node, NUL included, still fits the 16-bit Length.
 constexpr uint64_t MaxFilePathCharacters = (MaxNodeLength - sizeof(EFI_DEVICE_PATH_PROTOCOL)) / sizeof(CHAR16) - 1;
 
-struct ByteSink {
-  uint8_t* Bytes;
-  uint64_t Count;
-  uint64_t Capacity;
-};
+// A writable copy of a node's parameter text, which the parsers cut in place: on the
+// stack, or from the pool for the rare long one.
+constexpr uint64_t StackParameterChars = 256;
 
-// Grows by doubling, so that a path of n nodes costs O(n) copying in all.
-bool AppendBytes(ByteSink* Sink, const void* Source, uint64_t Count) {
-  if (Sink->Capacity - Sink->Count < Count) {
-    uint64_t NewCapacity = Sink->Capacity < 64 ? 64 : Sink->Capacity * 2;
-    while (NewCapacity - Sink->Count < Count) {
-      NewCapacity *= 2;
-    }
-    uint8_t* Grown = (uint8_t*)PoolRealloc(Sink->Count, NewCapacity, Sink->Bytes);
-    if (Grown == nullptr) {
-      return false;
-    }
-    Sink->Bytes = Grown;
-    Sink->Capacity = NewCapacity;
-  }
-  CopyBytes(Sink->Bytes + Sink->Count, Source, Count);
-  Sink->Count += Count;
-  return true;
-}
-
-// A writable copy of a node's parameter text, reused from node to node.
 struct Scratch {
-  CHAR16* Text;
-  uint64_t Capacity;  // characters
+  CHAR16 Stack[StackParameterChars];
+  CHAR16* Text;  // Stack, or a pool block
 };
 
 CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
-  if (Space->Capacity < Length + 1) {
-    uint64_t NewCapacity = Space->Capacity * 2 < Length + 1 ? Length + 1 : Space->Capacity * 2;
-    CHAR16* Grown = (CHAR16*)PoolAlloc(NewCapacity * sizeof(CHAR16));
-    if (Grown == nullptr) {
+  Space->Text = Space->Stack;
+  if (Length >= StackParameterChars) {
+    Space->Text = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+    if (Space->Text == nullptr) {
       return nullptr;
     }
-    PoolFree(Space->Text);
-    Space->Text = Grown;
-    Space->Capacity = NewCapacity;
   }
   CopyBytes(Space->Text, Text, Length * sizeof(CHAR16));
   Space->Text[Length] = 0;
   return Space->Text;
 }
 
+void ReleaseScratch(Scratch* Space) {
+  if (Space->Text != Space->Stack) {
+    PoolFree(Space->Text);
+  }
+}
+
 // Builds the node of a node text; Known is its shape when the element walk has
 // scanned it already, else null and the text is scanned here.
-EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* Known, Scratch* Space,
-                     EFI_DEVICE_PATH_PROTOCOL** Node, PathReport* Report) {
+// The host library builds each node in line in the path's loop.
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    EFI_STATUS
+    BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* Known, EFI_DEVICE_PATH_PROTOCOL** Node,
+              PathReport* Report) {
   *Node = nullptr;
   NodeTextShape Shape;
   if (Known == nullptr) {
@@ -84,11 +70,13 @@ EFI_STATUS BuildNode(const CHAR16* Text, uint64_t Length, const NodeTextShape* K
     return PathFail(Report, EFI_NOT_FOUND, PathFaultUnknownKeyword, 0);
   }
   uint64_t ParameterLength = Close - Open - 1;
-  CHAR16* Parameters = CopyToScratch(Space, Text + Open + 1, ParameterLength);
+  Scratch Space;
+  CHAR16* Parameters = CopyToScratch(&Space, Text + Open + 1, ParameterLength);
   if (Parameters == nullptr) {
     return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, 0);
   }
   EFI_DEVICE_PATH_PROTOCOL* Built = Parser->Parser(Parameters);
+  ReleaseScratch(&Space);
   if (Built == nullptr) {
     // Parsers return null for want of memory, for parameters too long for one node,
     // and one of them for empty parameters; only the last can be told apart.
@@ -119,6 +107,15 @@ EFI_STATUS ScanNodeText(const CHAR16* Text, uint64_t Length, uint8_t StopAtSepar
   for (; I < Length; I++) {
     CHAR16 C = Text[I];
     // NUL, '(', ')', ',' and '/' all lie at or below '/': one comparison passes the rest.
+    // In the host library, a text that ends with its NUL has them passed in a loop of
+    // their own, which needs no count of what is left.
+#if !DP_FOR_SIZE
+    if (Length == ~(uint64_t)0) {
+      while (C > u'/') {
+        C = Text[++I];
+      }
+    }
+#endif
     if (C > u'/') {
       continue;
     }
@@ -181,16 +178,17 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
   if (Text == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
-  Scratch Space = {nullptr, 0};
-  EFI_STATUS Status = BuildNode(Text, Length, nullptr, &Space, Node, Report);
-  PoolFree(Space.Text);
-  return Status;
+  return BuildNode(Text, Length, nullptr, Node, Report);
 }
 
 namespace {
 
 // The next element, and for a node its parentheses, from the one scan of its text.
-EFI_STATUS NextElement(PathTextCursor* Cursor, PathTextElement* Element, NodeTextShape* Shape, PathReport* Report) {
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    EFI_STATUS
+    NextElement(PathTextCursor* Cursor, PathTextElement* Element, NodeTextShape* Shape, PathReport* Report) {
   if (Cursor->Done) {
     return PathFail(Report, EFI_NOT_FOUND, PathFaultNone, Cursor->Position);
   }
@@ -252,47 +250,72 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   if (Text == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
-  ByteSink Out = {nullptr, 0, 0};
-  Scratch Space = {nullptr, 0};
+  // One block for the path, sized from the text: a node's bytes are rarely more than
+  // two a character (a file name's). Each node is built in place at its end, through
+  // CreateNode, and kept there once it is known to be the path's.
+  uint64_t Length = 0;
+#if !DP_FOR_SIZE
+  while (Text[Length] != 0 && Text[Length + 1] != 0 && Text[Length + 2] != 0 && Text[Length + 3] != 0) {
+    Length += 4;
+  }
+#endif
+  while (Text[Length] != 0) {
+    Length++;
+  }
+  NodeTarget Out = {nullptr, 0, 2 * Length + 64, nullptr};
+  NodeTarget* Outer = SwapNodeTarget(&Out);
   PathTextCursor Cursor = {Text, 0, 0, 0, 0};
   EFI_STATUS Status = EFI_SUCCESS;
+  uint64_t At = 0;
   for (;;) {
     PathTextElement Element;
     NodeTextShape Shape;
     Status = NextElement(&Cursor, &Element, &Shape, Report);
-    if (Status == EFI_NOT_FOUND) {
-      Status = EFI_SUCCESS;
+    if (EFI_ERROR(Status) && Status != EFI_NOT_FOUND) {
       break;
     }
-    if (EFI_ERROR(Status)) {
-      break;
+    const EFI_DEVICE_PATH_PROTOCOL* Built = &EndEntireNode;
+    At = Cursor.Position;
+    if (Status == EFI_SUCCESS) {
+      Built = &EndInstanceNode;
+      At = Element.Offset;
     }
-    if (Element.EndsInstance) {
-      if (!AppendBytes(&Out, &EndInstanceNode, sizeof(EndInstanceNode))) {
-        Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
+    if (Status == EFI_SUCCESS && !Element.EndsInstance) {
+      EFI_DEVICE_PATH_PROTOCOL* Node;
+      Status = BuildNode(Text + At, Element.Length, &Shape, &Node, Report);
+      if (EFI_ERROR(Status)) {
+        if (Report != nullptr) {
+          Report->Offset += At;
+        }
         break;
       }
-      continue;
+      Built = Node;
     }
-    EFI_DEVICE_PATH_PROTOCOL* Node;
-    Status = BuildNode(Text + Element.Offset, Element.Length, &Shape, &Space, &Node, Report);
-    if (EFI_ERROR(Status)) {
-      if (Report != nullptr) {
-        Report->Offset += Element.Offset;
+    Status = EFI_SUCCESS;
+    // The end nodes, and a node that its parser built elsewhere than at the block's end
+    // (none does), are copied there.
+    bool InPlace = (uint8_t*)Built == Out.Handed;
+    Out.Handed = nullptr;
+    uint16_t NodeSize = NodeLength(Built);
+    bool Kept = InPlace || PoolKeepRoom(&Out.Bytes, &Out.Capacity, Out.Count, NodeSize, 0);
+    if (!InPlace) {
+      if (Kept) {
+        CopyBytes(Out.Bytes + Out.Count, Built, NodeSize);
       }
+      if (Built != &EndInstanceNode && Built != &EndEntireNode) {
+        PoolFree((void*)Built);
+      }
+    }
+    if (!Kept) {
+      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
       break;
     }
-    bool Appended = AppendBytes(&Out, Node, NodeLength(Node));
-    PoolFree(Node);
-    if (!Appended) {
-      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Element.Offset);
+    Out.Count += NodeSize;
+    if (Built == &EndEntireNode) {
       break;
     }
   }
-  PoolFree(Space.Text);
-  if (!EFI_ERROR(Status) && !AppendBytes(&Out, &EndEntireNode, sizeof(EndEntireNode))) {
-    Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Cursor.Position);
-  }
+  (void)SwapNodeTarget(Outer);
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Bytes);
     return Status;

@@ -1,10 +1,11 @@
-// The format engine, one pass over the format. Each directive is decoded into a
-// directive record, its conversion turns the argument into the item's text (digits in
-// a small local buffer, or the string itself), and one emission writes the item's
-// field while there is room (a writing call) or adds up what it produces (a count-only
-// call). Format, output and text characters go through their widths: fixed in the
-// instances built for the callers' three modes, carried at run time in the one
-// instance that serves every mode.
+// The format engine, one pass over the format in three pieces. DecodeDirective reads a
+// directive into a directive record; a renderer per conversion kind turns its argument
+// into the item's text (digits in a small local buffer, or the string itself), or
+// writes the whole item itself on a fast path; WriteField puts the item's field into
+// the Sink, which writes while there is room (a writing call) or adds up what the
+// items produce (a count-only call). Format, output and text characters go through
+// their widths: fixed in the instances built for the callers' three modes, carried at
+// run time in the one instance that serves every mode.
 #include <stddef.h>
 
 #include "devicepath/core/Scanners.h"
@@ -124,6 +125,9 @@ enum ConversionKind : uint8_t {
   KindStatus,
   KindLineEnd,
   KindSelf,
+  // Not a row's: the format ended inside the directive. Apart from the rows' kinds, so
+  // that no jump table over them takes it in.
+  KindFormatEnd = 0xFF,
 };
 
 struct ConversionRow {
@@ -233,10 +237,14 @@ constexpr DirectiveIndex DirectiveLookup = BuildDirectiveIndex();
 
 // ---- Records -------------------------------------------------------------------
 
+// A directive as decoded: its flags (the call's mode among them), width, precision and
+// conversion, and the character the conversion stands for.
 struct Directive {
   uint64_t Flags;
   uint64_t Width;
   uint64_t Precision;
+  ConversionKind Kind;
+  uint32_t Char;
 };
 
 // Storage that an item's text may point into.
@@ -552,18 +560,454 @@ inline uint8_t* RenderDigitsCompact(uint8_t* End, uint64_t Value, bool Hex, bool
   return End;
 }
 
-// ---- The engine ----------------------------------------------------------------
+// ---- Decoding ------------------------------------------------------------------
+
+// Reads the directive that starts at *Position with the character C, its '%' or a line
+// end outside a directive (read as the conversion of a directive without flags), and
+// leaves *Position after its conversion character; a '*' takes its value from the
+// arguments.
+template <typename FormatWidth>
+inline Directive DecodeDirective(FormatWidth In, const uint8_t** Position, uint32_t C, uint64_t Mode, va_list* Args) {
+  const uint64_t Step = In.Span(1);
+  const uint8_t* F = *Position;
+  if (C == '%') {
+    F += Step;
+  }
+  Directive D = {Mode, 0, 1, KindFormatEnd, 0};
+  uint8_t Found;
+  for (;;) {
+    C = In.Load(F);
+    Found = C < 128 ? DirectiveLookup.Entry[C] : Entry(ActionConvert, OtherConversionRow);
+    const uint8_t Action = Found >> 4;
+    if (Action == ActionConvert || Action == ActionEnd) {
+      break;
+    }
+    if (Action == ActionFlag) {
+      D.Flags |= (uint64_t)1 << (Found & 15);
+    } else if (Action == ActionDot) {
+      D.Flags |= PF_PRECISION_GIVEN;
+    } else if (Action == ActionStar) {
+      SetWidthOrPrecision(&D, va_arg(*Args, uint64_t));
+    } else {
+      if (Action == ActionZero && (D.Flags & PF_PRECISION_GIVEN) == 0) {
+        D.Flags |= PF_ZERO_FILL;
+      }
+      uint64_t Value = 0;
+      do {
+        Value = Value * 10 + (C - '0');
+        F += Step;
+        C = In.Load(F);
+      } while (C - '0' <= 9u);
+      SetWidthOrPrecision(&D, Value);
+      continue;
+    }
+    F += Step;
+  }
+  if ((Found >> 4) == ActionEnd) {
+    // The format ends inside the directive: F stays at the NUL, which ends the
+    // engine's loop, and the item is an empty text.
+    D.Precision = 0;
+  } else {
+    const ConversionStep& Row = ConversionLookup.Row[Found & 15];
+    D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
+    D.Kind = Row.Kind;
+    D.Char = C;
+    F += Step;
+  }
+  *Position = F;
+  return D;
+}
+
+// ---- The writer ----------------------------------------------------------------
 
 enum EngineMode { ModeAskedAtRunTime, ModeCounting, ModeWriting };
 
-// An instance whose mode is known carries no writes when it counts and no counting
-// when it writes.
+// Where the items go: the output up to the NUL's place, or, in a count-only call, the
+// sum of the characters they produce. An instance whose mode is known carries no
+// writes when it counts and no counting when it writes.
+template <typename OutWidth, EngineMode Known>
+struct Sink {
+  // The fixed instances on the host write a number's digits straight to the output.
+  static constexpr bool Direct = BuiltForSpeed && OutWidth::Fixed;
+
+  OutWidth Unit;
+  bool CountOnlyAsked;
+  uint8_t* P;
+  uint8_t* Limit;
+  uint64_t Count;
+
+  bool CountOnly() const { return Known == ModeCounting || (Known == ModeAskedAtRunTime && CountOnlyAsked); }
+  uint64_t Room() const { return Unit.Between(P, Limit); }
+  void Add(uint64_t Chars) { Count = SaturatingAdd(Count, Chars); }
+  // One character where its room is known: Put may write two bytes (see Width).
+  void Put(uint32_t Char) {
+    Unit.Put(P, Char);
+    P += Unit.Span(1);
+  }
+  void Store(uint32_t Char) {
+    Unit.Store(P, Char);
+    P += Unit.Span(1);
+  }
+  void Repeat(uint32_t Char, uint64_t Times) { P = Fill(Unit, P, Limit, Char, Times); }
+  __attribute__((always_inline)) void CopyText(uint32_t WideText, const uint8_t* T, uint64_t Chars, bool ToNul) {
+    P = Copy(Unit, P, Limit, WideText, T, Chars, ToNul);
+  }
+  // Passes the places of Chars characters, which the caller fills from their end,
+  // the place returned.
+  uint8_t* Skip(uint64_t Chars) {
+    P += Unit.Span(Chars);
+    return P;
+  }
+};
+
+// A run of plain characters, each an item of one character without padding.
+template <typename S, typename FormatWidth>
+inline void WritePlainRun(S& Out, FormatWidth In, const uint8_t** Position) {
+  if (!Out.CountOnly()) {
+    Out.P = CopyOrdinary(Out.Unit, Out.P, Out.Limit, In, Position);
+    return;
+  }
+  const uint8_t* F = *Position;
+  const uint8_t* const RunStart = F;
+  do {
+    F += In.Span(1);
+  } while (IsOrdinary(In.Load(F)));
+  Out.Add(In.Between(RunStart, F));
+  *Position = F;
+}
+
+// An item's text before its field: 8-bit or UTF-16, with its length once measured and
+// a number's sign.
+struct ItemText {
+  const uint8_t* Text;
+  uint32_t WideText;
+  uint32_t Sign;
+  uint64_t Length;
+};
+
+// The field: blanks to the width (after the text with '-'), the sign (a number's, if
+// any), zeros (a number's) or blanks (a text's) up to the field, then the text. Most
+// items are their text alone, without width, sign or precision beyond it.
+template <typename S>
+inline void WriteField(S& Out, const Directive& D, const ItemText& Item) {
+  uint64_t Pad = 0;
+  const bool Left = (D.Flags & PF_LEFT_ALIGN) != 0;
+  if (Item.Sign == 0 && (D.Flags & PF_WIDTH_GIVEN) == 0 && D.Precision <= Item.Length) {
+    if (Out.CountOnly()) {
+      Out.Add(Item.Length);
+      return;
+    }
+  } else {
+    const uint64_t Whole = Item.Length + (Item.Sign != 0 ? 1 : 0);
+    const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
+    const uint64_t Total = ItemTotal(&D, Field);
+    if (Out.CountOnly()) {
+      Out.Add(Total);
+      return;
+    }
+    Pad = Total - Field;
+    if (Pad != 0 && !Left) {
+      Out.Repeat(' ', Pad);
+    }
+    if (Item.Sign != 0 && Out.P < Out.Limit) {
+      Out.Put(Item.Sign);
+    }
+    if (Field != Whole) {
+      Out.Repeat((D.Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Whole);
+    }
+  }
+  Out.CopyText(Item.WideText, Item.Text, Item.Length, false);
+  if (Pad != 0 && Left) {
+    Out.Repeat(' ', Pad);
+  }
+}
+
+// ---- Numbers -------------------------------------------------------------------
+
+// The flags that give a number's item more than its digits and a '-'.
+constexpr uint64_t ShapingFlags = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
+
+// A number without shaping flags: its digits after a '-' for a negative value,
+// counted, or written when they fit. False when they do not.
+template <typename S>
+inline bool WriteBareNumber(S& Out, uint64_t Value, bool Signed, bool Hex) {
+  const bool Negative = Signed && (int64_t)Value < 0;
+  const uint64_t Magnitude = Negative ? 0 - Value : Value;
+  const uint32_t Digits = DigitCount(Magnitude, Hex);
+  if (Out.CountOnly()) {
+    Out.Add(Digits + (Negative ? 1 : 0));
+    return true;
+  }
+  if (Digits + (Negative ? 1 : 0) > Out.Room()) {
+    return false;
+  }
+  if (Negative) {
+    Out.Store('-');
+  }
+  RenderDigits(Out.Unit, Out.Skip(Digits), Magnitude, Hex, false);
+  return true;
+}
+
+// A zero-filled width alone (%08x, %02x), written: the digits after the '-', if any,
+// and the zeros that make up the width. False when the field does not fit.
+template <typename S>
+inline bool WriteZeroFilledNumber(S& Out, uint64_t Width, uint64_t Value, bool Signed, bool Hex) {
+  const bool Negative = Signed && (int64_t)Value < 0;
+  const uint64_t Magnitude = Negative ? 0 - Value : Value;
+  const uint32_t Digits = DigitCount(Magnitude, Hex);
+  const uint64_t Whole = Digits + (Negative ? 1 : 0);
+  const uint64_t Field = Width > Whole ? Width : Whole;
+  if (Field > Out.Room()) {
+    return false;
+  }
+  if (Negative) {
+    Out.Store('-');
+  }
+  Out.P = FillRun(Out.Unit, Out.P, Field - Whole, '0');
+  RenderDigits(Out.Unit, Out.Skip(Digits), Magnitude, Hex, false);
+  return true;
+}
+
+// Hex digits without a sign, precision or blanks, written straight to the output after
+// the zeros of a zero-filled width, the most significant first, each in its place.
+template <typename S>
+inline void WriteHexDigits(S& Out, const Directive& D, uint64_t Value) {
+  uint32_t Shift = (67 - (uint32_t)__builtin_clzll(Value | 1)) & ~3u;
+  if ((D.Flags & PF_WIDTH_GIVEN) && D.Width > Shift / 4) {
+    Out.Repeat('0', D.Width - Shift / 4);
+  }
+  SHORT_LOOP
+  for (uint64_t N = Smaller(Shift / 4, Out.Room()); N != 0; N--) {
+    Shift -= 4;
+    Out.Put((uint8_t)DigitChars[(Value >> Shift) & 15]);
+  }
+}
+
+// A number's item whose field has no blanks, written whole when it fits: the sign,
+// the zeros up to the field, then the digits. False when it cannot be.
+template <typename S>
+inline bool WriteWholeNumber(S& Out, const Directive& D, uint64_t Value, const ItemText& Item, bool Hex, bool Group) {
+  const uint64_t Whole = Item.Length + (Item.Sign != 0 ? 1 : 0);
+  const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
+  if (ItemTotal(&D, Field) != Field || Field > Out.Room()) {
+    return false;
+  }
+  if (Item.Sign != 0) {
+    Out.Store(Item.Sign);
+  }
+  if (Field != Whole) {
+    Out.P = FillRun(Out.Unit, Out.P, Field - Whole, '0');
+  }
+  uint8_t* const End = Out.Skip(Item.Length);
+  if (Item.Length != 0) {
+    RenderDigits(Out.Unit, End, Value, Hex, Group);
+  }
+  return true;
+}
+
+// The 'd', 'u', 'x', 'X' and 'p' conversions. True when the item is done; otherwise
+// *Item holds its digits in the storage and its sign, and D the field's precision.
+template <typename S>
+inline bool RenderNumber(S& Out, Directive& D, va_list* Args, ItemStorage& Storage, ItemText* Item) {
+  const bool Signed = D.Kind == KindSigned;
+  uint64_t Value;
+  if (D.Flags & PF_ARG_64) {
+    Value = va_arg(*Args, uint64_t);
+  } else {
+    const uint32_t Low = va_arg(*Args, uint32_t);
+    Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
+  }
+  const bool Hex = (D.Flags & PF_HEX) != 0;
+  if constexpr (S::Direct) {
+    if ((D.Flags & ShapingFlags) == 0 && WriteBareNumber(Out, Value, Signed, Hex)) {
+      return true;
+    }
+    const uint64_t ZeroFilled = PF_ZERO_FILL | PF_WIDTH_GIVEN;
+    if ((D.Flags & (ShapingFlags | PF_LEFT_ALIGN | PF_ZERO_FILL)) == ZeroFilled && !Out.CountOnly() &&
+        WriteZeroFilledNumber(Out, D.Width, Value, Signed, Hex)) {
+      return true;
+    }
+  } else {
+    const bool Blanks = (D.Flags & PF_WIDTH_GIVEN) && (D.Flags & (PF_ZERO_FILL | PF_LEFT_ALIGN)) != PF_ZERO_FILL;
+    if (Hex && !Out.CountOnly() && (D.Flags & (PF_PLUS_SIGN | PF_BLANK_SIGN | PF_PRECISION_GIVEN)) == 0 && !Blanks) {
+      WriteHexDigits(Out, D, Value);
+      return true;
+    }
+  }
+  Item->Sign = (D.Flags & PF_PLUS_SIGN) ? '+' : (D.Flags & PF_BLANK_SIGN) ? ' ' : 0;
+  if (Signed && (int64_t)Value < 0) {
+    Item->Sign = '-';
+    Value = 0 - Value;
+  }
+  const bool Group = !Hex && (D.Flags & PF_GROUP_DIGITS) != 0;
+  if (Group) {
+    D.Flags &= ~(uint64_t)PF_ZERO_FILL;
+    D.Precision = 1;
+  }
+  uint8_t* const End = Storage.Digits + sizeof(Storage.Digits);
+  uint64_t Length = 0;
+  if (Value != 0 || D.Precision != 0) {
+    if constexpr (S::Direct) {
+      Length = DigitCount(Value, Hex);
+      if (Group) {
+        Length += (Length - 1) / 3;
+      }
+    } else {
+      Length = (uint64_t)(End - RenderDigitsCompact(End, Value, Hex, Group));
+    }
+  }
+  Item->Length = Length;
+  if (Item->Sign != 0) {
+    D.Precision = SaturatingAdd(D.Precision, 1);
+  }
+  const uint64_t ZeroFillMask = PF_ZERO_FILL | PF_WIDTH_GIVEN | PF_LEFT_ALIGN | PF_PRECISION_GIVEN;
+  if ((D.Flags & ZeroFillMask) == (PF_ZERO_FILL | PF_WIDTH_GIVEN)) {
+    D.Precision = D.Width;
+  }
+  if constexpr (S::Direct) {
+    if (Out.CountOnly()) {
+      const uint64_t Whole = Length + (Item->Sign != 0 ? 1 : 0);
+      Out.Add(ItemTotal(&D, D.Precision > Whole ? D.Precision : Whole));
+      return true;
+    }
+    if (WriteWholeNumber(Out, D, Value, *Item, Hex, Group)) {
+      return true;
+    }
+    if (Length != 0) {
+      RenderDigits(Narrow{}, End, Value, Hex, Group);
+    }
+  }
+  Item->Text = End - Length;
+  return false;
+}
+
+// ---- Texts ---------------------------------------------------------------------
+
+// The 'a', 's' and 'S' conversions: the string argument, "<null string>" for none, read
+// up to its NUL or the precision given.
+inline void RenderString(Directive& D, va_list* Args, ItemText* Item) {
+  Item->Text = va_arg(*Args, const uint8_t*);
+  if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
+    D.Precision = 0;
+  }
+  Item->WideText = Item->Text != nullptr && D.Kind == KindWide;
+  if (Item->Text == nullptr) {
+    Item->Text = (const uint8_t*)NullStringText;
+  }
+}
+
+// A line end: LF, CR LF and LF CR become one CR LF; a lone CR stays. The pair's
+// second character is the format's next one, which *Position then passes.
+template <typename FormatWidth>
+inline const uint8_t* RenderLineEnd(FormatWidth In, const uint8_t** Position, uint32_t Char) {
+  const bool Pair = In.Load(*Position) == (Char == '\n' ? '\r' : '\n');
+  *Position += Pair ? In.Span(1) : 0;
+  return (const uint8_t*)((Pair || Char == '\n') ? "\r\n" : "\r");
+}
+
+// A single character (the 'c' conversion's argument, or a character that stands for
+// itself) in a field of one: the character, or a blank for the character 0. False when
+// the field is wider.
+template <typename S>
+inline bool WriteSingle(S& Out, const Directive& D, uint32_t Char) {
+  if ((D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) != 0) {
+    return false;
+  }
+  if (Out.CountOnly()) {
+    Out.Add(1);
+  } else {
+    Out.Put(Char != 0 ? Char : ' ');
+  }
+  return true;
+}
+
+// A text without width or precision, written up to its NUL: the field is the text
+// itself, unless it is an empty text in a field of one. False otherwise.
+template <typename S>
+inline bool WriteTextAlone(S& Out, const Directive& D, const ItemText& Item) {
+  if (Out.CountOnly() || (D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) != 0 ||
+      (D.Precision != 0 && FirstChar(Item.WideText, Item.Text) == 0)) {
+    return false;
+  }
+  Out.CopyText(Item.WideText, Item.Text, Unbounded, true);
+  return true;
+}
+
+// Every conversion but a number's. True when the item is done; otherwise *Item holds
+// the text and its length, which is never read past its NUL, nor past a given precision.
+template <typename S, typename FormatWidth>
+inline bool RenderText(S& Out, Directive& D, FormatWidth In, const uint8_t** Position, va_list* Args,
+                       ItemStorage& Storage, ItemText* Item) {
+  uint32_t Single = D.Char;
+  bool IsSingle = false;
+  switch (D.Kind) {
+    case KindChar:
+      Single = va_arg(*Args, uint32_t) & 0xFFFF;
+      IsSingle = true;
+      break;
+    case KindAscii:
+    case KindWide:
+      RenderString(D, Args, Item);
+      break;
+    case KindGuid:
+      Item->Text = (const uint8_t*)RenderGuid(va_arg(*Args, const void*), Storage.Scratch);
+      break;
+    case KindTime:
+      Item->Text = (const uint8_t*)RenderTime(va_arg(*Args, const void*), Storage.Scratch);
+      break;
+    case KindStatus:
+      Item->Text = (const uint8_t*)RenderStatus(va_arg(*Args, uint64_t), Storage.Scratch);
+      break;
+    case KindLineEnd:
+      Item->Text = RenderLineEnd(In, Position, D.Char);
+      break;
+    default:
+      IsSingle = true;
+      break;
+  }
+  if (IsSingle) {
+    if (WriteSingle(Out, D, Single)) {
+      return true;
+    }
+    Storage.Single[0] = (CHAR16)Single;
+    Storage.Single[1] = 0;
+    Item->Text = (const uint8_t*)Storage.Single;
+    Item->WideText = 1;
+  }
+  if (WriteTextAlone(Out, D, *Item)) {
+    return true;
+  }
+  Item->Length = TextLength(Item->WideText, Item->Text, (D.Flags & PF_PRECISION_GIVEN) ? D.Precision : Unbounded);
+  return false;
+}
+
+// ---- The engine ----------------------------------------------------------------
+
+// One directive's item: its conversion's renderer, then its field unless the renderer
+// wrote or counted the whole item itself.
+template <typename S, typename FormatWidth>
+inline void RenderItem(S& Out, Directive& D, FormatWidth In, const uint8_t** Position, va_list* Args,
+                       ItemStorage& Storage) {
+  // Each renderer sets the text; the format's end leaves none, of length 0, never read.
+  ItemText Item = {nullptr, 0, 0, 0};
+  if (D.Kind == KindSigned || D.Kind == KindUnsigned) {
+    if (RenderNumber(Out, D, Args, Storage, &Item)) {
+      return;
+    }
+  } else if (D.Kind != KindFormatEnd) {
+    if (RenderText(Out, D, In, Position, Args, Storage, &Item)) {
+      return;
+    }
+  }
+  WriteField(Out, D, Item);
+}
+
 template <typename FormatWidth, typename OutWidth, EngineMode Known>
 __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint64_t Mode, const void* Format,
                                              va_list Arguments) {
-  const bool CountOnly = Known == ModeCounting || (Known == ModeAskedAtRunTime && (Mode & PF_COUNT_ONLY) != 0);
   const FormatWidth In{(Mode & PF_WIDE_FORMAT) != 0 ? 1u : 0u};
-  const OutWidth Out{(Mode & PF_WIDE_OUTPUT) != 0 ? 1u : 0u};
+  const OutWidth Unit{(Mode & PF_WIDE_OUTPUT) != 0 ? 1u : 0u};
+  const bool CountOnly = Sink<OutWidth, Known>{Unit, (Mode & PF_COUNT_ONLY) != 0, nullptr, nullptr, 0}.CountOnly();
   const uint8_t* const Begin = (const uint8_t*)Format;
   // A format that is too long is refused: a writing call measures it before it writes
   // anything, a count-only call as it goes, item by item.
@@ -575,325 +1019,31 @@ __attribute__((noinline)) uint64_t RunEngine(uint8_t* Start, uint64_t Size, uint
   if (CountOnly && Size == 1) {
     return 0;
   }
+  Sink<OutWidth, Known> Out = {Unit, CountOnly, CountOnly ? nullptr : Start,
+                               CountOnly ? nullptr : Start + Unit.Span(Size - 1), 0};
   va_list Args;
   va_copy(Args, Arguments);
-  uint8_t* P = CountOnly ? nullptr : Start;
-  uint8_t* const Limit = CountOnly ? nullptr : Start + Out.Span(Size - 1);
-  uint64_t Count = 0;
   ItemStorage Storage;
-  const uint64_t Step = In.Span(1);
 
   const uint8_t* F = Begin;
   for (uint32_t C; (C = In.Load(F)) != 0;) {
-    if (CountOnly ? In.Between(Begin, F) > MaxScannedText : P >= Limit) {
+    if (CountOnly ? In.Between(Begin, F) > MaxScannedText : Out.P >= Out.Limit) {
       break;
     }
     if (IsOrdinary(C)) {
-      if (CountOnly) {
-        const uint8_t* RunStart = F;
-        do {
-          F += Step;
-          C = In.Load(F);
-        } while (IsOrdinary(C));
-        Count = SaturatingAdd(Count, In.Between(RunStart, F));
-      } else {
-        P = CopyOrdinary(Out, P, Limit, In, &F);
-      }
+      WritePlainRun(Out, In, &F);
       continue;
     }
-
-    // Decoding. A line end outside a directive is read as the conversion of a
-    // directive without flags.
-    if (C == '%') {
-      F += Step;
-    }
-    Directive D = {Mode, 0, 1};
-    uint8_t Found;
-    for (;;) {
-      C = In.Load(F);
-      Found = C < 128 ? DirectiveLookup.Entry[C] : Entry(ActionConvert, OtherConversionRow);
-      const uint8_t Action = Found >> 4;
-      if (Action == ActionConvert || Action == ActionEnd) {
-        break;
-      }
-      if (Action == ActionFlag) {
-        D.Flags |= (uint64_t)1 << (Found & 15);
-      } else if (Action == ActionDot) {
-        D.Flags |= PF_PRECISION_GIVEN;
-      } else if (Action == ActionStar) {
-        SetWidthOrPrecision(&D, va_arg(Args, uint64_t));
-      } else {
-        if (Action == ActionZero && (D.Flags & PF_PRECISION_GIVEN) == 0) {
-          D.Flags |= PF_ZERO_FILL;
-        }
-        uint64_t Value = 0;
-        do {
-          Value = Value * 10 + (C - '0');
-          F += Step;
-          C = In.Load(F);
-        } while (C - '0' <= 9u);
-        SetWidthOrPrecision(&D, Value);
-        continue;
-      }
-      F += Step;
-    }
-
-    // The item's text: 8-bit or UTF-16, its length known already for digits.
-    const uint8_t* Text = (const uint8_t*)"";
-    uint32_t WideText = 0;
-    uint64_t Length = 0;
-    uint32_t Sign = 0;
-    bool Measured = true;
-    uint32_t Single = 0;
-    bool IsSingle = false;
-    if ((Found >> 4) == ActionEnd) {
-      // The format ends inside the directive: an empty text, though a width already
-      // read still gives its blanks. F stays at the NUL, which ends the loop.
-      D.Precision = 0;
-    } else {
-      const ConversionStep& Row = ConversionLookup.Row[Found & 15];
-      D.Flags = (D.Flags & ~(uint64_t)Row.Clear) | Row.Set;
-      F += Step;
-      if (Row.Kind == KindSigned || Row.Kind == KindUnsigned) {
-        const bool Signed = Row.Kind == KindSigned;
-        uint64_t Value;
-        if (D.Flags & PF_ARG_64) {
-          Value = va_arg(Args, uint64_t);
-        } else {
-          const uint32_t Low = va_arg(Args, uint32_t);
-          Value = Signed ? (uint64_t)(int64_t)(int32_t)Low : Low;
-        }
-        const bool Hex = (D.Flags & PF_HEX) != 0;
-        constexpr bool Direct = BuiltForSpeed && OutWidth::Fixed;
-        if constexpr (Direct) {
-          // Without sign flags, grouping, width or precision the item is just the
-          // digits, after a '-' for a negative value.
-          const uint64_t Shaped = PF_PLUS_SIGN | PF_BLANK_SIGN | PF_GROUP_DIGITS | PF_WIDTH_GIVEN | PF_PRECISION_GIVEN;
-          if ((D.Flags & Shaped) == 0) {
-            const bool Negative = Signed && (int64_t)Value < 0;
-            const uint64_t Magnitude = Negative ? 0 - Value : Value;
-            const uint32_t Digits = DigitCount(Magnitude, Hex);
-            if (CountOnly) {
-              Count = SaturatingAdd(Count, Digits + (Negative ? 1 : 0));
-              continue;
-            }
-            if (Digits + (Negative ? 1 : 0) <= Out.Between(P, Limit)) {
-              if (Negative) {
-                Out.Store(P, '-');
-                P += Out.Span(1);
-              }
-              P += Out.Span(Digits);
-              RenderDigits(Out, P, Magnitude, Hex, false);
-              continue;
-            }
-          }
-          // A zero-filled width alone (%08x, %02x) is the digits after the '-', if any,
-          // and the zeros that make up the width.
-          const uint64_t ZeroFilled = PF_ZERO_FILL | PF_WIDTH_GIVEN;
-          if ((D.Flags & (Shaped | PF_LEFT_ALIGN | PF_ZERO_FILL)) == ZeroFilled && !CountOnly) {
-            const bool Negative = Signed && (int64_t)Value < 0;
-            const uint64_t Magnitude = Negative ? 0 - Value : Value;
-            const uint32_t Digits = DigitCount(Magnitude, Hex);
-            const uint64_t Whole = Digits + (Negative ? 1 : 0);
-            const uint64_t Field = D.Width > Whole ? D.Width : Whole;
-            if (Field <= Out.Between(P, Limit)) {
-              if (Negative) {
-                Out.Store(P, '-');
-                P += Out.Span(1);
-              }
-              P = FillRun(Out, P, Field - Whole, '0');
-              P += Out.Span(Digits);
-              RenderDigits(Out, P, Magnitude, Hex, false);
-              continue;
-            }
-          }
-        }
-        if constexpr (!Direct) {
-          // Written hex digits without a sign, precision or blanks go straight to the
-          // output, after the zeros of a zero-filled width.
-          const bool Blanks = (D.Flags & PF_WIDTH_GIVEN) && (D.Flags & (PF_ZERO_FILL | PF_LEFT_ALIGN)) != PF_ZERO_FILL;
-          if (Hex && !CountOnly && (D.Flags & (PF_PLUS_SIGN | PF_BLANK_SIGN | PF_PRECISION_GIVEN)) == 0 && !Blanks) {
-            // The most significant digit first, so that each is written in its place.
-            uint32_t Shift = (67 - (uint32_t)__builtin_clzll(Value | 1)) & ~3u;
-            if ((D.Flags & PF_WIDTH_GIVEN) && D.Width > Shift / 4) {
-              P = Fill(Out, P, Limit, '0', D.Width - Shift / 4);
-            }
-            SHORT_LOOP
-            for (uint64_t N = Smaller(Shift / 4, Out.Between(P, Limit)); N != 0; N--) {
-              Shift -= 4;
-              Out.Put(P, (uint8_t)DigitChars[(Value >> Shift) & 15]);
-              P += Out.Span(1);
-            }
-            continue;
-          }
-        }
-        Sign = (D.Flags & PF_PLUS_SIGN) ? '+' : (D.Flags & PF_BLANK_SIGN) ? ' ' : 0;
-        if (Signed && (int64_t)Value < 0) {
-          Sign = '-';
-          Value = 0 - Value;
-        }
-        const bool Group = !Hex && (D.Flags & PF_GROUP_DIGITS) != 0;
-        if (Group) {
-          D.Flags &= ~(uint64_t)PF_ZERO_FILL;
-          D.Precision = 1;
-        }
-        uint8_t* const End = Storage.Digits + sizeof(Storage.Digits);
-        if (Value != 0 || D.Precision != 0) {
-          if constexpr (Direct) {
-            Length = DigitCount(Value, Hex);
-            if (Group) {
-              Length += (Length - 1) / 3;
-            }
-          } else {
-            Length = (uint64_t)(End - RenderDigitsCompact(End, Value, Hex, Group));
-          }
-        }
-        if (Sign != 0) {
-          D.Precision = SaturatingAdd(D.Precision, 1);
-        }
-        const uint64_t ZeroFillMask = PF_ZERO_FILL | PF_WIDTH_GIVEN | PF_LEFT_ALIGN | PF_PRECISION_GIVEN;
-        if ((D.Flags & ZeroFillMask) == (PF_ZERO_FILL | PF_WIDTH_GIVEN)) {
-          D.Precision = D.Width;
-        }
-        if constexpr (Direct) {
-          const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
-          const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
-          if (CountOnly) {
-            Count = SaturatingAdd(Count, ItemTotal(&D, Field));
-            continue;
-          }
-          if (ItemTotal(&D, Field) == Field && Field <= Out.Between(P, Limit)) {
-            // The whole item fits and has no blanks: write it straight.
-            if (Sign != 0) {
-              Out.Store(P, Sign);
-              P += Out.Span(1);
-            }
-            if (Field != Whole) {
-              P = FillRun(Out, P, Field - Whole, '0');
-            }
-            P += Out.Span(Length);
-            if (Length != 0) {
-              RenderDigits(Out, P, Value, Hex, Group);
-            }
-            continue;
-          }
-          if (Length != 0) {
-            RenderDigits(Narrow{}, End, Value, Hex, Group);
-          }
-        }
-        Text = End - Length;
-      } else {
-        Measured = false;
-        switch (Row.Kind) {
-          case KindChar:
-            Single = va_arg(Args, uint32_t) & 0xFFFF;
-            IsSingle = true;
-            break;
-          case KindAscii:
-          case KindWide:
-            Text = va_arg(Args, const uint8_t*);
-            if ((D.Flags & PF_PRECISION_GIVEN) == 0) {
-              D.Precision = 0;
-            }
-            WideText = Text != nullptr && Row.Kind == KindWide;
-            if (Text == nullptr) {
-              Text = (const uint8_t*)NullStringText;
-            }
-            break;
-          case KindGuid:
-            Text = (const uint8_t*)RenderGuid(va_arg(Args, const void*), Storage.Scratch);
-            break;
-          case KindTime:
-            Text = (const uint8_t*)RenderTime(va_arg(Args, const void*), Storage.Scratch);
-            break;
-          case KindStatus:
-            Text = (const uint8_t*)RenderStatus(va_arg(Args, uint64_t), Storage.Scratch);
-            break;
-          case KindLineEnd: {
-            // LF, CR LF and LF CR become one CR LF; a lone CR stays.
-            const bool Pair = In.Load(F) == (C == '\n' ? '\r' : '\n');
-            Text = (const uint8_t*)((Pair || C == '\n') ? "\r\n" : "\r");
-            F += Pair ? Step : 0;
-            break;
-          }
-          default:
-            Single = C;
-            IsSingle = true;
-            break;
-        }
-      }
-    }
-
-    if (IsSingle) {
-      if ((D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0) {
-        // A field of one: the character, or a blank for the character 0.
-        if (CountOnly) {
-          Count = SaturatingAdd(Count, 1);
-        } else {
-          Out.Put(P, Single != 0 ? Single : ' ');
-          P += Out.Span(1);
-        }
-        continue;
-      }
-      Storage.Single[0] = (CHAR16)Single;
-      Storage.Single[1] = 0;
-      Text = (const uint8_t*)Storage.Single;
-      WideText = 1;
-    }
-    if (!Measured) {
-      // Without width or precision the field is the text itself, unless it is an
-      // empty text in a field of one.
-      if (!CountOnly && (D.Flags & (PF_WIDTH_GIVEN | PF_PRECISION_GIVEN)) == 0 &&
-          (D.Precision == 0 || FirstChar(WideText, Text) != 0)) {
-        P = Copy(Out, P, Limit, WideText, Text, Unbounded, true);
-        continue;
-      }
-      // The text is never read past its NUL, nor past a given precision.
-      Length = TextLength(WideText, Text, (D.Flags & PF_PRECISION_GIVEN) ? D.Precision : Unbounded);
-    }
-
-    // The field: blanks to the width (after the body with '-'), the sign (a number's,
-    // if any), zeros (a number's) or blanks (a text's) up to the field, then the text.
-    // Most items are their text alone, without width, sign or precision beyond it.
-    uint64_t Pad = 0;
-    const bool Left = (D.Flags & PF_LEFT_ALIGN) != 0;
-    if (Sign == 0 && (D.Flags & PF_WIDTH_GIVEN) == 0 && D.Precision <= Length) {
-      if (CountOnly) {
-        Count = SaturatingAdd(Count, Length);
-        continue;
-      }
-    } else {
-      const uint64_t Whole = Length + (Sign != 0 ? 1 : 0);
-      const uint64_t Field = D.Precision > Whole ? D.Precision : Whole;
-      const uint64_t Total = ItemTotal(&D, Field);
-      if (CountOnly) {
-        Count = SaturatingAdd(Count, Total);
-        continue;
-      }
-      Pad = Total - Field;
-      if (Pad != 0 && !Left) {
-        P = Fill(Out, P, Limit, ' ', Pad);
-      }
-      if (Sign != 0 && P < Limit) {
-        Out.Put(P, Sign);
-        P += Out.Span(1);
-      }
-      if (Field != Whole) {
-        P = Fill(Out, P, Limit, (D.Flags & PF_REVERSED_DIGITS) ? '0' : ' ', Field - Whole);
-      }
-    }
-    P = Copy(Out, P, Limit, WideText, Text, Length, false);
-    if (Pad != 0 && Left) {
-      P = Fill(Out, P, Limit, ' ', Pad);
-    }
+    Directive D = DecodeDirective(In, &F, C, Mode, &Args);
+    RenderItem(Out, D, In, &F, &Args, Storage);
   }
 
   uint64_t Result;
   if (CountOnly) {
-    Result = In.Between(Begin, F) > MaxScannedText ? 0 : Count;
+    Result = In.Between(Begin, F) > MaxScannedText ? 0 : Out.Count;
   } else {
-    Out.Store(P, 0);
-    Result = Out.Between(Start, P);
+    Out.Unit.Store(Out.P, 0);
+    Result = Out.Unit.Between(Start, Out.P);
   }
   va_end(Args);
   return Result;

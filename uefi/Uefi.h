@@ -1,5 +1,5 @@
 // UEFI types, status codes and tables used by the driver and its libraries,
-// declared from the UEFI specification's published layouts.
+// declared from the layouts UEFI publishes.
 #pragma once
 
 #include <stddef.h>

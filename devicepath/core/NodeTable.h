@@ -14,7 +14,7 @@ struct NodeParserRow {
 };
 
 constexpr int NodeParserCount = 0
-#define KEYWORD(Name, Text, Parser, Grammar) +1
+#define KEYWORD(Name, Text, Parser) +1
 #include "devicepath/core/Keywords.def"
     ;
 
@@ -26,12 +26,12 @@ extern const NodeParserRow NodeParserTable[NodeParserCount + 1];
 // Every keyword's row in NodeParserTable (KeywordRowPci, ...): a byte where a table
 // would otherwise hold a pointer to the keyword's text.
 enum KeywordRowNumber : uint8_t {
-#define KEYWORD(Name, Text, Parser, Grammar) KeywordRow##Name,
+#define KEYWORD(Name, Text, Parser) KeywordRow##Name,
 #include "devicepath/core/Keywords.def"
 };
 
 // Every keyword's text: KeywordPci, KeywordHardwarePath, ...
-#define KEYWORD(Name, Text, Parser, Grammar) extern const CHAR16 Keyword##Name[];
+#define KEYWORD(Name, Text, Parser) extern const CHAR16 Keyword##Name[];
 #include "devicepath/core/Keywords.def"
 
 // The RAM-disk types that have keywords of their own; the printer compares them in

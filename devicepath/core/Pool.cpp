@@ -11,6 +11,49 @@ extern "C" {
 EFI_BOOT_SERVICES* DriverBootServices;
 }
 
+namespace {
+
+void FreeBlock(void* Block) {
+  if (Block != nullptr) {
+    // FreePool's status tells the caller nothing it could act on.
+    (void)DriverBootServices->FreePool(Block);
+  }
+}
+
+// The images run on one processor; the host library may be called from several threads.
+#if defined(_WIN32) || defined(UEFI_IMAGE_ELF)
+NodeTarget* CurrentNodeTarget;
+#else
+thread_local NodeTarget* CurrentNodeTarget;
+#endif
+
+}  // namespace
+
+NodeTarget* SwapNodeTarget(NodeTarget* Target) {
+  NodeTarget* Before = CurrentNodeTarget;
+  CurrentNodeTarget = Target;
+  return Before;
+}
+
+bool PoolKeepRoom(uint8_t** Block, uint64_t* Capacity, uint64_t Used, uint64_t Size, uint64_t Kept) {
+  if (*Block != nullptr && *Capacity - Used >= Size) {
+    return true;
+  }
+  uint64_t Grown = *Block == nullptr ? *Capacity : 2 * *Capacity;
+  Grown = Grown - Used < Size ? Used + Size : Grown;
+  uint8_t* New = (uint8_t*)PoolAlloc(Grown);
+  if (New == nullptr) {
+    return false;
+  }
+  if (*Block != nullptr) {
+    CopyBytes(New, *Block, Used + Kept);
+    FreeBlock(*Block);
+  }
+  *Block = New;
+  *Capacity = Grown;
+  return true;
+}
+
 void* PoolAlloc(uint64_t Size) {
   void* Block = nullptr;
   if (EFI_ERROR(DriverBootServices->AllocatePool(EfiBootServicesData, Size, &Block))) {
@@ -29,6 +72,11 @@ void* PoolAllocCopy(uint64_t Size, const void* Source) {
 
 // Copying and clearing nothing is a no-op, and a new block is never the old one.
 void* PoolRealloc(uint64_t OldSize, uint64_t NewSize, void* OldBlock) {
+  // The node at a target's end cannot move on its own.
+  NodeTarget* Target = CurrentNodeTarget;
+  if (Target != nullptr && OldBlock != nullptr && OldBlock == Target->Handed) {
+    return nullptr;
+  }
   void* Block = PoolAlloc(NewSize);
   if (Block == nullptr) {
     return nullptr;
@@ -42,17 +90,30 @@ void* PoolRealloc(uint64_t OldSize, uint64_t NewSize, void* OldBlock) {
 }
 
 void PoolFree(void* Block) {
-  if (Block != nullptr) {
-    // FreePool's status tells the caller nothing it could act on.
-    (void)DriverBootServices->FreePool(Block);
+  NodeTarget* Target = CurrentNodeTarget;
+  if (Target != nullptr && Block == Target->Handed) {
+    Target->Handed = nullptr;
+    return;
   }
+  FreeBlock(Block);
 }
 
 EFI_DEVICE_PATH_PROTOCOL* CreateNode(uint8_t Type, uint8_t SubType, uint16_t Length) {
   if (Length < 4) {
     return nullptr;
   }
-  EFI_DEVICE_PATH_PROTOCOL* Node = (EFI_DEVICE_PATH_PROTOCOL*)PoolAlloc(Length);
+  NodeTarget* Target = CurrentNodeTarget;
+  EFI_DEVICE_PATH_PROTOCOL* Node;
+  if (Target != nullptr && Target->Handed == nullptr) {
+    // The host library looks at the room in line; PoolKeepRoom looks again.
+    bool Short = DP_FOR_SIZE || Target->Bytes == nullptr || Target->Capacity - Target->Count < Length;
+    Node = !Short || PoolKeepRoom(&Target->Bytes, &Target->Capacity, Target->Count, Length, 0)
+               ? (EFI_DEVICE_PATH_PROTOCOL*)(Target->Bytes + Target->Count)
+               : nullptr;
+    Target->Handed = (uint8_t*)Node;
+  } else {
+    Node = (EFI_DEVICE_PATH_PROTOCOL*)PoolAlloc(Length);
+  }
   if (Node == nullptr) {
     return nullptr;
   }

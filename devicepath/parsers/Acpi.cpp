@@ -1,9 +1,11 @@
-// Parsers of the ACPI keywords (node type 2) and the EISA identifier reader.
+// The ACPI parsers of their own code (node type 2), the fixed-HID builder and the EISA
+// identifier reader; "Acpi" is built from its field row.
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 // More string characters or ADR values than these would not fit the 16-bit Length.
 static const uint64_t MaxAcpiExText = MaxNodeLength - AcpiExMinLength;
@@ -24,55 +26,17 @@ uint32_t EisaIdFromText(const CHAR16* Text) {
   return (uint32_t)(uint16_t)Product << 16 | Id;
 }
 
-// "Acpi" reads its HID; the keywords with a fixed HID write it after the UID.
-alignas(uint8_t) const uint8_t AcpiRecipe[] = {
-    AcpiDevicePathType,
-    AcpiHidSubType,
-    sizeof(AcpiHidNode),
-    PARAM_FIELD(AcpiHidNode, Hid, ReadEisaId),
-    PARAM_FIELD(AcpiHidNode, Uid, ReadNumber),
-    0,
-};
-alignas(uint8_t) const uint8_t AcpiHidRecipe[] = {
-    AcpiDevicePathType, AcpiHidSubType, sizeof(AcpiHidNode), PARAM_FIELD(AcpiHidNode, Uid, ReadNumber), 0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidNode(CHAR16* Text, uint16_t ProductNumber) {
-  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, AcpiHidRecipe);
+  EFI_DEVICE_PATH_PROTOCOL* Node = ParseFixedNode(Text, NodeForm::AcpiHid::Recipe.Bytes);
   if (Node != nullptr) {
     WriteU32(((AcpiHidNode*)Node)->Hid, (uint32_t)ProductNumber << 16 | PnpVendor);
   }
   return Node;
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiNode(CHAR16* Text) { return ParseFixedNode(Text, AcpiRecipe); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParsePciRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPciRootProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParsePcieRootNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpPcieRootProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseFloppyNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpFloppyProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseKeyboardNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpKeyboardProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseSerialNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpSerialProduct); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseParallelPortNode(CHAR16* Text) { return ParseAcpiHidNode(Text, PnpParallelPortProduct); }
-
-// The three strings are copied after the fields.
-alignas(uint8_t) const uint8_t AcpiExFields[] = {
-    PARAM_FIELD(AcpiExNode, Hid, ReadEisaId),
-    PARAM_FIELD(AcpiExNode, Cid, ReadEisaId),
-    PARAM_FIELD(AcpiExNode, Uid, ReadNumber),
-    PARAM_HELD(offsetof(AcpiExNode, Hid), HeldNarrowText),
-    PARAM_HELD(offsetof(AcpiExNode, Cid), HeldNarrowText),
-    PARAM_HELD(offsetof(AcpiExNode, Uid), HeldNarrowText),
-    0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
   CHAR16* Params[MaxRecipeParams];
-  CutParams(Text, Params, AcpiExFields);
+  CutParams(Text, Params, NodeForm::AcpiEx::Entries);
   const CHAR16* HidString = Params[3];
   const CHAR16* CidString = Params[4];
   const CHAR16* UidString = Params[5];
@@ -87,7 +51,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  FillFields(Node, Params, AcpiExFields);
+  FillFields(Node, Params, NodeForm::AcpiEx::Entries);
   // The node keeps its strings in the order HID, UID, CID; the text gives HID, CID, UID.
   uint8_t* Out = NodeBytes(Node) + sizeof(AcpiExNode);
   Out = PutNarrowText(Out, HidString, HidLength) + 1;
@@ -121,33 +85,35 @@ EFI_DEVICE_PATH_PROTOCOL* ParseAcpiExpNode(CHAR16* Text) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseAcpiAdrNode(CHAR16* Text) {
+  // The first empty parameter ends the list; with none at all the node holds one ADR of
+  // 0. The list is counted first, so that the node is made once at its length: each
+  // parameter cut out ends at the NUL the cut leaves, and the next one follows it.
   CHAR16* Position = Text;
-  EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(AcpiDevicePathType, AcpiAdrSubType, sizeof(AcpiAdrNode));
+  uint64_t Count = 0;
+  while (NextParam(&Position)[0] != 0) {
+    Count++;
+  }
+  if (Count > MaxAdrValues) {
+    return nullptr;
+  }
+  uint64_t More = Count > 1 ? Count - 1 : 0;
+  EFI_DEVICE_PATH_PROTOCOL* Node =
+      CreateNode(AcpiDevicePathType, AcpiAdrSubType, (uint16_t)(sizeof(AcpiAdrNode) + More * sizeof(uint32_t)));
   if (Node == nullptr) {
     return nullptr;
   }
-  // The first empty parameter ends the list; with none at all the node holds one ADR of 0.
-  for (uint64_t Index = 0;; Index++) {
-    CHAR16* Adr = NextParam(&Position);
-    if (Adr[0] == 0) {
-      break;
-    }
-    if (Index > 0) {
-      if (Index >= MaxAdrValues) {
-        PoolFree(Node);
-        return nullptr;
-      }
-      uint16_t Length = NodeLength(Node);
-      EFI_DEVICE_PATH_PROTOCOL* Grown = (EFI_DEVICE_PATH_PROTOCOL*)PoolRealloc(Length, Length + sizeof(uint32_t), Node);
-      if (Grown == nullptr) {
-        PoolFree(Node);
-        return nullptr;
-      }
-      Node = Grown;
-      SetNodeLength(Node, (uint16_t)(Length + sizeof(uint32_t)));
-    }
+  Position = Text;
+  for (uint64_t Index = 0; Index < Count; Index++) {
     WriteU32(NodeBytes(Node) + sizeof(EFI_DEVICE_PATH_PROTOCOL) + Index * sizeof(uint32_t),
-             (uint32_t)NumberFromText(Adr));
+             (uint32_t)NumberFromText(Position));
+    while (*Position != 0) {
+      Position++;
+    }
+    Position++;
   }
   return Node;
 }
+
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define ACPI_HID(Product) template EFI_DEVICE_PATH_PROTOCOL* ParseAcpiHidRow<Product>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

@@ -225,6 +225,16 @@ void FillFields(EFI_DEVICE_PATH_PROTOCOL* Node, CHAR16* const* Params, const uin
   }
 }
 
+void BuildFixedNode(CHAR16* Text, const uint8_t* Recipe, uint8_t* Out) {
+  CHAR16* Params[MaxRecipeParams];
+  CutParams(Text, Params, Recipe + 3);
+  ZeroBytes(Out, Recipe[2]);
+  Out[0] = Recipe[0];
+  Out[1] = Recipe[1];
+  WriteU16(Out + 2, Recipe[2]);
+  FillFields((EFI_DEVICE_PATH_PROTOCOL*)Out, Params, Recipe + 3);
+}
+
 #if DP_FOR_SIZE
 // The images cut every parameter first and fill the fields after: the one-pass form
 // below carries a second copy of the readers, which the protocols image has no room for.

@@ -9,6 +9,13 @@
 // it cuts them.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);
 
+// The same node built into Out, which holds the recipe's length (Recipe[2]) bytes, for
+// a caller that keeps nodes in a block of its own: Out is zero-filled, given the
+// header and filled as ParseFixedNode fills the node it creates, with the same bytes
+// for the same text, and nothing is allocated. Text is cut in place. A keyword's
+// recipe, when the recipe alone builds its node, is FindNodeRecipe's (RowParsers.h).
+void BuildFixedNode(CHAR16* Text, const uint8_t* Recipe, uint8_t* Out);
+
 // The two halves of it for nodes whose length depends on their text: the field entries
 // alone, without the node's type, subtype and length.
 void CutParams(CHAR16* Text, CHAR16** Params, const uint8_t* Fields);

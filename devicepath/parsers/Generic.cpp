@@ -1,8 +1,10 @@
-// The generic and vendor node builders, and the keywords that build generic nodes.
+// The generic and vendor node builders, and "Path"; the other generic keywords are
+// instances over their rows (Parsers.h).
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 // More data than this would not fit the 16-bit Length.
 static const uint64_t MaxGenericData = MaxNodeLength - sizeof(GenericNode);
@@ -72,12 +74,6 @@ EFI_DEVICE_PATH_PROTOCOL* ParsePathNode(CHAR16* Text) {
   return ParseGenericNode(Type, Position);
 }
 
-EFI_DEVICE_PATH_PROTOCOL* ParseHardwarePathNode(CHAR16* Text) { return ParseGenericNode(HardwareDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseAcpiPathNode(CHAR16* Text) { return ParseGenericNode(AcpiDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseMsgNode(CHAR16* Text) { return ParseGenericNode(MessagingDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseMediaPathNode(CHAR16* Text) { return ParseGenericNode(MediaDevicePathType, Text); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseBbsPathNode(CHAR16* Text) { return ParseGenericNode(BbsDevicePathType, Text); }
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define GENERIC(Type) template EFI_DEVICE_PATH_PROTOCOL* ParseGenericRow<Type>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

@@ -1,4 +1,5 @@
-// Network messaging keywords: "IPv4", "IPv6", "iSCSI", "Vlan", "Uri" and "Dns".
+// Network messaging keywords of their own code: "iSCSI", "Uri" and "Dns"; "IPv4",
+// "IPv6" and "Vlan" are built from their field rows.
 // An address that does not parse leaves its field 0, which is why the address
 // readers' statuses are dropped throughout.
 #include "devicepath/core/NodeLayouts.h"
@@ -14,41 +15,6 @@ static constexpr uint64_t MaxDnsServers = (MaxNodeLength - sizeof(DnsNode)) / Dn
 
 uint64_t ProtocolFromText(const CHAR16* Text) { return WordOrNumber(IpProtocolWords, Text); }
 
-// The subnet mask is read with the gateway, the IPv6 gateway with the prefix length.
-alignas(uint8_t) const uint8_t Ipv4Recipe[] = {
-    MessagingDevicePathType,
-    MsgIpv4SubType,
-    sizeof(Ipv4Node),
-    PARAM_FIELD(Ipv4Node, RemoteAddress, ReadIpv4),
-    PARAM_FIELD(Ipv4Node, Protocol, ReadProtocol),
-    PARAM_FIELD(Ipv4Node, StaticAddress, ReadStaticAddress),
-    PARAM_FIELD(Ipv4Node, LocalAddress, ReadIpv4),
-    PARAM_FIELD(Ipv4Node, GatewayAddress, ReadIpv4Gateway),
-    PARAM_SKIP(Ipv4Node, SubnetMask),
-    0,
-};
-
-alignas(uint8_t) const uint8_t Ipv6Recipe[] = {
-    MessagingDevicePathType,
-    MsgIpv6SubType,
-    sizeof(Ipv6Node),
-    PARAM_FIELD(Ipv6Node, RemoteAddress, ReadIpv6),
-    PARAM_FIELD(Ipv6Node, Protocol, ReadProtocol),
-    PARAM_FIELD(Ipv6Node, AddressOrigin, ReadIpv6Origin),
-    PARAM_FIELD(Ipv6Node, LocalAddress, ReadIpv6),
-    PARAM_FIELD(Ipv6Node, PrefixLength, ReadIpv6Gateway),
-    PARAM_SKIP(Ipv6Node, GatewayAddress),
-    0,
-};
-
-alignas(uint8_t) const uint8_t VlanRecipe[] = {
-    MessagingDevicePathType, MsgVlanSubType, sizeof(VlanNode), PARAM_FIELD(VlanNode, VlanId, ReadNumber), 0,
-};
-
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv4Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv4Recipe); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseIpv6Node(CHAR16* Text) { return ParseFixedNode(Text, Ipv6Recipe); }
-
 // The login-option bit a word sets, or 0.
 static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
   uint16_t Bit = 0;
@@ -56,21 +22,9 @@ static uint16_t IscsiOptionBit(const CHAR16* Words, const CHAR16* Text) {
   return Bit;
 }
 
-// The name is copied after the fields, the login options and protocol are read then.
-alignas(uint8_t) const uint8_t IscsiFields[] = {
-    PARAM_HELD(sizeof(IscsiNode), HeldNarrowText),
-    PARAM_FIELD(IscsiNode, TargetPortalGroupTag, ReadNumber),
-    PARAM_FIELD(IscsiNode, Lun, ReadNumberMsb),
-    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiDigest),
-    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiDigest),
-    PARAM_HELD(offsetof(IscsiNode, LoginOptions), HeldIscsiLogin),
-    PARAM_HELD(offsetof(IscsiNode, NetworkProtocol), HeldIscsiProtocol),
-    0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   CHAR16* Params[MaxRecipeParams];
-  CutParams(Text, Params, IscsiFields);
+  CutParams(Text, Params, NodeForm::Iscsi::Entries);
   const CHAR16* TargetName = Params[0];
   uint64_t NameLength = BoundedTextLength(TargetName, MaxIscsiTargetName + 1);
   // A longer name would not fit the 16-bit Length.
@@ -82,7 +36,7 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  FillFields(&Node->Header, Params, IscsiFields);
+  FillFields(&Node->Header, Params, NodeForm::Iscsi::Entries);
   PutNarrowText(NodeBytes(&Node->Header) + sizeof(IscsiNode), TargetName, NameLength);
   // The data digest's bit lies two above the header digest's, so one word list serves both.
   static_assert(IscsiDataDigestCrc32c == IscsiHeaderDigestCrc32c << 2, "digest bits");
@@ -99,8 +53,6 @@ EFI_DEVICE_PATH_PROTOCOL* ParseIscsiNode(CHAR16* Text) {
   WriteU16(Node->NetworkProtocol, Tcp ? 0 : 1);
   return &Node->Header;
 }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseVlanNode(CHAR16* Text) { return ParseFixedNode(Text, VlanRecipe); }
 
 EFI_DEVICE_PATH_PROTOCOL* ParseUriNode(CHAR16* Text) {
   CHAR16* Uri = NextParam(&Text);

@@ -1,24 +1,43 @@
 // The keyword table and the keyword texts, from the keyword list, and the table's
 // lookup through a perfect hash of the same list.
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 // alignas the element: the compiler would otherwise start each text of 16 bytes or
 // more on a 16-byte boundary and pad the image.
-#define KEYWORD(Name, Text, Parser, Grammar) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
+#define KEYWORD(Name, Text, Parser) alignas(CHAR16) const CHAR16 Keyword##Name[] = Text;
 #include "devicepath/core/Keywords.def"
 
+// Each row's parser: its own, or the instance of a template over the row.
+#define OWN(Parser, Grammar) Parser
+#define FORM(Form) ParseFormNode<NodeForm::Form>
+#define FIXED_VENDOR(Form, Guid) ParseFixedVendorRow<NodeForm::Form, &Guid>
+#define ACPI_HID(Product) ParseAcpiHidRow<Product>
+#define RAM_DISK(Type) ParseRamDiskRow<Type>
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  ParseUsbClassRow<ClassFromText, Class, SubClassFromText, SubClass>
+#define GENERIC(Type) ParseGenericRow<Type>
+#define VENDOR(Type, SubType) ParseVendorRow<Type, SubType>
 const NodeParserRow NodeParserTable[NodeParserCount + 1] = {
-#define KEYWORD(Name, Text, Parser, Grammar) {Keyword##Name, Parser},
+#define KEYWORD(Name, Text, Parser) {Keyword##Name, Parser},
 #include "devicepath/core/Keywords.def"
     {nullptr, nullptr},
 };
+#undef OWN
+#undef FORM
+#undef FIXED_VENDOR
+#undef ACPI_HID
+#undef RAM_DISK
+#undef USB_CLASS
+#undef GENERIC
+#undef VENDOR
 
 namespace {
 
 // The keywords as constants the compiler can read while it builds the index; only
 // the index is kept.
 constexpr const CHAR16* KeywordTexts[NodeParserCount] = {
-#define KEYWORD(Name, Text, Parser, Grammar) Text,
+#define KEYWORD(Name, Text, Parser) Text,
 #include "devicepath/core/Keywords.def"
 };
 

@@ -1,24 +1,12 @@
-// Serial, USB and storage messaging keywords: "Uart", the USB class keywords,
-// "UsbWwid", "Unit" and "Sata".
+// The USB class builder and "UsbWwid"; "Uart", "Unit" and "Sata" are built from their
+// field rows, the USB class keywords are instances over theirs.
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
+#include "devicepath/parsers/RowParsers.h"
 
 static constexpr uint64_t MaxUsbSerial = (MaxNodeLength - sizeof(UsbWwidNode)) / sizeof(CHAR16);
-
-alignas(uint8_t) const uint8_t UartRecipe[] = {
-    MessagingDevicePathType,
-    MsgUartSubType,
-    sizeof(UartNode),
-    PARAM_FIELD(UartNode, BaudRate, ReadBaudRate),
-    PARAM_FIELD(UartNode, DataBits, ReadDataBits),
-    PARAM_FIELD(UartNode, Parity, ReadParity),
-    PARAM_FIELD(UartNode, StopBits, ReadStopBits),
-    0,
-};
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUartNode(CHAR16* Text) { return ParseFixedNode(Text, UartRecipe); }
 
 #if DP_FOR_SIZE
 // Fields that read all ones when their parameter is empty; blanks are not empty.
@@ -68,65 +56,9 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassNode(CHAR16* Text, const UsbClassTemplate
 }
 #endif
 
-// Templates: class from text?, fixed class, subclass from text?, fixed subclass.
-const UsbClassTemplate UsbAnyTemplate = {1, 0, 1, 0};
-const UsbClassTemplate UsbAudioTemplate = {0, 0x01, 1, 0};
-const UsbClassTemplate UsbCdcControlTemplate = {0, 0x02, 1, 0};
-const UsbClassTemplate UsbHidTemplate = {0, 0x03, 1, 0};
-const UsbClassTemplate UsbImageTemplate = {0, 0x06, 1, 0};
-const UsbClassTemplate UsbPrinterTemplate = {0, 0x07, 1, 0};
-const UsbClassTemplate UsbMassStorageTemplate = {0, 0x08, 1, 0};
-const UsbClassTemplate UsbHubTemplate = {0, 0x09, 1, 0};
-const UsbClassTemplate UsbCdcDataTemplate = {0, 0x0A, 1, 0};
-const UsbClassTemplate UsbSmartCardTemplate = {0, 0x0B, 1, 0};
-const UsbClassTemplate UsbVideoTemplate = {0, 0x0E, 1, 0};
-const UsbClassTemplate UsbDiagnosticTemplate = {0, 0xDC, 1, 0};
-const UsbClassTemplate UsbWirelessTemplate = {0, 0xE0, 1, 0};
-const UsbClassTemplate UsbDeviceFirmwareUpdateTemplate = {0, 0xFE, 0, 0x01};
-const UsbClassTemplate UsbIrdaBridgeTemplate = {0, 0xFE, 0, 0x02};
-const UsbClassTemplate UsbTestAndMeasurementTemplate = {0, 0xFE, 0, 0x03};
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassKeywordNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAnyTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbAudioNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbAudioTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcControlNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbCdcControlTemplate);
-}
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHidNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHidTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbImageNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbImageTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbPrinterNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbPrinterTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbMassStorageNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbMassStorageTemplate);
-}
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbHubNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbHubTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbCdcDataNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbCdcDataTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbSmartCardNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbSmartCardTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbVideoNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbVideoTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDiagnosticNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbDiagnosticTemplate);
-}
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbWirelessNode(CHAR16* Text) { return ParseUsbClassNode(Text, &UsbWirelessTemplate); }
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbDeviceFirmwareUpdateNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbDeviceFirmwareUpdateTemplate);
-}
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbIrdaBridgeNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbIrdaBridgeTemplate);
-}
-EFI_DEVICE_PATH_PROTOCOL* ParseUsbTestAndMeasurementNode(CHAR16* Text) {
-  return ParseUsbClassNode(Text, &UsbTestAndMeasurementTemplate);
-}
-
-// The serial number is copied after the fields.
-alignas(uint8_t) const uint8_t UsbWwidFields[] = {
-    PARAM_FIELD(UsbWwidNode, VendorId, ReadNumber),
-    PARAM_FIELD(UsbWwidNode, ProductId, ReadNumber),
-    PARAM_FIELD(UsbWwidNode, InterfaceNumber, ReadNumber),
-    PARAM_HELD(sizeof(UsbWwidNode), HeldWideText),
-    0,
-};
-
 EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   CHAR16* Params[MaxRecipeParams];
-  CutParams(Text, Params, UsbWwidFields);
+  CutParams(Text, Params, NodeForm::UsbWwid::Entries);
   CHAR16* Serial = Params[3];
   // Two more than the largest serial, so that a quoted one is still measured exactly.
   uint64_t SerialLength = BoundedTextLength(Serial, MaxUsbSerial + 3);
@@ -147,26 +79,13 @@ EFI_DEVICE_PATH_PROTOCOL* ParseUsbWwidNode(CHAR16* Text) {
   if (Node == nullptr) {
     return nullptr;
   }
-  FillFields(Node, Params, UsbWwidFields);
+  FillFields(Node, Params, NodeForm::UsbWwid::Entries);
   // UTF-16 code units are stored as they are: node fields are little-endian, as the text is.
   CopyBytes(NodeBytes(Node) + sizeof(UsbWwidNode), Serial, sizeof(CHAR16) * SerialLength);
   return Node;
 }
 
-alignas(uint8_t) const uint8_t UnitRecipe[] = {
-    MessagingDevicePathType, MsgUnitSubType, sizeof(UnitNode), PARAM_FIELD(UnitNode, Lun, ReadNumber), 0,
-};
-
-alignas(uint8_t) const uint8_t SataRecipe[] = {
-    MessagingDevicePathType,
-    MsgSataSubType,
-    sizeof(SataNode),
-    PARAM_FIELD(SataNode, HbaPort, ReadNumber),
-    PARAM_FIELD(SataNode, PortMultiplierPort, ReadNumberOrAllOnes),
-    PARAM_FIELD(SataNode, Lun, ReadNumber),
-    0,
-};
-
-EFI_DEVICE_PATH_PROTOCOL* ParseUnitNode(CHAR16* Text) { return ParseFixedNode(Text, UnitRecipe); }
-
-EFI_DEVICE_PATH_PROTOCOL* ParseSataNode(CHAR16* Text) { return ParseFixedNode(Text, SataRecipe); }
+// The keyword rows of this family's builder, instances over their rows (RowParsers.h).
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  template EFI_DEVICE_PATH_PROTOCOL* ParseUsbClassRow<ClassFromText, Class, SubClassFromText, SubClass>(CHAR16*);
+#include "devicepath/core/KeywordColumn.def"

@@ -48,12 +48,10 @@ void PrintHardDrive(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, ui
 
 void PrintCdrom(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
-  // The display form shows the boot entry alone.
-  PrintFixedForm(Buffer, Node, KeywordCdrom,
-                 DisplayOnly ? FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry))
-                             : FixedForm<sizeof(CdromNode)>(FIXED_FIELD(CdromNode, BootEntry),
-                                                            FIXED_FIELD(CdromNode, PartitionStart),
-                                                            FIXED_FIELD(CdromNode, PartitionSize)));
+  // The fields of its row, in the display form the boot entry alone.
+  constexpr uint32_t Whole = PrintedForm<NodeForm::Cdrom>();
+  constexpr uint32_t BootEntryAlone = PrintedForm<NodeForm::Cdrom>(1);
+  PrintFixedForm(Buffer, Node, KeywordCdrom, DisplayOnly ? BootEntryAlone : Whole);
 }
 
 void PrintFilePath(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -93,15 +91,6 @@ void PrintFvFile(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8
   (void)DisplayOnly;
   (void)AllowShortcuts;
   PrintGuidNode(Buffer, Node, u"FvFile(%s)");
-}
-
-void PrintOffset(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                 uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(
-      Buffer, Node, KeywordOffset,
-      FixedForm<sizeof(OffsetNode)>(FIXED_FIELD(OffsetNode, StartingOffset), FIXED_FIELD(OffsetNode, EndingOffset)));
 }
 
 void PrintRamDisk(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,

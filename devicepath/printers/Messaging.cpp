@@ -1,4 +1,5 @@
-// Printers of the storage, bus, USB, serial and wireless messaging nodes.
+// Printers of their own code of the storage, bus, USB, serial and wireless messaging
+// nodes; those of fixed forms are FixedPrinters.cpp's.
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/NodeLayouts.h"
@@ -43,20 +44,6 @@ void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
   }
   AppendFormatted(Buffer, u"Ata(%s,%s,0x%x)", WordOfValue(AtaChannelWords, Ata->Channel == 1),
                   WordOfValue(AtaDriveWords, Ata->Drive == 1), Lun);
-}
-
-void PrintScsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordScsi,
-                 FixedForm<sizeof(ScsiNode)>(FIXED_FIELD(ScsiNode, Target), FIXED_FIELD(ScsiNode, Lun)));
-}
-
-void PrintFibre(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordFibre,
-                 FixedForm<sizeof(FibreNode)>(FIXED_FIELD(FibreNode, WorldWideName), FIXED_FIELD(FibreNode, Lun)));
 }
 
 void PrintFibreEx(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -109,39 +96,6 @@ void PrintNvme(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t
   AppendFormatted(Buffer, u"NVMe(0x%x,%s)", ReadU32(Nvme->NamespaceId), Eui);
 }
 
-void PrintUfs(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordUfs,
-                 FixedForm<sizeof(UfsNode)>(FIXED_FIELD(UfsNode, Target), FIXED_FIELD(UfsNode, Lun)));
-}
-
-void PrintSd(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordSd, FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
-}
-
-void PrintEmmc(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordEmmc, FixedForm<sizeof(SlotNode)>(FIXED_FIELD(SlotNode, Slot)));
-}
-
-void PrintI1394(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordI1394,
-                 FixedForm<sizeof(I1394Node), FixedSixteenDigits>(FIXED_FIELD(I1394Node, Guid)));
-}
-
-void PrintUsb(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordUsb,
-                 FixedForm<sizeof(UsbNode)>(FIXED_FIELD(UsbNode, ParentPort), FIXED_FIELD(UsbNode, Interface)));
-}
-
 void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
                   uint8_t AllowShortcuts) {
   (void)DisplayOnly;
@@ -178,12 +132,6 @@ void PrintUsbWwid(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint
   }
   AppendFormatted(Buffer, u"UsbWwid(0x%x,0x%x,0x%x,\"%s\")", Vendor, Product, Interface, Text);
   PoolFree(Copy);
-}
-
-void PrintUnit(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordUnit, FixedForm<sizeof(UnitNode)>(FIXED_FIELD(UnitNode, Lun)));
 }
 
 void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
@@ -223,20 +171,6 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   }
   *Out++ = u')';
   AppendText(Buffer, Text, (uint64_t)(Out - Text));
-}
-
-void PrintSata(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordSata,
-                 FixedForm<sizeof(SataNode)>(FIXED_FIELD(SataNode, HbaPort), FIXED_FIELD(SataNode, PortMultiplierPort),
-                                             FIXED_FIELD(SataNode, Lun)));
-}
-
-void PrintI2o(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordI2o, FixedForm<sizeof(I2oNode)>(FIXED_FIELD(I2oNode, Tid)));
 }
 
 void PrintMac(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {

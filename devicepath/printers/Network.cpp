@@ -144,12 +144,6 @@ void PrintIscsi(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_
   AppendText(Buffer, Tail, (uint64_t)(Out - Tail));
 }
 
-void PrintVlan(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
-  (void)DisplayOnly;
-  (void)AllowShortcuts;
-  PrintFixedForm(Buffer, Node, KeywordVlan, FixedForm<sizeof(VlanNode), FixedDecimal>(FIXED_FIELD(VlanNode, VlanId)));
-}
-
 void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;

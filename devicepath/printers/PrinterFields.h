@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #include "devicepath/core/Node.h"
+#include "devicepath/core/NodeRecipes.h"
 #include "devicepath/printers/Printers.h"
 
 // The node as its layout, or null when Length is too short to hold that layout.
@@ -26,25 +27,67 @@ __attribute__((always_inline)) inline const Layout* NodeOrGeneric(TextBuffer* Bu
 // The printers of fixed forms: Keyword, then up to three unsigned little-endian fields of
 // the node in parentheses, joined by ",", each as "0x%x" would print it, or "%d", or
 // "%016lx" (the form's kind); the generic form when Length is too short for the layout.
-// Form holds the layout's size, the kind and the fields (FixedForm). The text is built
-// whole and appended in one piece, and the keyword is the keyword table's own text.
+// Form holds the layout's size in its low six bits, the kind in the next two, then a
+// byte per field: its offset in six bits, its width as a power of two in two
+// (PrintedForm builds it from a field row). The text is built whole and appended in one
+// piece, and the keyword is the keyword table's own text.
 enum FixedKind : uint32_t {
   FixedHex = 0,
   FixedDecimal = 1,
   FixedSixteenDigits = 2,
 };
 void PrintFixedForm(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, const CHAR16* Keyword, uint32_t Form);
-template <size_t Offset, size_t Size>
-constexpr uint32_t FixedField() {
-  static_assert(Offset != 0 && Offset < 64, "a field lies after the header, in the first 64 bytes");
-  static_assert(Size == 1 || Size == 2 || Size == 4 || Size == 8, "a field is a number of 1, 2, 4 or 8 bytes");
-  return Offset | (Size == 1 ? 0 : Size == 2 ? 1 : Size == 4 ? 2 : 3) << 6;
+
+// The printed form of a texted field, or none for a text form no fixed form prints.
+constexpr int FixedKindOf(FieldText Text) {
+  switch (Text) {
+    case FieldText::HexNumber:
+    case FieldText::BareHex:
+    case FieldText::NumberOrAllOnes:
+      return FixedHex;
+    case FieldText::DecimalNumber:
+      return FixedDecimal;
+    case FieldText::SixteenDigits:
+      return FixedSixteenDigits;
+    default:
+      return -1;
+  }
 }
-#define FIXED_FIELD(Layout, Member) FixedField<offsetof(Layout, Member), sizeof(Layout::Member)>()
-template <size_t LayoutSize, FixedKind Kind = FixedHex>
-constexpr uint32_t FixedForm(uint32_t First, uint32_t Second = 0, uint32_t Third = 0) {
-  static_assert(LayoutSize < 64, "the layout's size fits six bits");
-  return LayoutSize | Kind << 6 | First << 8 | Second << 16 | Third << 24;
+// Whether a field row's texted fields print as one fixed form: one to three numbers of
+// one printed form, within the first 64 bytes.
+constexpr bool PrintsAsFixedForm(const FormField* Fields, size_t LayoutSize) {
+  int Kind = -2;
+  int Count = 0;
+  for (const FormField* F = Fields; F->Use != FieldEnd; F++) {
+    if (F->Use == FieldUntexted) {
+      continue;
+    }
+    int Printed = F->Use == FieldTexted ? FixedKindOf((FieldText)F->Code) : -1;
+    if (Printed < 0 || (Kind != -2 && Printed != Kind) || F->Offset >= 64 ||
+        !(F->Size == 1 || F->Size == 2 || F->Size == 4 || F->Size == 8)) {
+      return false;
+    }
+    Kind = Printed;
+    Count++;
+  }
+  return Count >= 1 && Count <= 3 && LayoutSize < 64;
+}
+// The fixed form of a field row's first Count texted fields (all of them by default).
+template <typename Form>
+constexpr uint32_t PrintedForm(int Count = 3) {
+  static_assert(PrintsAsFixedForm(Form::Fields, sizeof(typename Form::Layout)), "the row prints as a fixed form");
+  uint32_t Out = (uint32_t)sizeof(typename Form::Layout);
+  int Shift = 8;
+  for (const FormField* F = Form::Fields; F->Use != FieldEnd && Count > 0; F++) {
+    if (F->Use != FieldTexted) {
+      continue;
+    }
+    Out |= (uint32_t)FixedKindOf((FieldText)F->Code) << 6;
+    Out |= (F->Offset | (F->Size == 1 ? 0u : F->Size == 2 ? 1u : F->Size == 4 ? 2u : 3u) << 6) << Shift;
+    Shift += 8;
+    Count--;
+  }
+  return Out;
 }
 
 // Texts are rendered here, into the caller's local array, and appended whole or handed

@@ -24,6 +24,7 @@ one, :meth:`LoadOption.build` writes one.
 
 import ctypes
 import enum
+import errno
 from typing import Iterator, List, NamedTuple, Optional
 
 __all__ = [
@@ -414,7 +415,7 @@ class LoadOption:
         label = _encode(self.label)
         if b"\0" in label:
             offset = label.index(b"\0")
-            raise Error(-22, Fault.NUL_IN_TEXT, offset, "NUL byte inside the label")
+            raise Error(-errno.EINVAL, Fault.NUL_IN_TEXT, offset, "NUL byte inside the label")
         paths = b"".join(_bytes_of(p, "each path") for p in self.paths)
         optional = _bytes_of(self.optional_data, "optional_data")
         out = ctypes.POINTER(ctypes.c_uint8)()

@@ -4,6 +4,7 @@ Run with Debian's python3: python3 -m unittest discover -s python/tests, with th
 and libdevicepath.so.0 where Python and the dynamic loader find them.
 """
 
+import doctest
 import errno
 import unittest
 
@@ -201,6 +202,13 @@ class LoadOptions(unittest.TestCase):
             LoadOption(1, "x", ["PciRoot(0x0)"]).build()
         with self.assertRaises(TypeError):
             LoadOption(-1, "x", [PATH]).build()
+
+
+class Docstrings(unittest.TestCase):
+    def test_examples_in_the_docstrings_hold(self):
+        failed, tried = doctest.testmod(devicepath)
+        self.assertGreater(tried, 0)
+        self.assertEqual(failed, 0)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 // function that can meet them.
 #include <errno.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,72 @@ TEST_P(Codes, AreTheTablesInEveryFunction) {
 
 INSTANTIATE_TEST_SUITE_P(Api, Codes, ::testing::ValuesIn(Rows),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The table is written twice, in the header and in devicepath(3): each names every
+// code and fault the rows above expect, so neither can drop one the calls give.
+std::string SourceFile(const char* Name) {
+  std::ifstream In(std::string(PROJECT_SOURCE_DIR) + "/" + Name);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+TEST(ApiCodes, TableIsInTheHeaderAndTheManual) {
+  const struct {
+    int Value;
+    const char* Name;
+  } Names[] = {{-EINVAL, "EINVAL"},
+               {-EBADMSG, "EBADMSG"},
+               {-E2BIG, "E2BIG"},
+               {-EILSEQ, "EILSEQ"},
+               {-ENOMEM, "ENOMEM"},
+               {DP_FAULT_INVALID_ARGUMENT, "DP_FAULT_INVALID_ARGUMENT"},
+               {DP_FAULT_EMPTY_NODE, "DP_FAULT_EMPTY_NODE"},
+               {DP_FAULT_NO_END_NODE, "DP_FAULT_NO_END_NODE"},
+               {DP_FAULT_LENGTH_PAST_END, "DP_FAULT_LENGTH_PAST_END"},
+               {DP_FAULT_OPTION_TRUNCATED, "DP_FAULT_OPTION_TRUNCATED"},
+               {DP_FAULT_PATH_LIST_EMPTY, "DP_FAULT_PATH_LIST_EMPTY"},
+               {DP_FAULT_TOO_LARGE, "DP_FAULT_TOO_LARGE"},
+               {DP_FAULT_INVALID_UTF8, "DP_FAULT_INVALID_UTF8"},
+               {DP_FAULT_INVALID_UTF16, "DP_FAULT_INVALID_UTF16"},
+               {DP_FAULT_NUL_IN_TEXT, "DP_FAULT_NUL_IN_TEXT"},
+               {DP_FAULT_OUT_OF_MEMORY, "DP_FAULT_OUT_OF_MEMORY"}};
+  auto NameOf = [&](int Value, bool IsCode) -> const char* {
+    for (const auto& N : Names) {
+      if (N.Value == Value && (N.Name[0] == 'E') == IsCode) {
+        return N.Name;
+      }
+    }
+    return nullptr;
+  };
+  for (const char* File : {"include/devicepath/devicepath.h", "packaging/devicepath.3.in"}) {
+    SCOPED_TRACE(File);
+    std::string Text = SourceFile(File);
+    size_t Start = Text.find("zero length");
+    ASSERT_NE(Start, std::string::npos) << "no table of codes";
+    // The table: from the row before "zero length" to the row of memory running out.
+    size_t End = Text.find("OUT_OF_MEMORY", Start);
+    ASSERT_NE(End, std::string::npos);
+    std::string Table = Text.substr(Start > 400 ? Start - 400 : 0, End + 20 - (Start > 400 ? Start - 400 : 0));
+    std::vector<Outcome> Wanted = {{-ENOMEM, DP_FAULT_OUT_OF_MEMORY}};
+    for (const Row& R : Rows) {
+      Wanted.insert(Wanted.end(), R.Want, R.Want + FunctionCount);
+    }
+    for (const Outcome& W : Wanted) {
+      if (W.Code == NotApplicable.Code || W.Code == 0) {
+        continue;
+      }
+      const char* Code = NameOf(W.Code, true);
+      ASSERT_NE(Code, nullptr) << W.Code;
+      EXPECT_NE(Table.find(Code), std::string::npos) << Code;
+      if (W.Fault != -1) {
+        const char* Fault = NameOf(W.Fault, false);
+        ASSERT_NE(Fault, nullptr) << W.Fault;
+        EXPECT_NE(Table.find(Fault), std::string::npos) << Fault;
+      }
+    }
+  }
+}
 
 // A single path shorter than its list is no path list: the text reader's size limit is
 // the only -E2BIG a path gives, and the offset of each is 0.

@@ -49,19 +49,22 @@ add_custom_target(firmware_check ALL DEPENDS ${FIRMWARE_CHECK_IMAGE})
 
 include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)
 
-# The check on AArch64: the same application without the driver's checks (the
-# ready-to-boot driver is x86-64 only), carrying the AArch64 protocols image.
-add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/aarch64/ProtocolsImageBytes.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}/aarch64
-  COMMAND ${CMAKE_COMMAND} -DInput=${AARCH64_PROTOCOLS_IMAGE} -DOutput=${FIRMWARE_GENERATED}/aarch64/ProtocolsImageBytes.cpp
-          -DName=ProtocolsImage -P ${FIRMWARE_DIR}/EmbedImage.cmake
-  DEPENDS ${AARCH64_PROTOCOLS_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
-  COMMENT "firmware check: embedding aarch64/DevicePathProtocols.efi"
-  VERBATIM)
-set(AARCH64_FIRMWARE_SOURCES ${FIRMWARE_SOURCES})
-list(REMOVE_ITEM AARCH64_FIRMWARE_SOURCES ${FIRMWARE_DIR}/DriverChecks.cpp ${FIRMWARE_DIR}/Platform.cpp)
-aarch64_objects(AARCH64_FIRMWARE_OBJECTS firmware-objects ${AARCH64_FIRMWARE_SOURCES}
-                ${FIRMWARE_GENERATED}/aarch64/ProtocolsImageBytes.cpp)
-set(AARCH64_FIRMWARE_CHECK_IMAGE ${AARCH64_DIR}/FirmwareCheck.efi)
-aarch64_image(FirmwareCheck.efi CheckEntry 10 ${AARCH64_FIRMWARE_OBJECTS} ${AARCH64_LIBRARY_OBJECTS})
-add_custom_target(firmware_check_aarch64 ALL DEPENDS ${AARCH64_FIRMWARE_CHECK_IMAGE})
+# The check on AArch64 and RISC-V 64: the same application without the driver's
+# checks (the ready-to-boot driver is x86-64 only), carrying that architecture's
+# protocols image.
+set(ELF_FIRMWARE_SOURCES ${FIRMWARE_SOURCES})
+list(REMOVE_ITEM ELF_FIRMWARE_SOURCES ${FIRMWARE_DIR}/DriverChecks.cpp ${FIRMWARE_DIR}/Platform.cpp)
+foreach(arch aarch64 riscv64)
+  set(bytes ${FIRMWARE_GENERATED}/${arch}/ProtocolsImageBytes.cpp)
+  add_custom_command(OUTPUT ${bytes}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}/${arch}
+    COMMAND ${CMAKE_COMMAND} -DInput=${${arch}_PROTOCOLS_IMAGE} -DOutput=${bytes} -DName=ProtocolsImage
+            -P ${FIRMWARE_DIR}/EmbedImage.cmake
+    DEPENDS ${${arch}_PROTOCOLS_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
+    COMMENT "firmware check: embedding ${arch}/DevicePathProtocols.efi"
+    VERBATIM)
+  elf_objects(${arch} ${arch}_FIRMWARE_OBJECTS firmware-objects ${ELF_FIRMWARE_SOURCES} ${bytes}
+              FLAGS "-DCHECK_ARCHITECTURE=\"${${arch}_NAME}\"")
+  elf_image(${arch} FirmwareCheck.efi CheckEntry 10 ${${arch}_FIRMWARE_OBJECTS} ${${arch}_LIBRARY_OBJECTS})
+  add_custom_target(firmware_check_${arch} ALL DEPENDS ${CMAKE_BINARY_DIR}/${arch}/FirmwareCheck.efi)
+endforeach()

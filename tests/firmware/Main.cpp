@@ -13,8 +13,8 @@ static void LeaveQemu(EFI_SYSTEM_TABLE*, bool Passed) {
   asm volatile("outb %0, %1" : : "a"(Code), "Nd"((uint16_t)0xF4));
 }
 #else
-// QEMU's virt machine has no exit port: the firmware's shutdown ends it with status 0
-// either way, and the verdict is the console's last line.
+// QEMU's virt machines (AArch64, RISC-V) have no exit port: the firmware's shutdown
+// ends them with status 0 either way, and the verdict is the console's last line.
 static void LeaveQemu(EFI_SYSTEM_TABLE* SystemTable, bool) {
   // EFI_RUNTIME_SERVICES: the table header, then ResetSystem as the eleventh service.
   typedef void(EFIAPI * ResetSystemFunction)(uint32_t Type, EFI_STATUS Status, UINTN Size, void* Data);
@@ -42,7 +42,8 @@ extern "C" EFI_STATUS EFIAPI CheckEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   RunDriverChecks(ImageHandle, BootServices);
 #else
   // The ready-to-boot driver is an x86 board's: only the library and the protocols here.
-  Start.Put("firmware check: U-Boot UEFI on AArch64, protocols image of ").PutDec(ProtocolsImageSize).Put(" bytes");
+  Start.Put("firmware check: U-Boot UEFI on " CHECK_ARCHITECTURE ", protocols image of ").PutDec(ProtocolsImageSize);
+  Start.Put(" bytes");
   ConsoleWrite(Start);
 #endif
   RunLibraryChecks();

@@ -1,17 +1,22 @@
 # shellcheck shell=bash disable=SC2034
 # U-Boot for QEMU, booted and typed at: sourced by the firmware check's scripts.
 # One machine at a time, in CONSOLE, QEMU_PID and DEADLINE; UBOOT_ARCH (x86_64, the
-# default, or aarch64) picks the machine.
+# default, aarch64 or riscv64) picks the machine.
 UBOOT_ARCH=${UBOOT_ARCH:-x86_64}
 
 # uboot_load_address: where `load` puts an application in the machine's memory.
 uboot_load_address() {
-  if [ "$UBOOT_ARCH" = aarch64 ]; then echo 0x50000000; else echo 0x2000000; fi
+  case $UBOOT_ARCH in
+  aarch64) echo 0x50000000 ;;
+  riscv64) echo 0x84000000 ;;
+  *) echo 0x2000000 ;;
+  esac
 }
 
 # uboot_start CONSOLE LIMIT QEMU-OPTIONS...: boots U-Boot with no network; on x86-64
-# with QEMU's debug-exit port (AArch64's virt machine has none: a guest ends it with
-# the firmware's shutdown, status 0). The console goes to CONSOLE, file descriptor 3
+# with QEMU's debug-exit port (the virt machines of AArch64 and RISC-V have none: a
+# guest ends them with the firmware's shutdown, status 0). RISC-V's U-Boot runs in
+# supervisor mode on QEMU's OpenSBI. The console goes to CONSOLE, file descriptor 3
 # types at it, and LIMIT seconds from now bound every wait.
 uboot_start() {
   CONSOLE=$1
@@ -20,7 +25,11 @@ uboot_start() {
   rm -f "$CONSOLE.input"
   mkfifo "$CONSOLE.input"
   : >"$CONSOLE"
-  if [ "$UBOOT_ARCH" = aarch64 ]; then
+  if [ "$UBOOT_ARCH" = riscv64 ]; then
+    qemu-system-riscv64 -machine virt -m 512 -bios default -kernel /usr/lib/u-boot/qemu-riscv64_smode/u-boot.bin \
+      -nographic -nic none -no-reboot "$@" \
+      <"$CONSOLE.input" >"$CONSOLE" 2>&1 &
+  elif [ "$UBOOT_ARCH" = aarch64 ]; then
     qemu-system-aarch64 -machine virt -cpu cortex-a57 -m 512 -bios /usr/lib/u-boot/qemu_arm64/u-boot.bin \
       -nographic -nic none -no-reboot "$@" \
       <"$CONSOLE.input" >"$CONSOLE" 2>&1 &

@@ -51,6 +51,11 @@ static void *convert(void *arg) {
           detail == NULL || detail->parameter != 2 || strcmp(detail->parameter_text, "zz") != 0)
         wrong++;
       dp_free(detail);
+      detail = NULL;
+      if (dp_node_from_text_detailed("Pci(0x1F,0x2,0x3)", (size_t)-1, 0, &none, &none_size, NULL, &detail) == 0 ||
+          detail == NULL || detail->parameter != 3 || strcmp(detail->keyword, "Pci") != 0)
+        wrong++;
+      dp_free(detail);
     }
     dp_free(entry);
     dp_free(option);

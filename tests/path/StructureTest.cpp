@@ -1,5 +1,7 @@
 // Structural errors with their offsets, malformed nodes in generic form, memory
 // failures, and the cost of long paths.
+#include <thread>
+
 #include "devicepath/core/Node.h"
 #include "tests/path/PathTestSupport.h"
 
@@ -392,6 +394,36 @@ TEST_F(PoolTest, DenseTextGrowsItsBlockAFewTimes) {
   EXPECT_GT(Allocations, 1u);
   EXPECT_LE(Allocations, 3u);
   EXPECT_EQ(Printed.Text, Expected);
+}
+
+// Each thread reads its paths into blocks of its own: the block a reader builds its
+// nodes in is the thread's, so readers on other threads never build into it.
+TEST_F(PoolTest, ReadersOnSeveralThreadsBuildTheirOwnPaths) {
+  const char16_t* Texts[] = {SweptText, u"PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/AcpiAdr(1,2,3,4,5)",
+                             u"\\EFI\\BOOT\\BOOTX64.EFI,Uri(http://a/b)/MAC(001122334455,0x1)"};
+  std::string Expected[3];
+  for (int I = 0; I < 3; I++) {
+    ParsedText Parsed = ParseText(Texts[I]);
+    ASSERT_EQ(Parsed.Status, EFI_SUCCESS);
+    Expected[I] = Parsed.Hex;
+  }
+  bool Same[8] = {};
+  std::vector<std::thread> Threads;
+  for (int T = 0; T < 8; T++) {
+    Threads.emplace_back([&, T] {
+      bool All = true;
+      for (int Round = 0; Round < 300; Round++) {
+        All = All && ParseText(Texts[(T + Round) % 3]).Hex == Expected[(T + Round) % 3];
+      }
+      Same[T] = All;
+    });
+  }
+  for (std::thread& Thread : Threads) {
+    Thread.join();
+  }
+  for (int T = 0; T < 8; T++) {
+    EXPECT_TRUE(Same[T]) << "thread " << T;
+  }
 }
 
 // Long paths cost O(n): the output is sized from the path's bytes, so printing makes

@@ -100,55 +100,61 @@ TEST(PrintStatus, NamesAndHexadecimalFallback) {
   }
 }
 
-TEST(PrintStatus, TableHoldsThirtyNineNamesInCodeOrder) {
-  const char* const Names[] = {
-      "Success",
-      "Warning Unknown Glyph",
-      "Warning Delete Failure",
-      "Warning Write Failure",
-      "Warning Buffer Too Small",
-      "Warning Stale Data",
-      "Load Error",
-      "Invalid Parameter",
-      "Unsupported",
-      "Bad Buffer Size",
-      "Buffer Too Small",
-      "Not Ready",
-      "Device Error",
-      "Write Protected",
-      "Out of Resources",
-      "Volume Corrupt",
-      "Volume Full",
-      "No Media",
-      "Media changed",
-      "Not Found",
-      "Access Denied",
-      "No Response",
-      "No mapping",
-      "Time out",
-      "Not started",
-      "Already started",
-      "Aborted",
-      "ICMP Error",
-      "TFTP Error",
-      "Protocol Error",
-      "Incompatible Version",
-      "Security Violation",
-      "CRC Error",
-      "End of Media",
-      "Reserved (29)",
-      "Reserved (30)",
-      "End of File",
-      "Invalid Language",
-      "Compromised Data",
-  };
-  static_assert(sizeof(Names) / sizeof(Names[0]) == StatusNameCount, "39 names");
-  for (int I = 0; I < StatusNameCount; I++) {
-    EXPECT_STREQ(StatusNameTable[I], Names[I]) << "index " << I;
-    uint64_t Status = I <= 5 ? (uint64_t)I : Error((uint64_t)I - 5);
-    char Out[64];
-    EXPECT_EQ(FormatWithArgs(Out, sizeof(Out), 0, "%r", Status), std::strlen(Names[I]));
-    EXPECT_STREQ(Out, Names[I]) << "status 0x" << std::hex << Status;
+// Every status that has a name, by its code: success, the warnings 1 to 5 and the
+// errors 1 to 33, with the names' own capitals.
+struct NamedStatus {
+  uint64_t Status;
+  const char* Name;
+};
+
+const NamedStatus NamedStatuses[] = {
+    {0, "Success"},
+    {1, "Warning Unknown Glyph"},
+    {2, "Warning Delete Failure"},
+    {3, "Warning Write Failure"},
+    {4, "Warning Buffer Too Small"},
+    {5, "Warning Stale Data"},
+    {Error(1), "Load Error"},
+    {Error(2), "Invalid Parameter"},
+    {Error(3), "Unsupported"},
+    {Error(4), "Bad Buffer Size"},
+    {Error(5), "Buffer Too Small"},
+    {Error(6), "Not Ready"},
+    {Error(7), "Device Error"},
+    {Error(8), "Write Protected"},
+    {Error(9), "Out of Resources"},
+    {Error(10), "Volume Corrupt"},
+    {Error(11), "Volume Full"},
+    {Error(12), "No Media"},
+    {Error(13), "Media changed"},
+    {Error(14), "Not Found"},
+    {Error(15), "Access Denied"},
+    {Error(16), "No Response"},
+    {Error(17), "No mapping"},
+    {Error(18), "Time out"},
+    {Error(19), "Not started"},
+    {Error(20), "Already started"},
+    {Error(21), "Aborted"},
+    {Error(22), "ICMP Error"},
+    {Error(23), "TFTP Error"},
+    {Error(24), "Protocol Error"},
+    {Error(25), "Incompatible Version"},
+    {Error(26), "Security Violation"},
+    {Error(27), "CRC Error"},
+    {Error(28), "End of Media"},
+    {Error(29), "Reserved (29)"},
+    {Error(30), "Reserved (30)"},
+    {Error(31), "End of File"},
+    {Error(32), "Invalid Language"},
+    {Error(33), "Compromised Data"},
+};
+
+TEST(PrintStatus, EachNamedCodeGivesItsName) {
+  for (const NamedStatus& Named : NamedStatuses) {
+    EXPECT_FORMAT_CASE((FormatCase{"%r", {Named.Status}, WidenBytes(Named.Name)}));
+    // The exported table holds the name at a warning's code, or five past an error's.
+    const uint64_t Code = Named.Status & ~Error(0);
+    EXPECT_STREQ(StatusNameTable[Named.Status == Code ? Code : 5 + Code], Named.Name) << "status " << Named.Status;
   }
 }
 

@@ -25,7 +25,8 @@ struct Variable {
 
 // One command. Its arguments may name $VARS (the folder), $DISK (a GPT disk whose
 // partition 1 is at LBA 40), $BACKUPS (a folder for backups) and $BACKUPn, the backup
-// folder the row's nth backup went to. Out and Err are what it prints exactly, or with
+// folder the row's nth backup went to, and $DISK4K (one of 4096-byte sectors, whose
+// partition 1 is at LBA 6). Out and Err are what it prints exactly, or with
 // a leading '~', each '~'-separated piece in order.
 struct Step {
   std::vector<std::string> Args;
@@ -123,9 +124,23 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
+    // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
+    {"5 a hexdump word dump",
+     {},
+     {{{"print", "-"},
+       1,
+       "",
+       "devpath: hex input: a hexdump word dump: use hexdump -C or xxd (its 16-bit words swap each pair of bytes)\n",
+       "0000000 0101 0006 1f02 ff7f 0004\n000000a\n"},
+      {{"print", "-"},
+       0,
+       "Pci(0x1F,0x2)\n",
+       "",
+       "00000000  01 01 06 00 02 1f 7f ff  04 00                    |..........|\n0000000a\n"},
+      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
      {},
@@ -149,6 +164,25 @@ const DropInCase DropInCases[] = {
       {{"parse", "Timeout: 5 seconds"}, 1, "", "~devpath: nothing to convert: devpath canon shows the line\n"},
       // A name that only begins like one is still a file name.
       {{"canon", "BootOrder: x"}, 0, "BootOrder: x\n", ""}}},
+    // 7: efibootmgr's pre-UEFI dialect with other nodes than ACPI and PCI.
+    {"7 nodes back to back",
+     {},
+     {{{"parse", "HD(1,800,f3800,c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10)File(\\x)"},
+       1,
+       "",
+       "~devpath: offset 0: this is efibootmgr's pre-UEFI dialect (nodes such as ACPI(a0341d0,0)PCI(1f,2) written "
+       "back to back, without '/')"},
+      {{"parse", "Pci(0x1,0x2)x"}, 1, "", "devpath: offset 12: text after the node's closing parenthesis\n"}}},
+    // 8: a display-only form, as firmware prints it.
+    {"8 a short form firmware displays",
+     {},
+     {{{"parse", "PciRoot(0x0)/IPv4(0.0.0.0)"},
+       1,
+       "",
+       "devpath: offset 13: IPv4: parameter 2 is missing: give UDP, TCP or a number; IPv4(0.0.0.0) is the short form "
+       "firmware displays, which leaves parameters out: --lenient reads it with their defaults, as "
+       "IPv4(0.0.0.0,0x0,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)\n"},
+      {{"parse", "Scsi(0x1)"}, 1, "", "devpath: offset 0: Scsi: parameter 2 is missing\n"}}},
     // 9: a restore of a backup taken before a later add.
     {"9 a restore that would leave an entry out of BootOrder",
      {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
@@ -170,6 +204,27 @@ const DropInCase DropInCases[] = {
        0,
        "~delete Boot0002",
        "devpath: dry run: nothing was written\n"}}},
+    // 10: an image of a disk with 4096-byte sectors, given without --sector-size.
+    {"10 a disk image of 4096 byte sectors",
+     {},
+     {{{ADD, "--label", "Big", "--backup", "$BACKUPS", "--disk", "$DISK4K"},
+       0,
+       "Boot0000\n",
+       "~devpath: note: $DISK4K: its GPT is in sectors of 4096 bytes, not 512: read with them (--sector-size "
+       "4096 says so)\n"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~\tHD(1,GPT,~,0x6,0x23)/\\EFI\\x.efi\n", ""},
+      {{ADD, "--label", "Big", "--dry-run", "--disk", "$DISK4K", "--sector-size", "512"},
+       1,
+       "",
+       "~LBA 1 of sectors of 4096 bytes: give --sector-size 4096\n"}}},
+    // 11: an instance without a node, at the end or anywhere, as an empty node is.
+    {"11 an empty instance",
+     {},
+     {{{"canon", "Pci(0x1,0x2),"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"canon", "PciRoot(0x0)/"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"canon", ",Pci(0x1,0x2)"}, 1, "", "devpath: offset 0: empty node\n"},
+      {{"parse", "Pci(0x1,0x2),,Pci(0x1,0x2)"}, 1, "", "devpath: offset 13: empty node\n"},
+      {{"parse", "Pci(0x1,0x2),Pci(0x1,0x2)"}, 0, "0101060002017F0104000101060002017FFF0400\n", ""}}},
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
@@ -216,6 +271,94 @@ std::string ReplaceWord(std::string Text, const std::string& Name, const std::st
   return Text;
 }
 
+// efibootmgr's tasks that devpath had no command for, each on a folder built here and
+// read back through devpath boot.
+#define ENTRIES \
+  {"BootOrder", Le16({0x0})}, { "Boot0000", Option(u"Zero") }
+const DropInCase NewCommandCases[] = {
+    {"add --no-order, as -C does",
+     {ENTRIES},
+     {{{ADD, "--label", "Spare", "--no-order", "--backup", "$BACKUPS"}, 0, "Boot0001\n", BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000\n~Boot0001* Spare\t", ""},
+      {{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(2)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0001,0000\n~", ""},
+      {{ADD, "--label", "x", "--no-order", "--last"}, 2, "", "~give --last or --no-order, not both~"}}},
+    {"add --number, as -b XXXX -c does",
+     {ENTRIES},
+     {{{ADD, "--label", "Five", "--number", "5", "--last", "--backup", "$BACKUPS"}, 0, "Boot0005\n", BACKUP(1)},
+      {{ADD, "--label", "Again", "--number", "0005"},
+       1,
+       "",
+       "devpath: add: Boot0005 exists (--replace writes the new entry in its place)\n"},
+      {{ADD, "--label", "New", "--number", "Boot0005", "--replace", "--backup", "$BACKUPS"},
+       0,
+       "Boot0005\n",
+       "~devpath: note: BootOrder names Boot0005 already: its place is kept\n~"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0005\n~Boot0005* New\t", ""},
+      {{ADD, "--label", "x", "--replace"}, 2, "", "~--replace goes with --number XXXX~"},
+      {{ADD, "--label", "x", "--number", "12345"}, 2, "", "~--number: \"12345\" is not a number~"}}},
+    {"order --delete and timeout --delete, as -O and -T do",
+     {ENTRIES, {"Timeout", Le16({5})}},
+     {{{"boot", "timeout", "--delete", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~delete Timeout-8be4df61-93ca-11d2-aa0d-00e098032b8c (now 6 bytes)",
+       "~dry run: nothing was written\n"},
+      {{"boot", "timeout", "--delete", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(1)},
+      {{"boot", "order", "--delete", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: warning: Boot0000 exists but would be in no BootOrder~" BACKUP(2)},
+      {{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Zero\tactive, category boot\t\\x\n", ""},
+      {{"boot", "restore", "$BACKUP2", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(3)},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(4)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~Timeout: 5 seconds\nBootOrder: 0000\n~", ""}}},
+    {"dedupe, as -D does",
+     {{"BootOrder", Le16({0x0, 0x1, 0x0, 0x2, 0x1})},
+      {"Boot0000", Option(u"Zero")},
+      {"Boot0001", Option(u"Same path")},
+      {"Boot0002", Option(u"Other data", {0x41, 0x00})}},
+     {{{"boot", "dedupe", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: note: BootOrder: the repeats of Boot0000, Boot0001 go\n" BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0001,0002\n~", ""},
+      {{"boot", "dedupe", "--entries", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: note: entries that repeat an earlier one's path and data go: Boot0001 (the same as Boot0000)\n"
+       "~devpath: wrote BootOrder, deleted Boot0001\n"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0002\nBoot0000* Zero\t~Boot0002* Other data\t~", ""},
+      {{"boot", "dedupe", "--efivars", "$VARS"}, 0, "", "~nothing to change~"}}},
+    {"--data-file, as -@ does",
+     {ENTRIES},
+     {{{ADD, "--label", "Data", "--data-file", "$VARS/BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c", "--backup",
+        "$BACKUPS"},
+       0,
+       "Boot0001\n",
+       BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~Boot0001* Data\tactive, category boot\t~\thex: 070000000000\n", ""},
+      {{ADD, "--label", "x", "--data-file", "$VARS/none"}, 1, "", "~--data-file: ~none"},
+      {{ADD, "--label", "x", "--data-file", "$VARS/none", "--data-hex", "00"}, 2, "", "~give one of~"}}},
+    {"--kind driver and sysprep",
+     {ENTRIES},
+     {{{ADD, "--label", "Driver", "--kind", "driver", "--backup", "$BACKUPS"}, 0, "Driver0000\n", BACKUP(1)},
+      {{ADD, "--label", "Prep", "--kind", "sysprep", "--backup", "$BACKUPS"}, 0, "SysPrep0000\n", BACKUP(2)},
+      {{"boot", "--all", "--efivars", "$VARS"},
+       0,
+       "~BootOrder: 0000\nDriverOrder: 0000\nSysPrepOrder: 0000\nBoot0000* Zero\t~Driver0000* Driver\t~"
+       "SysPrep0000* Prep\t",
+       ""},
+      {{"boot", "disable", "0", "--kind", "driver", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(3)},
+      {{"boot", "--all", "--efivars", "$VARS"}, 0, "~Driver0000  Driver\t", ""},
+      {{"boot", "rm", "0", "--kind", "sysprep", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: deleted SysPrepOrder, deleted SysPrep0000\n"},
+      {{"boot", "restore", "$BACKUP4", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(5)},
+      {{"boot", "--all", "--efivars", "$VARS"}, 0, "~SysPrepOrder: 0000\n~SysPrep0000* Prep\t", ""},
+      {{ADD, "--label", "x", "--kind", "app"}, 2, "", "~--kind: boot, driver or sysprep, not \"app\""}}},
+};
+
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
 std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
   for (size_t N = Backups.size(); N >= 1; N--) {
@@ -223,6 +366,7 @@ std::string Replaced(std::string Text, const std::string& Root, const std::vecto
   }
   Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
   Text = ReplaceWord(Text, "$VARS", Root + "/vars");
+  Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
   return ReplaceWord(Text, "$DISK", Root + "/disk.img");
 }
 
@@ -258,6 +402,11 @@ TEST_P(DropIn, GivesWhatItMust) {
   diskimages::GptLayout Layout;
   Layout.Parts = {{1, 40, 90}};
   ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
+  diskimages::GptLayout Big;
+  Big.SectorSize = 4096;
+  Big.Sectors = 64;
+  Big.Parts = {{1, 6, 40}};
+  ASSERT_FALSE(Dir.Write("disk4k.img", diskimages::GptDisk(Big)).empty());
 
   std::vector<std::string> Backups;
   const std::string Made = "devpath: backup of the variables before the change: ";
@@ -283,11 +432,13 @@ TEST_P(DropIn, GivesWhatItMust) {
   }
 }
 
-// "Defect1OneBackupFolderForThreeCommands": the row's words, as a test name.
+// "Defect1OneBackupFolderForThreeCommands", "AddNoOrderAsCDoes": the row's words, as a
+// test name.
 std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
-  std::string Name = "Defect";
+  const char* Words = Info.param.Defect;
+  std::string Name = std::isdigit((unsigned char)Words[0]) ? "Defect" : "";
   bool WordStart = true;
-  for (const char* C = Info.param.Defect; *C != 0; C++) {
+  for (const char* C = Words; *C != 0; C++) {
     if (!std::isalnum((unsigned char)*C)) {
       WordStart = true;
       continue;
@@ -299,5 +450,6 @@ std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Efibootmgr, DropIn, ::testing::ValuesIn(DropInCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(NewCommands, DropIn, ::testing::ValuesIn(NewCommandCases), CaseName);
 
 }  // namespace

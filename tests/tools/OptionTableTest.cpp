@@ -125,6 +125,46 @@ TEST(OptionTable, TheBashCompletionOffersEachCommandsOptions) {
   }
 }
 
+// The zsh completion's option lists, with the help lines zsh shows: for each command,
+// exactly the table's rows.
+TEST(OptionTable, TheZshCompletionOffersEachCommandsOptionsWithTheirHelp) {
+  std::istringstream File(FileText(PROJECT_SOURCE_DIR "/packaging/devpath.zsh-completion"));
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Listed;
+  std::string Command;
+  bool InBoot = false;
+  for (std::string Line; std::getline(File, Line);) {
+    size_t First = Line.find_first_not_of(' ');
+    std::string Trimmed = First == std::string::npos ? "" : Line.substr(First);
+    size_t Branch = Trimmed.find(") opts=(");
+    if (Line == "    boot)") {
+      InBoot = true;
+    } else if (Branch != std::string::npos && Branch + 8 == Trimmed.size()) {
+      std::string Word = Trimmed.substr(0, Branch);
+      Command = !InBoot ? Word : Word == "*" ? "boot" : "boot " + Word;
+      Listed[Command];
+    } else if (!Command.empty() && Trimmed.rfind("'--", 0) == 0) {
+      // '--name[help]' and, for an option with a value, :what:action after it.
+      size_t Open = Trimmed.find('[');
+      size_t Close = Trimmed.rfind(']');
+      ASSERT_TRUE(Open != std::string::npos && Close != std::string::npos && Close > Open) << Line;
+      Listed[Command].insert(
+          {Trimmed.substr(1, Open - 1), ReplaceAll(Trimmed.substr(Open + 1, Close - Open - 1), "'\\''", "'")});
+    } else if (Line.find(") ;;") != std::string::npos) {
+      Command.clear();
+    }
+  }
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> Table;
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    auto& Rows = Table[CommandNames[I].Name];
+    for (size_t J = 0; J < OptionCount; J++) {
+      if (OptionTable[J].Commands & CommandNames[I].Bit) {
+        Rows.insert({OptionTable[J].Name, OptionTable[J].Help});
+      }
+    }
+  }
+  EXPECT_EQ(Listed, Table);
+}
+
 // Each entry of the manual's OPTIONS section says in parentheses which commands take
 // it: "(parse, print)", "(boot add)", "(boot commands)" for every command that changes
 // the variables.

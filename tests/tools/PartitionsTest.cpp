@@ -419,7 +419,8 @@ std::vector<Case> Cases() {
        {},
        {},
        "disk: corrupt GPT: the primary header at LBA 1 is bad: no \"EFI PART\" signature; the backup at LBA 319 is "
-       "bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096: are the sectors 4096 bytes?"},
+       "bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096, LBA 1 of sectors of 4096 bytes: "
+       "give --sector-size 4096"},
       {"neither gpt nor mbr",
        [] { return std::vector<uint8_t>(64 * 512, 0); },
        1,
@@ -507,11 +508,19 @@ TEST(Partitions, ImageFile) {
   P = FindPartition(Big, 1, 4096);
   EXPECT_TRUE(P.Ok) << P.Error;
   EXPECT_EQ(P.Start, 6u);
-  EXPECT_EQ(FindPartition(Big, 1, 0).Error,
+  // An image without its sector size is read in the one size whose LBA 1 holds the GPT.
+  P = FindPartition(Big, 1, 0);
+  EXPECT_TRUE(P.Ok) << P.Error;
+  EXPECT_EQ(P.SectorSize, 4096u);
+  EXPECT_EQ(P.Start, 6u);
+  EXPECT_EQ(P.Notes, (std::vector<std::string>{Big + ": its GPT is in sectors of 4096 bytes, not 512: read with them "
+                                                     "(--sector-size 4096 says so)"}));
+  // A size given is the size: the other is named, not taken.
+  EXPECT_EQ(FindPartition(Big, 1, 512).Error,
             Big +
                 ": corrupt GPT: the primary header at LBA 1 is bad: no \"EFI PART\" signature; the backup at LBA 319 "
-                "is bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096: are the sectors 4096 "
-                "bytes?");
+                "is bad too: no \"EFI PART\" signature; there is a GPT header at byte 4096, LBA 1 of sectors of 4096 "
+                "bytes: give --sector-size 4096");
 
   std::string Blank = Dir.Write("blank.img", std::vector<uint8_t>(4096));
   EXPECT_EQ(FindPartition(Blank, 1, 0).Error, Blank + ": no partition table: neither a GPT nor an MBR signature");

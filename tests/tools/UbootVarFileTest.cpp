@@ -17,6 +17,7 @@
 #include "tests/tools/ToolRun.h"
 #include "tools/boot/Partitions.h"
 #include "tools/boot/UbootVarFile.h"
+#include "tools/boot/VariableFiles.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -346,7 +347,7 @@ TEST(UbootVarTool, AChangeReplacesTheFileAndKeepsACopyOfTheOld) {
   DIR* Folder = opendir(F.Work.Path().c_str());
   ASSERT_NE(Folder, nullptr);
   while (struct dirent* Entry = readdir(Folder)) {
-    EXPECT_NE(std::string(Entry->d_name).rfind(".ubootefi.var.", 0), 0u) << Entry->d_name;
+    EXPECT_FALSE(IsTemporaryName(Entry->d_name)) << Entry->d_name;
   }
   closedir(Folder);
 }
@@ -386,6 +387,21 @@ TEST(UbootVarTool, ADamagedFileIsRefusedAndKept) {
     EXPECT_NE(R.Err.find("ubootefi.var: CRC32 0x"), std::string::npos) << R.Err;
     EXPECT_EQ(ReadAll(F.File), Bad);
   }
+}
+
+TEST(UbootVarTool, ALinkIsReadButNeverReplaced) {
+  UbootFixture F;
+  std::vector<uint8_t> Old = ReadAll(F.File);
+  std::string Target = F.File;
+  F.File = F.Work.Link("link.var", Target);
+  EXPECT_EQ(F.Run({"boot"}).Exit, 0);
+  ToolResult R = F.Run({"boot", "timeout", "3"});
+  EXPECT_EQ(R.Exit, 1);
+  EXPECT_NE(R.Err.find("link.var: a symbolic link"), std::string::npos) << R.Err;
+  EXPECT_EQ(ReadAll(Target), Old);
+  struct stat Info;
+  ASSERT_EQ(lstat(F.File.c_str(), &Info), 0);
+  EXPECT_TRUE(S_ISLNK(Info.st_mode));
 }
 
 TEST(UbootVarTool, AMissingFileIsMadeByAWriteAndRefusedByAListing) {

@@ -306,7 +306,8 @@ std::string OtherSectorSize(const DiskBytes& Disk, uint32_t SectorSize) {
     std::string Ignored;
     if (Other != SectorSize && Fetch(Disk, Other, 8, "", &Signature, &Ignored) &&
         std::memcmp(Signature.data(), "EFI PART", 8) == 0) {
-      return "; there is a GPT header at byte " + Dec(Other) + ": are the sectors " + Dec(Other) + " bytes?";
+      return "; there is a GPT header at byte " + Dec(Other) + ", LBA 1 of sectors of " + Dec(Other) +
+             " bytes: give --sector-size " + Dec(Other);
     }
   }
   return "";
@@ -477,10 +478,12 @@ Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t Secto
     return Result;
   }
   uint64_t Size = 0;
+  bool Guessed = false;
   if (S_ISREG(Info.st_mode)) {
     Size = (uint64_t)Info.st_size;
     if (SectorSize == 0) {
       SectorSize = 512;
+      Guessed = true;
     }
   } else if (S_ISBLK(Info.st_mode)) {
     int Logical = 0;
@@ -499,7 +502,26 @@ Partition FindPartition(const std::string& Disk, uint32_t Number, uint32_t Secto
     return Result;
   }
   FileDisk File(Descriptor, Size);  // closes the descriptor
-  return FindOn(File, Disk, Number, SectorSize);
+  Partition Found = FindOn(File, Disk, Number, SectorSize);
+  // An image of a disk with 4096-byte sectors is common and says nothing of its sector
+  // size: when its GPT header is at LBA 1 of exactly one other size, that is the size.
+  if (!Found.Ok && Guessed && Found.Kind == TableKind::Gpt) {
+    uint32_t Fits = 0;
+    for (uint32_t Other = MinSectorSize * 2; Other <= MaxSectorSize; Other *= 2) {
+      GptHeader Header;
+      if (ReadGptHeader(File, 1, Other, true, &Header).empty()) {
+        Fits = Fits == 0 ? Other : UINT32_MAX;
+      }
+    }
+    if (Fits != 0 && Fits != UINT32_MAX) {
+      Partition Sized = FindOn(File, Disk, Number, Fits);
+      Sized.Notes.insert(Sized.Notes.begin(), Disk + ": its GPT is in sectors of " + Dec(Fits) +
+                                                  " bytes, not 512: read with them (--sector-size " + Dec(Fits) +
+                                                  " says so)");
+      return Sized;
+    }
+  }
+  return Found;
 }
 
 namespace {

@@ -2,9 +2,7 @@
 // change byte for byte, and replacing the file whole.
 #include "tools/boot/UbootVarFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/Partitions.h"
+#include "tools/boot/VariableFiles.h"
 #include "tools/reader/ToolText.h"
 
 const char UbootVarBackupName[] = "ubootefi.var";
@@ -212,51 +211,9 @@ bool ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes, std
   }
   size_t Slash = Path.rfind('/');
   std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  std::string Base = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  std::string Temporary = (Folder == "/" ? "" : Folder) + "/." + Base + ".XXXXXX";
-  std::vector<char> Template(Temporary.begin(), Temporary.end());
-  Template.push_back('\0');
-  int Descriptor = mkostemp(Template.data(), O_CLOEXEC);
-  if (Descriptor < 0) {
-    *Error = Folder + ": a new file beside " + Base + ": " + std::strerror(errno);
-    return false;
-  }
-  Temporary = Template.data();
-  // The new file takes the old one's permissions (a FAT mount has its own, and says so).
-  (void)fchmod(Descriptor, Present ? (Info.st_mode & 07777) : 0644);
-  size_t Done = 0;
-  bool Ok = true;
-  while (Ok && Done < Bytes.size()) {
-    ssize_t Wrote = write(Descriptor, Bytes.data() + Done, Bytes.size() - Done);
-    if (Wrote < 0 && errno == EINTR) {
-      continue;
-    }
-    Ok = Wrote > 0;
-    Done += Ok ? (size_t)Wrote : 0;
-  }
-  Ok = Ok && fsync(Descriptor) == 0;
-  int Code = errno;
-  Ok = close(Descriptor) == 0 && Ok;
-  if (Ok && rename(Temporary.c_str(), Path.c_str()) != 0) {
-    Code = errno;
-    Ok = false;
-  }
-  if (!Ok) {
-    unlink(Temporary.c_str());
-    *Error = Path + ": " + std::strerror(Code) + ": not replaced";
-    return false;
-  }
-  int FolderDescriptor = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool Synced = FolderDescriptor >= 0 && fsync(FolderDescriptor) == 0;
-  if (FolderDescriptor >= 0) {
-    close(FolderDescriptor);
-  }
-  if (!Synced) {
-    *Error =
-        Folder + ": " + std::strerror(errno) + ": " + Base + " was replaced, but the folder may not be on disk yet";
-    return false;
-  }
-  return true;
+  // The new file takes the old one's permissions (a FAT mount has its own).
+  return WriteWholeFile(Folder, Slash == std::string::npos ? Path : Path.substr(Slash + 1), Bytes, false, false,
+                        Present ? (Info.st_mode & 07777) : 0644, Error);
 }
 
 std::string GuidText(const uint8_t Guid[16]) {

@@ -45,7 +45,7 @@ std::vector<uint8_t> EncodeUbootVarFile(const UbootVarFile& File);
 bool ReadUbootVarFile(const std::string& Path, bool MissingIsEmpty, UbootVarFile* File, bool* Missing,
                       std::string* Error);
 // Replaces FILE with Bytes: a complete new file beside it, synced, renamed over it,
-// and the folder synced. A symbolic link at FILE is refused, not followed.
+// and the folder synced (WriteWholeFile). A symbolic link at FILE is refused.
 bool ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes, std::string* Error);
 
 // The GUID as efivarfs names spell it (lower-case 8-4-4-4-12), and back.

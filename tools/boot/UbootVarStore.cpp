@@ -18,6 +18,7 @@
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Files.h"
+#include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/UbootVarFile.h"
 #include "tools/reader/ToolText.h"
@@ -142,10 +143,28 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     return Usage("with --uboot-var FILE, var takes a variable's NAME, not a file", Word);
   }
   const bool Writes = Change && !Opts.DryRun;
+  // One writer of the file at a time: its folder is locked as a variables folder is,
+  // from before the file is read until it is replaced.
+  FolderLock Lock;
+  std::string LockError;
+  size_t Slash = Opts.UbootVar.rfind('/');
+  if (Writes && !Lock.Take(Slash == std::string::npos ? "."
+                           : Slash == 0               ? "/"
+                                                      : Opts.UbootVar.substr(0, Slash),
+                           10, &LockError)) {
+    Complain(LockError);
+    return ExitRejected;
+  }
 
   UbootVarFile File;
   bool Missing = false;
   std::string Error;
+  struct stat Info;
+  // The new file is renamed over the path: a link there would be replaced, not followed.
+  if (Writes && lstat(Opts.UbootVar.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
+    Complain(Opts.UbootVar + ": a symbolic link, not a regular file: nothing was changed");
+    return ExitRejected;
+  }
   if (!ReadUbootVarFile(Opts.UbootVar, Change, &File, &Missing, &Error)) {
     Complain(Error);
     return ExitRejected;

@@ -1,15 +1,16 @@
 // The path commands, parse, print, explain and canon: one path from the operand, or
-// with --lines each line of the input. They print through the C API, and so sit above it.
+// with --lines each line of the input, read and written a line at a time.
 #include "tools/main/PathCommands.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "include/devicepath/devicepath.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/Output.h"
 #include "tools/reader/PathPrint.h"
@@ -232,24 +233,6 @@ bool ParseOne(const Options& Opts, PathInput* Input) {
   return true;
 }
 
-// Writes the text of a path or node already checked whole, as the C API prints it.
-bool WriteApiText(const std::vector<uint8_t>& Bytes, uint64_t PathSize, bool Node, const PrintOptions& Print,
-                  const std::string& Where) {
-  unsigned Flags =
-      DP_LENIENT | (Print.DisplayOnly ? DP_DISPLAY_ONLY : 0) | (Print.AllowShortcuts ? 0 : DP_NO_SHORTCUTS);
-  char* Text = nullptr;
-  dp_error Error = {};
-  int Code = Node ? dp_node_to_text(Bytes.data(), Bytes.size(), Flags, &Text, &Error)
-                  : dp_to_text(Bytes.data(), PathSize, Flags, &Text, &Error);
-  if (Code != 0) {
-    Complain(Where + Format("offset %zu: %s", Error.offset, Error.message));
-    return false;
-  }
-  WriteOut(std::string(Text));
-  dp_free(Text);
-  return true;
-}
-
 // Prints the path to standard output with its notes; with --exact a text that would
 // not read back is refused, and nothing is printed.
 bool PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool Canonical, const std::string& Where,
@@ -274,16 +257,9 @@ bool PrintChecked(const std::vector<uint8_t>& Bytes, const Options& Opts, bool C
     }
     Print.Check = false;
   }
-  PrintResult Printed;
-  if (Print.Escaped) {
-    Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
-  } else {
-    // The text from the C API; PrintPath keeps the detailed messages and the notes.
-    Printed = PrintPath(Bytes, Print, nullptr);
-    if (Printed.Ok && !WriteApiText(Bytes, Printed.PathSize, Opts.Node, Print, Where)) {
-      return false;
-    }
-  }
+  // The text is written as it is printed, once: the checks have all been made on the
+  // whole path before any of it is given.
+  PrintResult Printed = PrintPath(Bytes, Print, [](const std::string& Text) { WriteOut(Text); });
   if (!Printed.Ok) {
     Complain(Where + Printed.Error);
     return false;
@@ -348,29 +324,80 @@ bool CanonOne(const Options& Opts, PathInput* Input) {
   return PrintChecked(Bytes, Opts, true, Input->Where, Notes);
 }
 
+// The longest line --lines reads: the text of any path within the library's 1 MiB
+// limit, as hex with blanks or as text, fits.
+constexpr size_t MaxLineSize = 8u << 20;
+
 // --lines: each line of the input is a path of its own, converted by One; a line in
 // error still has its place in the output, so that output lines match input lines.
+// Standard input is read and written a line at a time: memory follows the longest
+// line, not the input, and the first line's output comes before the input ends.
 int RunLines(const Options& Opts, const char* Command, bool (*One)(const Options&, PathInput*)) {
   if (Opts.Raw || Opts.HaveRawInput) {
     return Usage(std::string(Opts.Raw ? "--raw" : "--raw-input") + " goes with one path, not --lines", Command);
   }
-  std::string Input;
-  if (!OperandText(Opts, &Input)) {
-    return ExitRejected;
-  }
   const bool Listing = One == ExplainOne;
   bool AllConverted = true;
   uint64_t Number = 0;
-  for (size_t Start = 0; Start < Input.size();) {
-    size_t End = std::min(Input.find('\n', Start), Input.size());
-    PathInput Line = {Input.substr(Start, End - Start), "line " + std::to_string(++Number) + ": "};
-    Start = End + 1;
-    bool Converted = One(Opts, &Line);
+  auto Convert = [&](std::string Text, bool TooLong) {
+    PathInput Line = {std::move(Text), "line " + std::to_string(++Number) + ": "};
+    bool Converted = !TooLong && One(Opts, &Line);
+    if (TooLong) {
+      Complain(Line.Where + "longer than " + std::to_string(MaxLineSize >> 20) + " MiB, not read");
+    }
     AllConverted = AllConverted && Converted;
     // A listing ends with an empty line, and a line in error gives one.
     if (Listing || !Converted) {
       WriteOut("\n");
     }
+  };
+  const std::string& Operand = Opts.Operands[0];
+  if (Operand != "-") {
+    for (size_t Start = 0; Start < Operand.size();) {
+      size_t End = std::min(Operand.find('\n', Start), Operand.size());
+      Convert(Operand.substr(Start, End - Start), false);
+      Start = End + 1;
+    }
+    return AllConverted ? ExitOk : ExitRejected;
+  }
+  std::string Line;
+  bool TooLong = false;
+  std::vector<char> Chunk(1 << 16);
+  for (;;) {
+    ssize_t Got = read(STDIN_FILENO, Chunk.data(), Chunk.size());
+    if (Got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Got < 0) {
+      Complain(std::string("standard input: ") + std::strerror(errno));
+      return ExitRejected;
+    }
+    if (Got == 0) {
+      break;
+    }
+    const char* At = Chunk.data();
+    const char* Past = At + Got;
+    while (At < Past) {
+      const char* Break = (const char*)std::memchr(At, '\n', (size_t)(Past - At));
+      const char* End = Break != nullptr ? Break : Past;
+      if (!TooLong && Line.size() + (size_t)(End - At) > MaxLineSize) {
+        TooLong = true;
+        std::string().swap(Line);
+      }
+      if (!TooLong) {
+        Line.append(At, End);
+      }
+      if (Break == nullptr) {
+        break;
+      }
+      At = Break + 1;
+      Convert(std::move(Line), TooLong);
+      Line.clear();
+      TooLong = false;
+    }
+  }
+  if (!Line.empty() || TooLong) {
+    Convert(std::move(Line), TooLong);
   }
   return AllConverted ? ExitOk : ExitRejected;
 }

@@ -49,9 +49,10 @@ std::u16string NodeText(const EFI_DEVICE_PATH_PROTOCOL* Node, const PrintOptions
 
 // Characters that end a node where a path's text is cut into nodes: outside
 // parentheses, '/' and ',' do; an unbalanced parenthesis spoils the cut.
-char16_t Separator(const std::u16string& Text) {
+char16_t Separator(const char16_t* Text, size_t Count) {
   int Depth = 0;
-  for (char16_t C : Text) {
+  for (size_t I = 0; I < Count; I++) {
+    char16_t C = Text[I];
     if (C == u'(') {
       Depth++;
     } else if (C == u')') {
@@ -67,19 +68,59 @@ char16_t Separator(const std::u16string& Text) {
 
 bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
 
+// The first letters of the entry names (Boot, Driver, SysPrep, PlatformRecovery) and
+// room for one: most texts are told apart without a copy.
+bool MayBeginAnEntryLine(const char16_t* Text, size_t Count) {
+  return Count >= 9 && ((Text[0] == u'B' && Text[1] == u'o') || (Text[0] == u'D' && Text[1] == u'r') ||
+                        (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'));
+}
+
+// A surrogate without its other half, which UTF-8 cannot carry.
+bool HasLoneSurrogate(const char16_t* Text, size_t Count) {
+  for (size_t I = 0; I < Count; I++) {
+    char16_t C = Text[I];
+    if (C < 0xD800 || C > 0xDFFF) {
+      continue;
+    }
+    if (C > 0xDBFF || I + 1 == Count || Text[I + 1] < 0xDC00 || Text[I + 1] > 0xDFFF) {
+      return true;
+    }
+    I++;
+  }
+  return false;
+}
+
+// True when the library's node parser reads the text as exactly the node's bytes.
+bool ReadsBackAsTheNode(const EFI_DEVICE_PATH_PROTOCOL* Node, const char16_t* Text, size_t Count) {
+  EFI_DEVICE_PATH_PROTOCOL* Read = nullptr;
+  if (EFI_ERROR(DevicePathNodeFromText(Text, Count, &Read, nullptr))) {
+    return false;
+  }
+  uint16_t Length = NodeLength(Node);
+  bool Same = NodeLength(Read) == Length && std::equal(NodeBytes(Read), NodeBytes(Read) + Length, NodeBytes(Node));
+  PoolFree(Read);
+  return Same;
+}
+
 }  // namespace
 
-std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text, bool First, bool Last, bool InPath,
-                            bool ReadFrom) {
+std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size_t Count, bool First, bool Last,
+                            bool InPath, ReadBack How) {
   const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
-  std::string Utf8 = Utf16ToUtf8(Text);
-  std::u16string Written;
-  size_t Bad;
-  if (!Utf8ToUtf16(Utf8, &Written, &Bad) || Written != Text) {
+  // One look at each character finds those the checks below are about: the
+  // separators and parentheses lie at or below '/', the surrogates from U+D800 on.
+  bool Ordinary = true;
+  for (size_t I = 0; I < Count; I++) {
+    if (Text[I] <= u'/' || Text[I] >= 0xD800) {
+      Ordinary = false;
+      break;
+    }
+  }
+  if (!Ordinary && HasLoneSurrogate(Text, Count)) {
     return "it holds a character that UTF-8 cannot carry (a lone surrogate)";
   }
   if (InPath) {
-    char16_t C = Separator(Text);
+    char16_t C = Ordinary ? 0 : Separator(Text, Count);
     if (C == u'/' || C == u',') {
       return std::string("the text holds '") + (char)C + "', which " +
              (C == u'/' ? "separates nodes" : "separates instances");
@@ -87,20 +128,20 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const std::u16string& Text
     if (C != 0) {
       return "the text holds an unbalanced parenthesis";
     }
-    if (First && EntryLineNameEnd(Text) != 0) {
+    if (First && MayBeginAnEntryLine(Text, Count) && EntryLineNameEnd(std::u16string(Text, Count)) != 0) {
       return "the text begins as an efibootmgr line (Boot#### and '*' or a blank), which the path is then read as";
     }
-    if (!Text.empty() && ((First && IsTrimmed(Text.front())) || (Last && IsTrimmed(Text.back())))) {
-      return std::string("the text ") + (First && IsTrimmed(Text.front()) ? "begins" : "ends") +
+    if (Count != 0 && ((First && IsTrimmed(Text[0])) || (Last && IsTrimmed(Text[Count - 1])))) {
+      return std::string("the text ") + (First && IsTrimmed(Text[0]) ? "begins" : "ends") +
              " with a blank, which a reader of the path trims";
     }
   }
-  if (ReadFrom) {
+  if (How == ReadBack::Known || (How == ReadBack::LibraryFirst && ReadsBackAsTheNode(Node, Text, Count))) {
     return "";
   }
   TextOptions Options;
   Options.NodeOnly = true;
-  TextReading Reading = ReadPathText(Text, Options);
+  TextReading Reading = ReadPathText(std::u16string(Text, Count), Options);
   if (!Reading.Ok) {
     std::string Error = Reading.Error;
     size_t Colon = Error.find(": ");
@@ -118,10 +159,6 @@ namespace {
 
 bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
-}
-
-bool IsEndInstance(const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  return Node->Type == EndDevicePathType && Node->SubType == EndInstanceSubType;
 }
 
 std::string Shown(const std::u16string& Text, const PrintOptions& Options) {
@@ -185,11 +222,26 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
     return Result;
   }
 
+  // The text is written once, as the library writes a path's, and each node's part of
+  // it is checked where it stands.
   Notes Kept(&Result.Notes);
-  Buffered Out(Emit);
+  TextBuffer Out = {nullptr, 0, 6 * Size + 512};
+  // The nodes read back are built in one block kept from node to node (Pool.h's node
+  // target), not each in a pool block of its own.
+  NodeTarget ReadBack = {nullptr, 0, 256, nullptr};
+  struct Release {
+    TextBuffer& Buffer;
+    NodeTarget& Target;
+    NodeTarget* Outer;
+    ~Release() {
+      (void)SwapNodeTarget(Outer);
+      PoolFree(Target.Bytes);
+      PoolFree(Buffer.Text);
+    }
+  } Guard{Out, ReadBack, SwapNodeTarget(&ReadBack)};
   uint64_t Offset = 0;
   bool First = true;
-  bool AfterComma = false;
+  bool Joined = true;
   while (Offset < Size) {
     uint64_t At = Offset;
     const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
@@ -202,31 +254,34 @@ PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Opt
       }
       break;
     }
-    bool Ok = false;
-    std::u16string Text = NodeText(Node, Options, &Ok);
-    if (!Ok) {
+    bool Slash = !Joined;
+    uint64_t Start = Out.Count;
+    if (!AppendPathNodeText(&Out, &Joined, Node, Options.DisplayOnly, Options.AllowShortcuts)) {
       Result.Error = Format("offset %llu: out of memory", (unsigned long long)At);
       return Result;
     }
-    bool IsComma = !Options.NodeOnly && IsEndInstance(Node) && Text == u",";
-    if (!First && !IsComma && !AfterComma) {
-      Out.Add("/");
-    }
-    Out.Add(Shown(Text, Options));
+    bool IsComma = !Options.NodeOnly && Joined;
+    Start += Slash && !Joined ? 1 : 0;
     if (Options.Check && !IsComma) {
       uint64_t Next = Offset;
       const EFI_DEVICE_PATH_PROTOCOL* After = nullptr;
       bool Last = Options.NodeOnly || EFI_ERROR(NextPathNode(Path, Size, &Next, &After, nullptr)) || IsEndEntire(After);
-      std::string Why = ReadBackProblem(NodeBytes(Node), Text, First, Last, !Options.NodeOnly);
+      const char16_t* Text = Out.Text + Start;
+      size_t Count = (size_t)(Out.Count - Start);
+      std::string Why = ReadBackProblem(NodeBytes(Node), Text, Count, First, Last, !Options.NodeOnly,
+                                        Options.DisplayOnly ? ReadBack::Strictly : ReadBack::LibraryFirst);
       if (!Why.empty()) {
         Kept.Add(Format("offset %llu: ", (unsigned long long)At) + NodeKindName(Node->Type, Node->SubType) + " " +
-                 ShownText(Text) + " would not read back the same: " + Why);
+                 ShownText(std::u16string(Text, Count)) + " would not read back the same: " + Why);
       }
     }
     First = false;
-    AfterComma = IsComma;
   }
   Kept.Finish();
+  if (Emit && Out.Count != 0) {
+    std::string Utf8 = Utf16ToUtf8(Out.Text, (size_t)Out.Count);
+    Emit(Options.Escaped ? EscapeForTerminal(Utf8) : Utf8);
+  }
   Result.Ok = true;
   return Result;
 }

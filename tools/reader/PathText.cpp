@@ -161,8 +161,21 @@ bool ShowsEfibootmgr(const std::u16string& Text) {
 
 // efibootmgr's old dialect writes nodes back to back, in upper case: ACPI(a0341d0,0)PCI(1f,2).
 bool LooksPreUefi(const std::u16string& Text) {
-  return StartsWith(Text, u"ACPI(") || StartsWith(Text, u"PCI(") ||
-         (Text.find(u")PCI(") != std::u16string::npos || Text.find(u")ACPI(") != std::u16string::npos);
+  if (StartsWith(Text, u"ACPI(") || StartsWith(Text, u"PCI(")) {
+    return true;
+  }
+  // Two nodes back to back, such as HD(...)File(...): a ')' straight before a keyword's '('.
+  auto Letter = [](char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'); };
+  for (size_t Close = Text.find(u')'); Close != std::u16string::npos; Close = Text.find(u')', Close + 1)) {
+    size_t End = Close + 1;
+    while (End < Text.size() && (Letter(Text[End]) || (End > Close + 1 && Text[End] >= u'0' && Text[End] <= u'9'))) {
+      End++;
+    }
+    if (End > Close + 1 && End < Text.size() && Text[End] == u'(') {
+      return true;
+    }
+  }
+  return false;
 }
 
 const char PreUefiMessage[] =
@@ -248,8 +261,8 @@ void Reader::CheckPending(bool Last) {
     return;
   }
   Pending = false;
-  std::string Why =
-      ReadBackProblem(PendingNode.data(), PendingText, PendingFirst, Last, !Options.NodeOnly, PendingReadFrom);
+  std::string Why = ReadBackProblem(PendingNode.data(), PendingText.data(), PendingText.size(), PendingFirst, Last,
+                                    !Options.NodeOnly, PendingReadFrom ? ReadBack::Known : ReadBack::LibraryFirst);
   if (Why.empty()) {
     return;
   }
@@ -406,6 +419,29 @@ bool Reader::AddOldIpNode(const NodeParserRow* Row, const std::u16string& Writte
   return AddBuilt(Node, Written, Offset, "");
 }
 
+// For a node text with parameters left out that is what firmware displays for a node
+// (IPv4(0.0.0.0)): what that is and how --lenient reads it, with its defaults; else "".
+std::string DisplayOnlyHint(const std::u16string& Keyword, const std::u16string& Params,
+                            const std::u16string& Written) {
+  std::u16string NodeText = Keyword + u"(" + Params + u")";
+  EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+  PathReport Report = {};
+  if (EFI_ERROR(DevicePathNodeFromText(NodeText.data(), NodeText.size(), &Node, &Report))) {
+    return "";
+  }
+  CHAR16* Shown = nullptr;
+  bool Display = !EFI_ERROR(DevicePathNodeToText(Node, NodeLength(Node), 1, 1, &Shown, &Report)) &&
+                 std::u16string(Shown) == Written;
+  std::u16string Full = Display ? CanonicalNodeText(NodeBytes(Node), NodeLength(Node)) : u"";
+  PoolFree(Shown);
+  PoolFree(Node);
+  if (!Display || Full.empty() || Full == Written) {
+    return "";
+  }
+  return "; " + ShownText(Written) + " is the short form firmware displays, which leaves parameters out: --lenient " +
+         "reads it with their defaults, as " + ShownText(Full);
+}
+
 bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Length) {
   std::u16string Written = Text.substr(Offset, Length);
   size_t Open = Written.find(u'(');
@@ -448,7 +484,8 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
   if (!Options.Lenient || Options.Notes) {
     ParamCheck Check = CheckParameters(Row, Params, Dialect && !Options.Lenient);
     if (!Check.Ok && !Options.Lenient) {
-      return Fail(Offset, ShownText(Keyword, 48) + ": " + Check.Fault, TextFault::Parameter);
+      return Fail(Offset, ShownText(Keyword, 48) + ": " + Check.Fault + DisplayOnlyHint(TableKeyword, Params, Written),
+                  TextFault::Parameter);
     }
     if (!Options.Lenient) {
       ForParser = Check.Parameters;
@@ -617,6 +654,15 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   }
 
   PathTextCursor Cursor = {Text.c_str(), 0, 0, 0, 0};
+  bool NodeInInstance = false;
+  auto EmptyInstance = [&](uint64_t Offset) {
+    PathReport Empty = {};
+    Empty.Fault = PathFaultEmptyNode;
+    Empty.Offset = Offset;
+    Result.Error = DescribeTextFault(Empty, Text);
+    SetFault(&Result, TextFault::Syntax, Offset, PathFaultEmptyNode);
+    return Result;
+  };
   for (;;) {
     PathTextElement Element;
     PathReport Report = {};
@@ -645,6 +691,11 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
       }
       return Result;
     }
+    // An instance without a node is refused as an empty node is between two '/'.
+    if (Element.EndsInstance && !NodeInInstance) {
+      return EmptyInstance(Element.Offset);
+    }
+    NodeInInstance = !Element.EndsInstance;
     if (Element.EndsInstance) {
       Read.AddEndInstance();
       continue;
@@ -652,6 +703,9 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
     if (!Read.AddNode(Text, Element.Offset, Element.Length)) {
       return Result;
     }
+  }
+  if (!NodeInInstance && !Text.empty()) {
+    return EmptyInstance(Text.size());
   }
   Read.AddEndEntire();
   Read.FinishNotes();

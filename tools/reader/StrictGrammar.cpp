@@ -1,5 +1,5 @@
-// The strict reading of node parameters: the grammar from the keyword list, and one
-// check per kind of parameter.
+// The strict reading of node parameters: the grammar from the keyword list and the
+// field rows, and one check per kind of parameter.
 #include "tools/reader/StrictGrammar.h"
 
 #include "devicepath/core/NodeRecipes.h"
@@ -10,15 +10,16 @@
 
 namespace {
 
-// The grammar column's forms, and the parameter kinds that PARAMS names.
-enum : uint8_t { FormRecipe, FormFields, FormUsbClass, FormParams };
+// The keyword list's Parser column as a grammar: a row's field entries, a USB class
+// template, or the parameters listed by kind.
+enum : uint8_t { FormEntries, FormUsbClass, FormParams };
 
 constexpr unsigned MaxListedParams = 4;
 
 struct GrammarSource {
   uint8_t Form;
-  const uint8_t* Recipe;
-  const UsbClassTemplate* Usb;
+  const uint8_t* Entries;
+  UsbClassTemplate Usb;
   ParamSlot Listed[MaxListedParams];
   uint8_t ListedCount;
 };
@@ -26,7 +27,7 @@ struct GrammarSource {
 template <typename... Slots>
 constexpr GrammarSource Listed(Slots... Given) {
   static_assert(sizeof...(Given) <= MaxListedParams, "PARAMS lists at most four parameters");
-  return GrammarSource{FormParams, nullptr, nullptr, {Given...}, (uint8_t)sizeof...(Given)};
+  return GrammarSource{FormParams, nullptr, {}, {Given...}, (uint8_t)sizeof...(Given)};
 }
 
 namespace Column {
@@ -42,20 +43,31 @@ constexpr ParamSlot UriText = {Param::UriText, 0};
 constexpr ParamSlot SsidText = {Param::SsidText, 0};
 constexpr ParamSlot AddressList = {Param::AddressList, 0};
 
-#define RECIPE(Name) \
-  GrammarSource { FormRecipe, Name, nullptr, {}, 0 }
-#define FIELDS(Name) \
-  GrammarSource { FormFields, Name, nullptr, {}, 0 }
-#define USB_CLASS(Name) \
-  GrammarSource { FormUsbClass, nullptr, &Name, {}, 0 }
+#define FORM(Form) \
+  GrammarSource { FormEntries, NodeForm::Form::Entries, {}, {}, 0 }
+#define FIELDS(Form) FORM(Form)
+#define FIXED_VENDOR(Form, Guid) FORM(Form)
+#define ACPI_HID(Product) FORM(AcpiHid)
+#define RAM_DISK(Type) FORM(FixedRamDisk)
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  GrammarSource { FormUsbClass, nullptr, {ClassFromText, Class, SubClassFromText, SubClass}, {}, 0 }
+#define GENERIC(Type) Listed(Number(1), EvenHexData)
+#define VENDOR(Type, SubType) Listed(Guid, HexData)
+#define OWN(Parser, Grammar) Grammar
 #define PARAMS(...) Listed(__VA_ARGS__)
 const GrammarSource GrammarSources[NodeParserCount] = {
-#define KEYWORD(Name, Text, Parser, Grammar) Grammar,
+#define KEYWORD(Name, Text, Parser) Parser,
 #include "devicepath/core/Keywords.def"
 };
-#undef RECIPE
+#undef FORM
 #undef FIELDS
+#undef FIXED_VENDOR
+#undef ACPI_HID
+#undef RAM_DISK
 #undef USB_CLASS
+#undef GENERIC
+#undef VENDOR
+#undef OWN
 #undef PARAMS
 }  // namespace Column
 
@@ -544,10 +556,8 @@ std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
   const GrammarSource& Source = Column::GrammarSources[Row - NodeParserTable];
   std::vector<ParamSlot> Grammar;
   switch (Source.Form) {
-    case FormRecipe:
-    case FormFields: {
-      const uint8_t* Entry = Source.Form == FormRecipe ? Source.Recipe + 3 : Source.Recipe;
-      for (; Entry[0] != 0; Entry += 2) {
+    case FormEntries: {
+      for (const uint8_t* Entry = Source.Entries; Entry[0] != 0; Entry += 2) {
         Grammar.push_back(FromRecipeEntry(Entry[1]));
       }
       break;
@@ -555,10 +565,10 @@ std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
     case FormUsbClass:
       Grammar.push_back({Param::NumberOrAllOnes, 2});
       Grammar.push_back({Param::NumberOrAllOnes, 2});
-      if (Source.Usb->ClassFromText != 0) {
+      if (Source.Usb.ClassFromText != 0) {
         Grammar.push_back({Param::NumberOrAllOnes, 1});
       }
-      if (Source.Usb->SubClassFromText != 0) {
+      if (Source.Usb.SubClassFromText != 0) {
         Grammar.push_back({Param::NumberOrAllOnes, 1});
       }
       Grammar.push_back({Param::NumberOrAllOnes, 1});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
@@ -116,6 +117,19 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
   // At most three bytes a unit (a pair of surrogates takes four for its two), written
   // in place: a boot listing converts every description and path.
+  size_t Plain = 0;
+  while (Plain < Count && Text[Plain] < 0x80) {
+    Plain++;
+  }
+  if (Plain == Count) {
+    // ASCII, the usual text: a byte a unit.
+    std::string Narrowed(Count, '\0');
+    char* To = &Narrowed[0];
+    for (size_t I = 0; I < Count; I++) {
+      To[I] = (char)Text[I];
+    }
+    return Narrowed;
+  }
   std::string Out(3 * Count, '\0');
   char* P = &Out[0];
   for (size_t I = 0; I < Count; I++) {
@@ -346,39 +360,89 @@ bool DumpToBytes(const std::string& Text, bool Xxd, std::vector<uint8_t>* Bytes,
 }
 
 // The dialect of a hex input, from its first line that is not blank.
-enum class HexForm { Plain, Xxd, HexdumpC };
+enum class HexForm { Plain, Xxd, HexdumpC, HexdumpWords };
 
 HexForm HexFormOf(const std::string& Text) {
   size_t I = Text.find_first_not_of(" \t\r\n");
   if (I == std::string::npos) {
     return HexForm::Plain;
   }
-  // A dump's line is short; its start is all that tells the forms apart.
-  std::string Line = Text.substr(I, std::min(Text.find('\n', I), I + 256) - I);
+  // A dump's line is short; its start is all that tells the forms apart. The dumps
+  // with columns have a ':' or a '|' there, and hexdump's words a blank after 7
+  // characters, which plain hex, by far the most common, mostly has not.
+  const char* Line = Text.data() + I;
+  size_t Size = std::min(Text.find('\n', I), I + 256) - I;
+  if ((Size <= 7 || Line[7] != ' ') && std::memchr(Line, ':', Size) == nullptr &&
+      std::memchr(Line, '|', Size) == nullptr) {
+    return HexForm::Plain;
+  }
   size_t Digits = 0;
-  while (Digits < Line.size() && IsHexChar(Line[Digits])) {
+  while (Digits < Size && IsHexChar(Line[Digits])) {
     Digits++;
   }
-  if (Digits >= 4 && Digits < Line.size() && Line[Digits] == ':') {
+  if (Digits >= 4 && Digits < Size && Line[Digits] == ':') {
     return HexForm::Xxd;
   }
-  if (Digits >= 7 && Line.compare(Digits, 2, "  ") == 0 && Line.find('|') != std::string::npos) {
+  if (Digits >= 7 && Digits + 2 <= Size && Line[Digits] == ' ' && Line[Digits + 1] == ' ' &&
+      std::memchr(Line, '|', Size) != nullptr) {
     return HexForm::HexdumpC;
+  }
+  // hexdump's default: a 7-digit offset, then 16-bit words of 4 digits in the host's
+  // order, which swaps each pair of bytes. No plain hex starts with 7 digits alone.
+  if (Digits == 7 && Digits < Size && Line[Digits] == ' ') {
+    size_t At = Digits;
+    size_t Words = 0;
+    while (At + 5 <= Size && Line[At] == ' ' && IsHexChar(Line[At + 1]) && IsHexChar(Line[At + 2]) &&
+           IsHexChar(Line[At + 3]) && IsHexChar(Line[At + 4]) && (At + 5 == Size || !IsHexChar(Line[At + 5]))) {
+      At += 5;
+      Words++;
+    }
+    while (At < Size && (Line[At] == ' ' || Line[At] == '\r')) {
+      At++;
+    }
+    if (Words > 0 && Words <= 8 && At == Size) {
+      return HexForm::HexdumpWords;
+    }
   }
   return HexForm::Plain;
 }
 
 }  // namespace
 
+namespace {
+
+// What each byte of plain hex is: its digit's value, a blank, the '/' of a "dp:" line, or none of them.
+constexpr uint8_t HexBlank = 16;
+constexpr uint8_t HexSlash = 17;
+constexpr uint8_t HexOther = 18;
+
+struct HexClassTable {
+  uint8_t Of[256];
+  constexpr HexClassTable() : Of() {
+    for (int C = 0; C < 256; C++) {
+      Of[C] = C >= '0' && C <= '9'                              ? (uint8_t)(C - '0')
+              : C >= 'a' && C <= 'f'                            ? (uint8_t)(C - 'a' + 10)
+              : C >= 'A' && C <= 'F'                            ? (uint8_t)(C - 'A' + 10)
+              : C == ' ' || C == '\t' || C == '\r' || C == '\n' ? HexBlank
+              : C == '/'                                        ? HexSlash
+                                                                : HexOther;
+    }
+  }
+};
+constexpr HexClassTable HexClass;
+
+}  // namespace
+
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
   HexForm Form = HexFormOf(Text);
+  if (Form == HexForm::HexdumpWords) {
+    Bytes->clear();
+    *Error = "a hexdump word dump: use hexdump -C or xxd (its 16-bit words swap each pair of bytes)";
+    return false;
+  }
   if (Form != HexForm::Plain) {
     return DumpToBytes(Text, Form == HexForm::Xxd, Bytes, Error);
   }
-  Bytes->clear();
-  Bytes->reserve(Text.size() / 2);
-  int High = -1;
-  size_t Digits = 0;
   size_t I = Text.find_first_not_of(" \t\r\n");
   // efibootmgr's "dp:" line: the bytes after the prefix, its nodes separated by " / ".
   if (I != std::string::npos && Text.compare(I, 3, "dp:") == 0) {
@@ -386,30 +450,47 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   } else {
     I = 0;
   }
-  for (; I < Text.size(); I++) {
-    char C = Text[I];
-    if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
-      continue;
+  // One pass through a table of the characters, the bytes written in place.
+  Bytes->resize(Text.size() / 2);
+  const unsigned char* In = (const unsigned char*)Text.data();
+  uint8_t* const First = Bytes->data();
+  uint8_t* Out = First;
+  int High = -1;
+  const size_t Size = Text.size();
+  // The leading run of whole bytes, all of the usual text, two digits at a time; the
+  // loop after it reads the rest.
+  while (I + 1 < Size) {
+    uint8_t First = HexClass.Of[In[I]];
+    uint8_t Second = HexClass.Of[In[I + 1]];
+    if ((First | Second) >= 16) {
+      break;
     }
-    if (C == '/' && High < 0) {
-      continue;
-    }
-    if (!IsHexChar(C)) {
-      *Error = C == '/' ? Format("character %zu: '/' inside a byte", I)
-                        : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
-      return false;
-    }
-    int V = HexCharValue(C);
-    Digits++;
-    if (High < 0) {
-      High = V;
-    } else {
-      Bytes->push_back((uint8_t)(High << 4 | V));
-      High = -1;
-    }
+    *Out++ = (uint8_t)(First << 4 | Second);
+    I += 2;
   }
+  for (; I < Size; I++) {
+    uint8_t Kind = HexClass.Of[In[I]];
+    if (Kind < 16) {
+      if (High < 0) {
+        High = Kind;
+      } else {
+        *Out++ = (uint8_t)(High << 4 | Kind);
+        High = -1;
+      }
+      continue;
+    }
+    if (Kind == HexBlank || (Kind == HexSlash && High < 0)) {
+      continue;
+    }
+    Bytes->clear();
+    *Error = Kind == HexSlash ? Format("character %zu: '/' inside a byte", I)
+                              : Format("character %zu: %s is not a hex digit", I, ShownChar(Text, I).c_str());
+    return false;
+  }
+  size_t Count = (size_t)(Out - First);
+  Bytes->resize(Count);
   if (High >= 0) {
-    *Error = Format("odd number of hex digits (%zu): each byte takes two", Digits);
+    *Error = Format("odd number of hex digits (%zu): each byte takes two", 2 * Count + 1);
     return false;
   }
   return true;

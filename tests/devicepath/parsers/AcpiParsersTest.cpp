@@ -48,8 +48,12 @@ class AcpiParsersTest : public PoolTest {};
 
 TEST_F(AcpiParsersTest, KeywordCases) { CheckKeywordCases(AcpiCases); }
 
-TEST_F(AcpiParsersTest, AcpiAdrGrowthFailureFreesNode) {
-  HostPoolFailAt(3);
+// The values are counted before the node is made, so it is made once, at its length.
+TEST_F(AcpiParsersTest, AcpiAdrNodeIsMadeOnce) {
+  uint64_t Before = HostPoolAllocations();
+  EXPECT_EQ(ParseKeyword(u"AcpiAdr", u"1,2,3,4"), "02 03 14 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00");
+  EXPECT_EQ(HostPoolAllocations() - Before, 1u);
+  HostPoolFailAt(1);
   EXPECT_EQ(ParseKeyword(u"AcpiAdr", u"1,2,3,4"), "(null)");
   EXPECT_TRUE(HostPoolFailureHit());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devicepath/parsers/RowParsers.h"
 #include "tests/devicepath/parsers/KeywordParse.h"
 
 namespace {
@@ -16,8 +17,17 @@ struct ListedKeyword {
   NodeParser Parser;
 };
 
+#define OWN(Parser, Grammar) Parser
+#define FORM(Form) ParseFormNode<NodeForm::Form>
+#define FIXED_VENDOR(Form, Guid) ParseFixedVendorRow<NodeForm::Form, &Guid>
+#define ACPI_HID(Product) ParseAcpiHidRow<Product>
+#define RAM_DISK(Type) ParseRamDiskRow<Type>
+#define USB_CLASS(ClassFromText, Class, SubClassFromText, SubClass) \
+  ParseUsbClassRow<ClassFromText, Class, SubClassFromText, SubClass>
+#define GENERIC(Type) ParseGenericRow<Type>
+#define VENDOR(Type, SubType) ParseVendorRow<Type, SubType>
 const ListedKeyword KeywordList[] = {
-#define KEYWORD(Name, Text, Parser, Grammar) {Keyword##Name, Parser},
+#define KEYWORD(Name, Text, Parser) {Keyword##Name, Parser},
 #include "devicepath/core/Keywords.def"
 };
 static_assert(sizeof(KeywordList) / sizeof(KeywordList[0]) == NodeParserCount, "a row per keyword");
