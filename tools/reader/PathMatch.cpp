@@ -119,8 +119,8 @@ bool ShortFormOf(const std::vector<NodeSpan>& Short, const std::vector<NodeSpan>
 
 std::vector<uint8_t> CanonicalPathBytes(const std::vector<uint8_t>& Path) {
   uint64_t Size = 0;
-  if (Path.empty() || EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Path.data(), Path.size(), &Size,
-                                               nullptr))) {
+  if (Path.empty() ||
+      EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Path.data(), Path.size(), &Size, nullptr))) {
     return {};
   }
   std::vector<uint8_t> Own(Path.begin(), Path.begin() + (ptrdiff_t)Size);
