@@ -595,8 +595,9 @@ TEST_F(BootWriteFolder, BackupsHoldTheOldBytesAndRestorePutsThemBack) {
   Stray.Write(FileName("PK"), Le({0x0}));
   ToolResult Refused = RunTool({"boot", "restore", Stray.Path(), "--efivars", Vars});
   EXPECT_EQ(Refused.Exit, 1);
-  EXPECT_EQ(Refused.Err, "devpath: " + Stray.Path() + ": not a backup of boot variables: " + FileName("PK") +
-                             " (only Boot####, BootOrder, BootNext and Timeout are put back)\n");
+  EXPECT_EQ(Refused.Err,
+            "devpath: " + Stray.Path() + ": not a backup of boot variables: " + FileName("PK") +
+                " (only Boot####, Driver####, SysPrep####, their orders, BootNext and Timeout are put back)\n");
   TempDir Empty;
   EXPECT_EQ(RunTool({"boot", "restore", Empty.Path(), "--efivars", Vars}).Err,
             "devpath: " + Empty.Path() + ": holds no backup of a boot variable\n");
@@ -747,7 +748,7 @@ TEST_F(BootWriteFolder, NoCommandWordNoWrite) {
   EXPECT_EQ(Word.Exit, 2);
   EXPECT_EQ(Word.ErrLines()[0],
             "devpath: --dry-run goes with a command that changes the variables (add, rm, order, next, timeout, "
-            "enable, disable, restore)");
+            "enable, disable, restore, dedupe)");
   EXPECT_EQ(RunTool({"boot", "rm", "1", "--json", "--efivars", Vars}).ErrLines()[0],
             "devpath: --json does not go with boot rm");
 }

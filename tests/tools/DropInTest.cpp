@@ -124,7 +124,7 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
@@ -271,6 +271,94 @@ std::string ReplaceWord(std::string Text, const std::string& Name, const std::st
   return Text;
 }
 
+// efibootmgr's tasks that devpath had no command for, each on a folder built here and
+// read back through devpath boot.
+#define ENTRIES \
+  {"BootOrder", Le16({0x0})}, { "Boot0000", Option(u"Zero") }
+const DropInCase NewCommandCases[] = {
+    {"add --no-order, as -C does",
+     {ENTRIES},
+     {{{ADD, "--label", "Spare", "--no-order", "--backup", "$BACKUPS"}, 0, "Boot0001\n", BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000\n~Boot0001* Spare\t", ""},
+      {{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(2)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0001,0000\n~", ""},
+      {{ADD, "--label", "x", "--no-order", "--last"}, 2, "", "~give --last or --no-order, not both~"}}},
+    {"add --number, as -b XXXX -c does",
+     {ENTRIES},
+     {{{ADD, "--label", "Five", "--number", "5", "--last", "--backup", "$BACKUPS"}, 0, "Boot0005\n", BACKUP(1)},
+      {{ADD, "--label", "Again", "--number", "0005"},
+       1,
+       "",
+       "devpath: add: Boot0005 exists (--replace writes the new entry in its place)\n"},
+      {{ADD, "--label", "New", "--number", "Boot0005", "--replace", "--backup", "$BACKUPS"},
+       0,
+       "Boot0005\n",
+       "~devpath: note: BootOrder names Boot0005 already: its place is kept\n~"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0005\n~Boot0005* New\t", ""},
+      {{ADD, "--label", "x", "--replace"}, 2, "", "~--replace goes with --number XXXX~"},
+      {{ADD, "--label", "x", "--number", "12345"}, 2, "", "~--number: \"12345\" is not a number~"}}},
+    {"order --delete and timeout --delete, as -O and -T do",
+     {ENTRIES, {"Timeout", Le16({5})}},
+     {{{"boot", "timeout", "--delete", "--efivars", "$VARS", "--dry-run"},
+       0,
+       "~delete Timeout-8be4df61-93ca-11d2-aa0d-00e098032b8c (now 6 bytes)",
+       "~dry run: nothing was written\n"},
+      {{"boot", "timeout", "--delete", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(1)},
+      {{"boot", "order", "--delete", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: warning: Boot0000 exists but would be in no BootOrder~" BACKUP(2)},
+      {{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Zero\tactive, category boot\t\\x\n", ""},
+      {{"boot", "restore", "$BACKUP2", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(3)},
+      {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(4)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~Timeout: 5 seconds\nBootOrder: 0000\n~", ""}}},
+    {"dedupe, as -D does",
+     {{"BootOrder", Le16({0x0, 0x1, 0x0, 0x2, 0x1})},
+      {"Boot0000", Option(u"Zero")},
+      {"Boot0001", Option(u"Same path")},
+      {"Boot0002", Option(u"Other data", {0x41, 0x00})}},
+     {{{"boot", "dedupe", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: note: BootOrder: the repeats of Boot0000, Boot0001 go\n" BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0001,0002\n~", ""},
+      {{"boot", "dedupe", "--entries", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: note: entries that repeat an earlier one's path and data go: Boot0001 (the same as Boot0000)\n"
+       "~devpath: wrote BootOrder, deleted Boot0001\n"},
+      {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0002\nBoot0000* Zero\t~Boot0002* Other data\t~", ""},
+      {{"boot", "dedupe", "--efivars", "$VARS"}, 0, "", "~nothing to change~"}}},
+    {"--data-file, as -@ does",
+     {ENTRIES},
+     {{{ADD, "--label", "Data", "--data-file", "$VARS/BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c", "--backup",
+        "$BACKUPS"},
+       0,
+       "Boot0001\n",
+       BACKUP(1)},
+      {{"boot", "--efivars", "$VARS"}, 0, "~Boot0001* Data\tactive, category boot\t~\thex: 070000000000\n", ""},
+      {{ADD, "--label", "x", "--data-file", "$VARS/none"}, 1, "", "~--data-file: ~none"},
+      {{ADD, "--label", "x", "--data-file", "$VARS/none", "--data-hex", "00"}, 2, "", "~give one of~"}}},
+    {"--kind driver and sysprep",
+     {ENTRIES},
+     {{{ADD, "--label", "Driver", "--kind", "driver", "--backup", "$BACKUPS"}, 0, "Driver0000\n", BACKUP(1)},
+      {{ADD, "--label", "Prep", "--kind", "sysprep", "--backup", "$BACKUPS"}, 0, "SysPrep0000\n", BACKUP(2)},
+      {{"boot", "--all", "--efivars", "$VARS"},
+       0,
+       "~BootOrder: 0000\nDriverOrder: 0000\nSysPrepOrder: 0000\nBoot0000* Zero\t~Driver0000* Driver\t~"
+       "SysPrep0000* Prep\t",
+       ""},
+      {{"boot", "disable", "0", "--kind", "driver", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(3)},
+      {{"boot", "--all", "--efivars", "$VARS"}, 0, "~Driver0000  Driver\t", ""},
+      {{"boot", "rm", "0", "--kind", "sysprep", "--efivars", "$VARS", "--backup", "$BACKUPS"},
+       0,
+       "",
+       "~devpath: deleted SysPrepOrder, deleted SysPrep0000\n"},
+      {{"boot", "restore", "$BACKUP4", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(5)},
+      {{"boot", "--all", "--efivars", "$VARS"}, 0, "~SysPrepOrder: 0000\n~SysPrep0000* Prep\t", ""},
+      {{ADD, "--label", "x", "--kind", "app"}, 2, "", "~--kind: boot, driver or sysprep, not \"app\""}}},
+};
+
 // Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
 std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
   for (size_t N = Backups.size(); N >= 1; N--) {
@@ -344,11 +432,13 @@ TEST_P(DropIn, GivesWhatItMust) {
   }
 }
 
-// "Defect1OneBackupFolderForThreeCommands": the row's words, as a test name.
+// "Defect1OneBackupFolderForThreeCommands", "AddNoOrderAsCDoes": the row's words, as a
+// test name.
 std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
-  std::string Name = "Defect";
+  const char* Words = Info.param.Defect;
+  std::string Name = std::isdigit((unsigned char)Words[0]) ? "Defect" : "";
   bool WordStart = true;
-  for (const char* C = Info.param.Defect; *C != 0; C++) {
+  for (const char* C = Words; *C != 0; C++) {
     if (!std::isalnum((unsigned char)*C)) {
       WordStart = true;
       continue;
@@ -360,5 +450,6 @@ std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Efibootmgr, DropIn, ::testing::ValuesIn(DropInCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(NewCommands, DropIn, ::testing::ValuesIn(NewCommandCases), CaseName);
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootWrite.h"
+#include "tools/boot/Files.h"
 #include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
@@ -20,6 +21,9 @@
 #include "tools/reader/ToolText.h"
 
 namespace {
+
+// Optional data from a file: a load option holds at most 64 KiB.
+constexpr size_t MaxLoadOptionData = 65536;
 
 // The commands that change the variables, each with its bit among the options' commands.
 struct BootCommand {
@@ -43,6 +47,16 @@ bool NumberOperand(const Options& Opts, const char* Command, uint16_t* Number, i
   return true;
 }
 
+// --kind, Boot#### by default; false with the usage error reported.
+bool KindOf(const Options& Opts, EntryKind* Kind, int* Exit) {
+  *Kind = EntryKind::Boot;
+  if (Opts.HaveKind && !ParseEntryKind(Opts.Kind, Kind)) {
+    *Exit = Usage("--kind: boot, driver or sysprep, not \"" + EscapeForTerminal(Opts.Kind) + "\"", "boot");
+    return false;
+  }
+  return true;
+}
+
 BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   if (Opts.Operands.size() > 1) {
     *Exit = Usage("boot add takes no argument, only options", "boot");
@@ -52,12 +66,33 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage(std::string("boot add: missing ") + (Opts.HaveLoader ? "--label TEXT" : "--loader PATH"), "boot");
     return BootPlan();
   }
-  if (Opts.HaveDataText && Opts.HaveDataHex) {
-    *Exit = Usage("boot add: give --data-text or --data-hex, not both", "boot");
+  if ((int)Opts.HaveDataText + (int)Opts.HaveDataHex + (int)Opts.HaveDataFile > 1) {
+    *Exit = Usage(Opts.HaveDataFile ? "boot add: give one of --data-text, --data-hex and --data-file"
+                                    : "boot add: give --data-text or --data-hex, not both",
+                  "boot");
+    return BootPlan();
+  }
+  if (Opts.Last && Opts.NoOrder) {
+    *Exit = Usage("boot add: give --last or --no-order, not both", "boot");
+    return BootPlan();
+  }
+  if (Opts.Replace && !Opts.HaveNumber) {
+    *Exit = Usage("boot add: --replace goes with --number XXXX", "boot");
     return BootPlan();
   }
   // The arguments are checked, each a usage error, before the disk is read.
   AddRequest Request;
+  if (!KindOf(Opts, &Request.Kind, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.HaveNumber && !ParseBootNumber(Opts.Number, &Request.Number)) {
+    *Exit =
+        Usage("--number: \"" + EscapeForTerminal(Opts.Number) + "\" is not a number (one to four hex digits)", "boot");
+    return BootPlan();
+  }
+  Request.HaveNumber = Opts.HaveNumber;
+  Request.Replace = Opts.Replace;
+  Request.NoOrder = Opts.NoOrder;
   std::string Error;
   std::u16string Description;
   bool Given = !Opts.HaveDataText || OptionalDataFromText(Opts.DataText, &Request.OptionalData, &Error);
@@ -68,6 +103,14 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
     *Exit = Usage(Error, "boot");
     return BootPlan();
+  }
+  if (Opts.HaveDataFile) {
+    std::string Data;
+    if (!ReadRegularFile(Opts.DataFile, MaxLoadOptionData, Links::Follow, &Data, &Error)) {
+      Complain("--data-file: " + Error);
+      return BootPlan();
+    }
+    Request.OptionalData.assign(Data.begin(), Data.end());
   }
   bool UsageError = false;
   Partition Found = PartitionOfArguments(
@@ -96,15 +139,28 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
 
 BootPlan PlanRemoveCommand(const Options& Opts, int* Exit) {
   uint16_t Number;
-  return NumberOperand(Opts, "rm", &Number, Exit) ? PlanRemove(Opts.Efivars, Number) : BootPlan();
+  EntryKind Kind;
+  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "rm", &Number, Exit) ? PlanRemove(Opts.Efivars, Number, Kind)
+                                                                               : BootPlan();
 }
 
 BootPlan PlanOrderCommand(const Options& Opts, int* Exit) {
+  EntryKind Kind;
+  if (!KindOf(Opts, &Kind, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.DeleteVariable) {
+    if (Opts.Operands.size() > 1 || Opts.Force) {
+      *Exit = Usage("boot order --delete takes no numbers", "boot");
+      return BootPlan();
+    }
+    return PlanOrderDelete(Opts.Efivars, Kind);
+  }
   if (Opts.Operands.size() < 2) {
     *Exit = Usage("boot order: missing the numbers, XXXX,YYYY,...", "boot");
     return BootPlan();
   }
-  return PlanOrder(Opts.Efivars, Opts.Operands[1], Opts.Force);
+  return PlanOrder(Opts.Efivars, Opts.Operands[1], Opts.Force, Kind);
 }
 
 BootPlan PlanNextCommand(const Options& Opts, int* Exit) {
@@ -120,6 +176,13 @@ BootPlan PlanNextCommand(const Options& Opts, int* Exit) {
 }
 
 BootPlan PlanTimeoutCommand(const Options& Opts, int* Exit) {
+  if (Opts.DeleteVariable) {
+    if (Opts.Operands.size() > 1) {
+      *Exit = Usage("boot timeout --delete takes no seconds", "boot");
+      return BootPlan();
+    }
+    return PlanTimeoutDelete(Opts.Efivars);
+  }
   if (Opts.Operands.size() < 2) {
     *Exit = Usage("boot timeout: missing SECONDS", "boot");
     return BootPlan();
@@ -129,12 +192,30 @@ BootPlan PlanTimeoutCommand(const Options& Opts, int* Exit) {
 
 BootPlan PlanEnableCommand(const Options& Opts, int* Exit) {
   uint16_t Number;
-  return NumberOperand(Opts, "enable", &Number, Exit) ? PlanActive(Opts.Efivars, Number, true) : BootPlan();
+  EntryKind Kind;
+  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "enable", &Number, Exit)
+             ? PlanActive(Opts.Efivars, Number, true, Kind)
+             : BootPlan();
 }
 
 BootPlan PlanDisableCommand(const Options& Opts, int* Exit) {
   uint16_t Number;
-  return NumberOperand(Opts, "disable", &Number, Exit) ? PlanActive(Opts.Efivars, Number, false) : BootPlan();
+  EntryKind Kind;
+  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "disable", &Number, Exit)
+             ? PlanActive(Opts.Efivars, Number, false, Kind)
+             : BootPlan();
+}
+
+BootPlan PlanDedupeCommand(const Options& Opts, int* Exit) {
+  EntryKind Kind;
+  if (!KindOf(Opts, &Kind, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.Operands.size() > 1) {
+    *Exit = Usage("boot dedupe takes no argument", "boot");
+    return BootPlan();
+  }
+  return PlanDedupe(Opts.Efivars, Opts.Entries, Kind);
 }
 
 BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
@@ -154,6 +235,7 @@ const BootCommand BootCommandTable[] = {
     {"enable", PlanEnableCommand, CommandBootEnable},
     {"disable", PlanDisableCommand, CommandBootDisable},
     {"restore", PlanRestoreCommand, CommandBootRestore},
+    {"dedupe", PlanDedupeCommand, CommandBootDedupe},
     {nullptr, nullptr, 0},
 };
 
@@ -290,7 +372,7 @@ int UnknownBootCommand(const std::string& Word) {
     }
   }
   if (Hint.empty()) {
-    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore)";
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
 }
@@ -319,7 +401,7 @@ int RunBoot(const Options& Opts) {
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
                      " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
-                     "disable, restore)",
+                     "disable, restore, dedupe)",
                  "boot");
   }
   if (Opts.Operands.size() > 1) {

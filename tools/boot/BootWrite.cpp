@@ -166,19 +166,42 @@ BootPlan Misused(const std::string& Error) {
 }
 
 // BootOrder as the commands need it: valid, or an error.
-bool ReadOrder(const std::string& Directory, BootPlan* Plan, std::vector<uint16_t>* Order, std::string* Error) {
+bool ReadOrder(const std::string& Directory, BootPlan* Plan, std::vector<uint16_t>* Order, std::string* Error,
+               EntryKind Kind = EntryKind::Boot) {
   bool Present;
-  return ReadNumbers(Directory, "BootOrder", true, Plan, &Present, Order, Error);
+  return ReadNumbers(Directory, OrderName(Kind), true, Plan, &Present, Order, Error);
 }
 
-bool IsBootName(const std::string& Name) {
-  uint16_t Number;
-  return Name.size() == 8 && Name.compare(0, 4, "Boot") == 0 && ParseBootNumber(Name, &Number) &&
-         BootName(Number) == Name;
+const EntryKind EntryKinds[] = {EntryKind::Boot, EntryKind::Driver, EntryKind::SysPrep};
+
+const char* PrefixOf(EntryKind Kind) {
+  return Kind == EntryKind::Boot ? "Boot" : Kind == EntryKind::Driver ? "Driver" : "SysPrep";
+}
+
+// Name is Kind's entry ####, four upper-case digits; its number in *Number.
+bool IsEntryName(const std::string& Name, EntryKind Kind, uint16_t* Number = nullptr) {
+  std::string Prefix = PrefixOf(Kind);
+  uint16_t Value;
+  if (Name.size() != Prefix.size() + 4 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      !ParseBootNumber(Name.substr(Prefix.size()), &Value) || EntryName(Kind, Value) != Name) {
+    return false;
+  }
+  if (Number != nullptr) {
+    *Number = Value;
+  }
+  return true;
+}
+
+bool IsBootName(const std::string& Name) { return IsEntryName(Name, EntryKind::Boot); }
+
+// Any kind's entry.
+bool IsAnyEntryName(const std::string& Name) {
+  return std::any_of(std::begin(EntryKinds), std::end(EntryKinds), [&](EntryKind K) { return IsEntryName(Name, K); });
 }
 
 bool IsWritableName(const std::string& Name) {
-  return IsBootName(Name) || Name == "BootOrder" || Name == "BootNext" || Name == "Timeout";
+  return IsAnyEntryName(Name) || Name == "BootOrder" || Name == "DriverOrder" || Name == "SysPrepOrder" ||
+         Name == "BootNext" || Name == "Timeout";
 }
 
 std::string Joined(const std::vector<std::string>& Items, const char* Separator) {
@@ -357,6 +380,24 @@ bool ParseBootNumber(const std::string& Text, uint16_t* Number) {
 
 std::string BootName(uint16_t Number) { return Format("Boot%04X", (unsigned)Number); }
 
+std::string EntryName(EntryKind Kind, uint16_t Number) {
+  return std::string(PrefixOf(Kind)) + Format("%04X", (unsigned)Number);
+}
+
+std::string OrderName(EntryKind Kind) { return std::string(PrefixOf(Kind)) + "Order"; }
+
+bool ParseEntryKind(const std::string& Word, EntryKind* Kind) {
+  const std::pair<const char*, EntryKind> Words[] = {
+      {"boot", EntryKind::Boot}, {"driver", EntryKind::Driver}, {"sysprep", EntryKind::SysPrep}};
+  for (const auto& [Text, Value] : Words) {
+    if (Word == Text) {
+      *Kind = Value;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool LoaderPath(const std::string& Loader, std::u16string* Path, std::string* Error) {
   size_t Bad = 0;
   if (!Utf8ToUtf16(Loader, Path, &Bad)) {
@@ -485,76 +526,99 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
   }
   BootPlan Plan;
   std::vector<uint16_t> Order;
-  if (!ReadOrder(Directory, &Plan, &Order, &Error)) {
+  if (!ReadOrder(Directory, &Plan, &Order, &Error, Request.Kind)) {
     return Failed(Error);
   }
-  // A number an order or BootNext still names is not free: its entry would take the
-  // old entry's place there.
-  std::vector<bool> Taken(1 << 16);
-  for (uint16_t Number : Order) {
-    Taken[Number] = true;
-  }
-  bool NextPresent;
-  std::vector<uint16_t> Next;
-  bool Unreadable = false;
-  if (ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error, &Unreadable) && !Next.empty()) {
-    Taken[Next[0]] = true;
-  }
-  if (Unreadable) {
-    return Failed(Error);
-  }
-  // The number's entry is made with O_EXCL: one there by then stops the write.
-  uint32_t Number = 0;
-  for (bool Present = true; Number <= 0xFFFF; Number++) {
-    if (!Taken[Number] && !Exists(Directory, BootName((uint16_t)Number), nullptr, &Present, &Error)) {
+  uint32_t Number = Request.Number;
+  if (Request.HaveNumber) {
+    bool Present;
+    if (!Exists(Directory, EntryName(Request.Kind, Request.Number), &Plan, &Present, &Error)) {
       return Failed(Error);
     }
-    if (!Taken[Number] && !Present) {
-      break;
+    if (Present && !Request.Replace) {
+      return Failed("add: " + EntryName(Request.Kind, Request.Number) +
+                    " exists (--replace writes the new entry in its place)");
+    }
+  } else {
+    // A number an order or BootNext still names is not free: its entry would take the
+    // old entry's place there.
+    std::vector<bool> Taken(1 << 16);
+    for (uint16_t Listed : Order) {
+      Taken[Listed] = true;
+    }
+    if (Request.Kind == EntryKind::Boot) {
+      bool NextPresent;
+      std::vector<uint16_t> Next;
+      bool Unreadable = false;
+      if (ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error, &Unreadable) && !Next.empty()) {
+        Taken[Next[0]] = true;
+      }
+      if (Unreadable) {
+        return Failed(Error);
+      }
+    }
+    // The number's entry is made with O_EXCL: one there by then stops the write.
+    Number = 0;
+    for (bool Present = true; Number <= 0xFFFF; Number++) {
+      if (!Taken[Number] && !Exists(Directory, EntryName(Request.Kind, (uint16_t)Number), nullptr, &Present, &Error)) {
+        return Failed(Error);
+      }
+      if (!Taken[Number] && !Present) {
+        break;
+      }
+    }
+    if (Number > 0xFFFF) {
+      return Failed("every number from 0000 to FFFF is taken");
     }
   }
-  if (Number > 0xFFFF) {
-    return Failed("every boot number from 0000 to FFFF is taken");
-  }
   Plan.Ok = true;
-  Plan.NewEntry = BootName((uint16_t)Number);
+  Plan.NewEntry = EntryName(Request.Kind, (uint16_t)Number);
   Plan.Changes.push_back(Write(Plan.NewEntry, Option));
+  bool Listed = std::find(Order.begin(), Order.end(), (uint16_t)Number) != Order.end();
+  if (Request.NoOrder || Listed) {
+    if (Listed && !Request.NoOrder) {
+      Plan.Notes.push_back(OrderName(Request.Kind) + " names " + Plan.NewEntry + " already: its place is kept");
+    }
+    return Plan;
+  }
   if (Request.Last) {
     Order.push_back((uint16_t)Number);
   } else {
     Order.insert(Order.begin(), (uint16_t)Number);
   }
-  Plan.Changes.push_back(Write("BootOrder", NumbersData(Order)));
+  Plan.Changes.push_back(Write(OrderName(Request.Kind), NumbersData(Order)));
   return Plan;
 }
 
-BootPlan PlanRemove(const std::string& Directory, uint16_t Number) {
-  std::string Name = BootName(Number);
+BootPlan PlanRemove(const std::string& Directory, uint16_t Number, EntryKind Kind) {
+  std::string Name = EntryName(Kind, Number);
+  std::string Order = OrderName(Kind);
   BootPlan Plan;
-  std::vector<uint16_t> Order;
+  std::vector<uint16_t> Numbers;
   std::string Error;
-  if (!ReadOrder(Directory, &Plan, &Order, &Error)) {
+  if (!ReadOrder(Directory, &Plan, &Numbers, &Error, Kind)) {
     return Failed(Error);
   }
   bool NextPresent;
   std::vector<uint16_t> Next;
-  if (!ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error)) {
+  if (Kind == EntryKind::Boot && !ReadNumbers(Directory, "BootNext", false, &Plan, &NextPresent, &Next, &Error)) {
     return Failed(Error);
   }
   bool Present;
   if (!Exists(Directory, Name, &Plan, &Present, &Error)) {
     return Failed(Error);
   }
-  bool InOrder = std::find(Order.begin(), Order.end(), Number) != Order.end();
+  bool InOrder = std::find(Numbers.begin(), Numbers.end(), Number) != Numbers.end();
   bool IsNext = !Next.empty() && Next[0] == Number;
   if (!Present && !InOrder && !IsNext) {
-    return Failed(Name + ": no such entry, and neither BootOrder nor BootNext names it");
+    return Failed(Name + ": no such entry, and neither " + Order +
+                  (Kind == EntryKind::Boot ? " nor BootNext names it" : " names it"));
   }
   Plan.Ok = true;
   // The references go first, so that no order names the entry once it is gone.
   if (InOrder) {
-    Order.erase(std::remove(Order.begin(), Order.end(), Number), Order.end());
-    Plan.Changes.push_back(Order.empty() ? Delete("BootOrder") : Write("BootOrder", NumbersData(Order)));
+    Numbers.erase(std::remove(Numbers.begin(), Numbers.end(), Number), Numbers.end());
+    Plan.Changes.push_back(Numbers.empty() ? Delete(Order) : Write(Order, NumbersData(Numbers)));
   }
   if (IsNext) {
     Plan.Changes.push_back(Delete("BootNext"));
@@ -567,7 +631,7 @@ BootPlan PlanRemove(const std::string& Directory, uint16_t Number) {
   return Plan;
 }
 
-BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force) {
+BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force, EntryKind Kind) {
   BootPlan Plan;
   std::string Error;
   std::vector<uint16_t> Order;
@@ -581,16 +645,16 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
       return Misused("order: \"" + EscapeForTerminal(Item) + "\" is not a boot number (one to four hex digits)");
     }
     if (Seen[Number]) {
-      return Misused("order: " + BootName(Number).substr(4) + " is listed twice");
+      return Misused("order: " + EntryName(Kind, Number).substr(std::strlen(PrefixOf(Kind))) + " is listed twice");
     }
     Seen[Number] = true;
     Order.push_back(Number);
     bool Present;
-    if (!Exists(Directory, BootName(Number), &Plan, &Present, &Error)) {
+    if (!Exists(Directory, EntryName(Kind, Number), &Plan, &Present, &Error)) {
       return Failed(Error);
     }
     if (!Present) {
-      Missing.push_back(BootName(Number));
+      Missing.push_back(EntryName(Kind, Number));
     }
     if (End == List.size()) {
       break;
@@ -602,10 +666,91 @@ BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool F
     if (!Force) {
       return Failed("order: no " + Names + " entry (--force writes the order all the same)");
     }
-    Plan.Notes.push_back("BootOrder names " + Names + ", which does not exist");
+    Plan.Notes.push_back(OrderName(Kind) + " names " + Names + ", which does not exist");
   }
   Plan.Ok = true;
-  Plan.Changes.push_back(Write("BootOrder", NumbersData(Order)));
+  Plan.Changes.push_back(Write(OrderName(Kind), NumbersData(Order)));
+  return Plan;
+}
+
+BootPlan PlanOrderDelete(const std::string& Directory, EntryKind Kind) {
+  BootPlan Plan;
+  bool Present;
+  std::string Error;
+  if (!Exists(Directory, OrderName(Kind), &Plan, &Present, &Error)) {
+    return Failed(Error);
+  }
+  Plan.Ok = true;
+  if (Present) {
+    Plan.Changes.push_back(Delete(OrderName(Kind)));
+  }
+  OrphanWarnings(Directory, &Plan);
+  return Plan;
+}
+
+BootPlan PlanTimeoutDelete(const std::string& Directory) {
+  BootPlan Plan;
+  bool Present;
+  std::string Error;
+  if (!Exists(Directory, "Timeout", &Plan, &Present, &Error)) {
+    return Failed(Error);
+  }
+  Plan.Ok = true;
+  if (Present) {
+    Plan.Changes.push_back(Delete("Timeout"));
+  }
+  return Plan;
+}
+
+BootPlan PlanDedupe(const std::string& Directory, bool Entries, EntryKind Kind) {
+  BootPlan Plan;
+  std::vector<uint16_t> Order;
+  std::string Error;
+  if (!ReadOrder(Directory, &Plan, &Order, &Error, Kind)) {
+    return Failed(Error);
+  }
+  std::vector<uint16_t> Kept;
+  std::vector<std::string> Repeats;
+  std::vector<std::string> Duplicates;
+  std::vector<bool> Seen(1 << 16);
+  // Each entry kept, by its path list and optional data: the first in the order wins.
+  std::vector<std::pair<std::vector<uint8_t>, uint16_t>> Meanings;
+  for (uint16_t Number : Order) {
+    if (Seen[Number]) {
+      Repeats.push_back(EntryName(Kind, Number));
+      continue;
+    }
+    Seen[Number] = true;
+    if (Entries) {
+      Current Now;
+      if (!Look(Directory, EntryName(Kind, Number), true, &Plan, &Now, &Error)) {
+        return Failed(Error);
+      }
+      LoadOptionLayout Layout;
+      if (Now.Present && ReadLoadOption(Now.File.data() + 4, Now.File.size() - 4, &Layout) == LoadOptionFault::None) {
+        std::vector<uint8_t> Meaning(Now.File.begin() + 4 + Layout.FilePathListOffset, Now.File.end());
+        auto Same = std::find_if(Meanings.begin(), Meanings.end(), [&](const auto& M) { return M.first == Meaning; });
+        if (Same != Meanings.end()) {
+          Duplicates.push_back(EntryName(Kind, Number) + " (the same as " + EntryName(Kind, Same->second) + ")");
+          Plan.Changes.push_back(Delete(EntryName(Kind, Number)));
+          continue;
+        }
+        Meanings.push_back({Meaning, Number});
+      }
+    }
+    Kept.push_back(Number);
+  }
+  Plan.Ok = true;
+  if (!Repeats.empty()) {
+    Plan.Notes.push_back(OrderName(Kind) + ": the repeats of " + Joined(Repeats, ", ") + " go");
+  }
+  if (!Duplicates.empty()) {
+    Plan.Notes.push_back("entries that repeat an earlier one's path and data go: " + Joined(Duplicates, ", "));
+  }
+  if (Kept.size() != Order.size()) {
+    // The order is written before the entries it no longer names are deleted.
+    Plan.Changes.insert(Plan.Changes.begin(), Write(OrderName(Kind), NumbersData(Kept)));
+  }
   return Plan;
 }
 
@@ -659,8 +804,8 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
   return Plan;
 }
 
-BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active) {
-  std::string Name = BootName(Number);
+BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, EntryKind Kind) {
+  std::string Name = EntryName(Kind, Number);
   BootPlan Plan;
   Current Now;
   std::string Error;
@@ -749,13 +894,13 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   }
   if (!Strangers.empty()) {
     return Failed(Backup + ": not a backup of boot variables: " + Joined(Strangers, ", ") +
-                  " (only Boot####, BootOrder, BootNext and Timeout are put back)");
+                  " (only Boot####, Driver####, SysPrep####, their orders, BootNext and Timeout are put back)");
   }
   if (Changes.empty()) {
     return Failed(Backup + ": holds no backup of a boot variable");
   }
   // Entries are written before the variables that name them and deleted after.
-  auto Rank = [](const VariableChange& Change) { return IsBootName(Change.Name) ? (Change.Delete ? 2 : 0) : 1; };
+  auto Rank = [](const VariableChange& Change) { return IsAnyEntryName(Change.Name) ? (Change.Delete ? 2 : 0) : 1; };
   std::stable_sort(Changes.begin(), Changes.end(),
                    [&](const VariableChange& A, const VariableChange& B) { return Rank(A) < Rank(B); });
   BootPlan Plan;

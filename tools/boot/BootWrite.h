@@ -81,6 +81,13 @@ struct BootPlan {
   std::vector<PlanRead> Read;
 };
 
+// The kinds of load option the commands write, each with its own order variable.
+enum class EntryKind { Boot, Driver, SysPrep };
+std::string EntryName(EntryKind Kind, uint16_t Number);  // "Boot0001", "Driver0001"
+std::string OrderName(EntryKind Kind);                   // "BootOrder", "DriverOrder"
+// "boot", "driver" or "sysprep" as --kind takes them; false for another word.
+bool ParseEntryKind(const std::string& Word, EntryKind* Kind);
+
 struct AddRequest {
   HardDriveTarget Target;
   std::u16string Loader;  // as LoaderPath gives it
@@ -88,15 +95,28 @@ struct AddRequest {
   std::vector<uint8_t> OptionalData;
   bool Last = false;
   bool Inactive = false;
+  EntryKind Kind = EntryKind::Boot;
+  bool NoOrder = false;     // the entry alone, its order unchanged
+  bool HaveNumber = false;  // this number, refused when its entry exists unless Replace
+  uint16_t Number = 0;
+  bool Replace = false;
 };
 
 BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request);
-BootPlan PlanRemove(const std::string& Directory, uint16_t Number);
-BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force);
+BootPlan PlanRemove(const std::string& Directory, uint16_t Number, EntryKind Kind = EntryKind::Boot);
+BootPlan PlanOrder(const std::string& Directory, const std::string& List, bool Force, EntryKind Kind = EntryKind::Boot);
+// The order variable deleted.
+BootPlan PlanOrderDelete(const std::string& Directory, EntryKind Kind = EntryKind::Boot);
+// Timeout deleted.
+BootPlan PlanTimeoutDelete(const std::string& Directory);
+// BootOrder without its repeats (the first of each kept) and, with Entries, without
+// the entries whose path list and optional data are byte for byte an earlier one's
+// in the order, which are deleted too.
+BootPlan PlanDedupe(const std::string& Directory, bool Entries, EntryKind Kind = EntryKind::Boot);
 BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force);
 BootPlan PlanNextClear(const std::string& Directory);
 BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
-BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active);
+BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, EntryKind Kind = EntryKind::Boot);
 // The variables of a backup folder put back, and the ones it records as absent deleted;
 // a warning names each entry of Directory that no BootOrder would name afterwards.
 BootPlan PlanRestore(const std::string& Directory, const std::string& Backup);

@@ -148,7 +148,9 @@ const char BootHelp[] =
     "\n"
     "Commands that change the variables (nothing is written without one):\n"
     "  add --disk DISK --part N --loader '\\EFI\\VENDOR\\LOADER.EFI' --label TEXT\n"
-    "      [--data-text TEXT | --data-hex HEX] [--last] [--inactive]\n"
+    "      [--data-text TEXT | --data-hex HEX | --data-file FILE]\n"
+    "      [--last | --no-order] [--inactive] [--number XXXX [--replace]]\n"
+    "      [--kind boot|driver|sysprep]\n"
     "      [--sector-size N]\n"
     "                    a new Boot#### entry, the lowest number that no variable,\n"
     "                    BootOrder or BootNext uses, for the loader on partition N of\n"
@@ -162,14 +164,25 @@ const char BootHelp[] =
     "                    entry off.\n"
     "                    The sector size is the device's, 512 for an image file (or\n"
     "                    the one size whose LBA 1 holds its GPT), or --sector-size.\n"
-    "                    The new entry's name is printed.\n"
+    "                    The new entry's name is printed. --data-file writes a file's\n"
+    "                    bytes as the data. --no-order leaves the order as it is.\n"
+    "                    --number XXXX takes that number, refused when its entry\n"
+    "                    exists unless --replace. --kind driver or sysprep writes a\n"
+    "                    Driver#### or SysPrep#### entry and DriverOrder or\n"
+    "                    SysPrepOrder (also for rm, order, enable, disable, dedupe).\n"
     "  rm XXXX           deletes Boot#### after taking it out of BootOrder and\n"
     "                    BootNext\n"
     "  order XXXX,YYYY   writes BootOrder; each number must have its entry (--force\n"
     "                    writes missing ones too) and none may repeat\n"
     "  next XXXX         writes BootNext, which must name an entry unless --force\n"
     "  next --clear      deletes BootNext\n"
+    "  order --delete    deletes BootOrder\n"
     "  timeout SECONDS   writes Timeout, 0 to 65535 (65535: wait for a key)\n"
+    "  timeout --delete  deletes Timeout\n"
+    "  dedupe [--entries]\n"
+    "                    takes the repeats out of BootOrder, the first of each kept;\n"
+    "                    with --entries also the entries whose path list and optional\n"
+    "                    data are byte for byte an earlier one's, which are deleted\n"
     "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
     "  disable XXXX      clears it\n"
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
@@ -268,6 +281,21 @@ const OptionRow OptionTable[] = {
     {"--force", &Options::Force, nullptr, nullptr, CommandParse | CommandBootOrder | CommandBootNext, true,
      "with --raw, write to a terminal; write numbers without their entry"},
     {"--clear", &Options::Clear, nullptr, nullptr, CommandBootNext, true, "delete BootNext"},
+    {"--no-order", &Options::NoOrder, nullptr, nullptr, CommandBootAdd, true,
+     "the new entry in no order (efibootmgr -C)"},
+    {"--number", nullptr, &Options::Number, &Options::HaveNumber, CommandBootAdd, true,
+     "the new entry's number (efibootmgr -b XXXX -c)"},
+    {"--replace", &Options::Replace, nullptr, nullptr, CommandBootAdd, true,
+     "with --number, write over the entry of that number"},
+    {"--kind", nullptr, &Options::Kind, &Options::HaveKind,
+     CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootEnable | CommandBootDisable | CommandBootDedupe,
+     true, "boot, driver or sysprep: Boot####, Driver#### or SysPrep#### and its order"},
+    {"--data-file", nullptr, &Options::DataFile, &Options::HaveDataFile, CommandBootAdd, true,
+     "optional data, the bytes of a file (efibootmgr -@)"},
+    {"--delete", &Options::DeleteVariable, nullptr, nullptr, CommandBootOrder | CommandBootTimeout, true,
+     "delete the variable (efibootmgr -O, -T)"},
+    {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
+     "entries with an earlier one's path and data go too"},
 };
 const size_t OptionCount = sizeof(OptionTable) / sizeof(OptionTable[0]);
 
@@ -286,6 +314,7 @@ const CommandName CommandNames[] = {
     {"boot enable", CommandBootEnable},
     {"boot disable", CommandBootDisable},
     {"boot restore", CommandBootRestore},
+    {"boot dedupe", CommandBootDedupe},
 };
 const size_t CommandNameCount = sizeof(CommandNames) / sizeof(CommandNames[0]);
 

@@ -56,6 +56,16 @@ struct Options {
   bool Last = false;
   bool Inactive = false;
   bool Clear = false;
+  bool NoOrder = false;
+  bool HaveNumber = false;
+  std::string Number;
+  bool Replace = false;
+  bool HaveKind = false;
+  std::string Kind;
+  bool HaveDataFile = false;
+  std::string DataFile;
+  bool DeleteVariable = false;
+  bool Entries = false;
   std::vector<std::string> Operands;
 };
 
@@ -75,11 +85,12 @@ enum CommandBits : unsigned {
   CommandBootEnable = 1u << 11,
   CommandBootDisable = 1u << 12,
   CommandBootRestore = 1u << 13,
+  CommandBootDedupe = 1u << 14,
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
-                                        CommandBootRestore;
+                                        CommandBootRestore | CommandBootDedupe;
 constexpr unsigned CommandBoot = CommandBootList | CommandBootChanges;
 
 struct OptionRow {
