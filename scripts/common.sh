@@ -42,6 +42,28 @@ ensure_packages() {
 }
 
 # binutils-riscv64-linux-gnu: GNU as and ld, which relax the RISC-V image's calls.
+# apt_mirror SUITE: the first mirror of SUITE's main component in apt's sources, in
+# either format (one-line "deb URL SUITE main", or deb822 "URIs:" with "Suites: SUITE");
+# a machine may have either file or neither.
+apt_mirror() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    awk -v suite="$1" '$1 == "deb" && $3 == suite {
+      for (i = 2; i <= NF; i++) if ($i !~ /^\[/) { print $i; exit } }' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk -v suite="$1" 'BEGIN { RS = ""; FS = "\n" }
+      { uri = ""; ok = 0
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^URIs:/) { split($i, w, " "); uri = w[2] }
+          if ($i ~ /^Suites:/) { n = split($i, w, " "); for (j = 2; j <= n; j++) if (w[j] == suite) ok = 1 }
+        }
+        if (ok && uri != "") print uri }' "$file"
+  done | sed -n 1p
+}
+
 BUILD_PACKAGES=(cmake ninja-build g++ clang lld binutils-riscv64-linux-gnu libgtest-dev libbenchmark-dev)
 # What the firmware check runs: QEMU for x86-64, AArch64 and RISC-V (with OpenSBI), U-Boot, and the disk-image tools of its boot-manager scenario.
 FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm qemu-system-misc opensbi u-boot-qemu fdisk mtools)

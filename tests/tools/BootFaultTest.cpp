@@ -102,6 +102,30 @@ class ScopedEnvironment {
   std::string Saved;
 };
 
+// A fresh folder in memory (/dev/shm, else the temporary folder), removed by the
+// destructor: the writes' syncs are then cheap, however busy the disk is.
+class MemoryDir {
+ public:
+  MemoryDir() {
+    std::string Pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/devpath-test-XXXXXX" : Fallback.Path() + "/w-XXXXXX";
+    std::vector<char> Buffer(Pattern.begin(), Pattern.end());
+    Buffer.push_back(0);
+    Dir = mkdtemp(Buffer.data()) != nullptr ? Buffer.data() : "";
+  }
+  ~MemoryDir() {
+    std::error_code Code;
+    if (!Dir.empty()) {
+      std::filesystem::remove_all(Dir, Code);
+    }
+  }
+  const std::string& Path() const { return Dir; }
+
+ private:
+  TempDir Fallback;
+  std::string Dir;
+};
+
 // An MBR disk, signature 0x12345678, partition 1 at 0x800 of 0x1000 sectors.
 void WriteMbrDisk(const std::string& Path) {
   std::vector<uint8_t> Head(512);
@@ -145,7 +169,7 @@ class BootFaults : public PoolTest {
     return Args({"add", "--disk", "DISK", "--part", "1", "--loader", "\\EFI\\X.EFI", "--label", Label}, Backup);
   }
 
-  TempDir Work;
+  MemoryDir Work;
   std::string Vars;
   std::string Disk;
   std::map<std::string, std::string> Base;
@@ -294,19 +318,26 @@ TEST_F(BootFaults, EveryFaultLeavesEachVariableOldOrNewAndRestoreGivesTheOld) {
           Fired.insert(One.Call);
           continue;
         }
-        // The backup puts it back, and no temporary file is left after a command.
-        ToolResult Restored =
-            RunTool({"boot", "restore", BackupIn(Backup), "--efivars", Vars, "--backup", Backup + "-undo"});
+        // The backup puts it back, and no temporary file is left after a command. The
+        // restore runs in process: the tool's restore is this plan and this write step.
+        std::string Folder = BackupIn(Backup);
+        BootPlan Restore = Folder.empty() ? BootPlan() : PlanRestore(Vars, Folder);
+        ApplySettings Undo;
+        Undo.Backup = Backup + "-undo";
+        ApplyReport Put = Restore.Ok ? ApplyPlan(Vars, Restore, Undo) : ApplyReport();
         std::filesystem::remove_all(Backup + "-undo");
-        if (Restored.Exit != 0) {
-          EXPECT_EQ(Changed, std::set<std::string>()) << Case << ": no backup to restore\n" << Restored.Err;
-          // Any write command, this one changing nothing, clears what a kill left.
-          ToolResult Tidy = RunTool(Args({"timeout", "5"}, Backup + "-tidy"));
-          EXPECT_EQ(Tidy.Exit, 0) << Case << "\n" << Tidy.Err;
+        std::string Said = Restore.Error;
+        for (const std::string& Message : Put.Messages) {
+          Said += Message + "\n";
         }
-        EXPECT_EQ(Snapshot(Vars, true), Old) << Case << "\nthe command:\n"
-                                             << Result.Err << "the restore:\n"
-                                             << Restored.Err;
+        if (!Put.Ok) {
+          EXPECT_EQ(Changed, std::set<std::string>()) << Case << ": no backup to restore\n" << Said;
+          // Any write step, this one changing nothing, clears what a kill left.
+          ApplyReport Tidy = ApplyPlan(Vars, PlanTimeout(Vars, "5"), Undo);
+          EXPECT_TRUE(Tidy.Ok) << Case;
+          std::filesystem::remove_all(Backup + "-undo");
+        }
+        EXPECT_EQ(Snapshot(Vars, true), Old) << Case << "\nthe command:\n" << Result.Err << "the restore:\n" << Said;
         if (Hit) {
           Fired.insert(One.Call);
         } else {
@@ -458,6 +489,7 @@ TEST_F(BootFaults, AVariableCutShortIsRefusedWithItsMendOrMended) {
       {"BootOrder", std::string("\x07\x00", 2), {"ADD"}, "devpath boot order LIST writes a new one", {"order", "1"}},
       {"BootNext", "", {"rm", "1"}, "devpath boot next --clear deletes it", {"next", "--clear"}},
       {"Boot0001", std::string("\x07", 1), {"disable", "1"}, "devpath boot rm 0001 deletes it", {"rm", "1"}},
+      {"Boot0001", "", {"order", "0,1"}, "devpath boot rm 0001 deletes it", {"rm", "1"}},
   };
   for (const auto& Case : Cases) {
     Fill(Vars, Base);

@@ -64,10 +64,12 @@ std::string DamagedError(const std::string& Path, const std::string& Name, size_
 // any other failure to look is the plan's error. Without Bytes, only whether it is
 // there: an lstat.
 bool Look(const std::string& Directory, const std::string& Name, bool Bytes, BootPlan* Plan, Current* Now,
-          std::string* Error) {
+          std::string* Error, bool RefuseDamaged = true) {
   std::string Path = PathOf(Directory, Name);
+  size_t Size = 0;
   if (Bytes) {
     *Now = ReadCurrent(Path);
+    Size = Now->File.size();
   } else {
     *Now = Current();
     struct stat Info;
@@ -75,13 +77,15 @@ bool Look(const std::string& Directory, const std::string& Name, bool Bytes, Boo
     if (!Now->Present && errno != ENOENT) {
       Now->Error = Path + ": " + std::strerror(errno);
     }
+    Now->Damaged = Now->Present && S_ISREG(Info.st_mode) && Info.st_size < 4;
+    Size = Now->Present ? (size_t)Info.st_size : 0;
   }
   if (!Now->Error.empty()) {
     *Error = Now->Error;
     return false;
   }
-  if (Now->Damaged) {
-    *Error = DamagedError(Path, Name, Now->File.size());
+  if (Now->Damaged && RefuseDamaged) {
+    *Error = DamagedError(Path, Name, Size);
     return false;
   }
   if (Plan != nullptr) {
@@ -95,11 +99,12 @@ bool Look(const std::string& Directory, const std::string& Name, bool Bytes, Boo
   return true;
 }
 
-// Whether the variable is there; false with the error when the look failed. Without
-// a plan the look is not kept.
-bool Exists(const std::string& Directory, const std::string& Name, BootPlan* Plan, bool* Present, std::string* Error) {
+// Whether the variable is there; false with the error when the look failed, or when
+// it is cut short unless RefuseDamaged is false. Without a plan the look is not kept.
+bool Exists(const std::string& Directory, const std::string& Name, BootPlan* Plan, bool* Present, std::string* Error,
+            bool RefuseDamaged = true) {
   Current Now;
-  if (!Look(Directory, Name, false, Plan, &Now, Error)) {
+  if (!Look(Directory, Name, false, Plan, &Now, Error, RefuseDamaged)) {
     return false;
   }
   *Present = Now.Present;
@@ -537,7 +542,8 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
   uint32_t Number = Request.Number;
   if (Request.HaveNumber) {
     bool Present;
-    if (!Exists(Directory, EntryName(Request.Kind, Request.Number), &Plan, &Present, &Error)) {
+    // An entry cut short is there: --replace writes over it.
+    if (!Exists(Directory, EntryName(Request.Kind, Request.Number), &Plan, &Present, &Error, false)) {
       return Failed(Error);
     }
     if (Present && !Request.Replace) {
@@ -562,10 +568,12 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
         return Failed(Error);
       }
     }
-    // The number's entry is made with O_EXCL: one there by then stops the write.
+    // The number's entry is made with O_EXCL: one there by then stops the write. A
+    // number whose entry is cut short is taken too.
     Number = 0;
     for (bool Present = true; Number <= 0xFFFF; Number++) {
-      if (!Taken[Number] && !Exists(Directory, EntryName(Request.Kind, (uint16_t)Number), nullptr, &Present, &Error)) {
+      if (!Taken[Number] &&
+          !Exists(Directory, EntryName(Request.Kind, (uint16_t)Number), nullptr, &Present, &Error, false)) {
         return Failed(Error);
       }
       if (!Taken[Number] && !Present) {
@@ -610,7 +618,8 @@ BootPlan PlanRemove(const std::string& Directory, uint16_t Number, EntryKind Kin
     return Failed(Error);
   }
   bool Present;
-  if (!Exists(Directory, Name, &Plan, &Present, &Error)) {
+  // A cut-short entry is deleted: rm is what mends it.
+  if (!Exists(Directory, Name, &Plan, &Present, &Error, false)) {
     return Failed(Error);
   }
   bool InOrder = std::find(Numbers.begin(), Numbers.end(), Number) != Numbers.end();
@@ -800,7 +809,8 @@ BootPlan PlanNextClear(const std::string& Directory) {
   Plan.Ok = true;
   bool Present;
   std::string Error;
-  if (!Exists(Directory, "BootNext", nullptr, &Present, &Error)) {
+  // A cut-short BootNext is deleted: --clear is what mends it.
+  if (!Exists(Directory, "BootNext", nullptr, &Present, &Error, false)) {
     return Failed(Error);
   }
   if (Present) {

@@ -371,7 +371,7 @@ HexForm HexFormOf(const std::string& Text) {
   // with columns have a ':' or a '|' there, and hexdump's words a blank after 7
   // characters, which plain hex, by far the most common, mostly has not.
   const char* Line = Text.data() + I;
-  size_t Size = std::min(Text.find('\n', I), I + 256) - I;
+  size_t Size = std::min({Text.find('\n', I), I + 256, Text.size()}) - I;
   if ((Size <= 7 || Line[7] != ' ') && std::memchr(Line, ':', Size) == nullptr &&
       std::memchr(Line, '|', Size) == nullptr) {
     return HexForm::Plain;
