@@ -37,10 +37,7 @@ const StepCase FindCases[] = {
        "~Boot0001\tmatches\tBoot0001* debian\t~\nBoot0002\tmatches\tBoot0002* debian\t~",
        ""},
       {{FIND, "--disk", "$DISK", "--part", "1", "--loader", "\\EFI\\Debian\\shimx64.EFI"}, 0, "!Boot0003", ""},
-      {{FIND, "--path", HD1 "/\\efi\\debian\\SHIMX64.efi"},
-       0,
-       "~Boot0001\tshort form\t~\nBoot0002\tshort form\t~",
-       ""},
+      {{FIND, "--path", HD1 "/\\efi\\debian\\SHIMX64.efi"}, 0, "~Boot0001\tshort form\t~\nBoot0002\tshort form\t~", ""},
       {{FIND, "--path", SATA HD1 "/" SHIM}, 0, "~Boot0001\tsame bytes\t~\nBoot0002\tshort form\t~", ""},
       {{FIND, "--path", SATA HD1 "/" SHIM}, 0, "!Boot0003", ""},
       // Another partition, another signature: no match.

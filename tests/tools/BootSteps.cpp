@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tests/support/DiskImages.h"
 #include "platform/HostBootServices.h"
+#include "tests/support/DiskImages.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/reader/PathText.h"
 #include "tools/reader/ToolText.h"
@@ -34,8 +34,8 @@ std::vector<uint8_t> Utf16Data(const std::u16string& Text) {
 
 std::vector<uint8_t> LoadOption(uint32_t Attributes, const std::u16string& Description,
                                 const std::vector<uint8_t>& Path, const std::vector<uint8_t>& Optional) {
-  std::vector<uint8_t> Out = {(uint8_t)Attributes, (uint8_t)(Attributes >> 8), (uint8_t)(Attributes >> 16),
-                              (uint8_t)(Attributes >> 24), (uint8_t)Path.size(), (uint8_t)(Path.size() >> 8)};
+  std::vector<uint8_t> Out = {(uint8_t)Attributes,         (uint8_t)(Attributes >> 8), (uint8_t)(Attributes >> 16),
+                              (uint8_t)(Attributes >> 24), (uint8_t)Path.size(),       (uint8_t)(Path.size() >> 8)};
   std::vector<uint8_t> Text = Utf16Data(Description);
   Out.insert(Out.end(), Text.begin(), Text.end());
   Out.insert(Out.end(), Path.begin(), Path.end());
@@ -90,9 +90,9 @@ std::string Replaced(std::string Text, const std::string& Root, const std::vecto
 
 void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected) {
   if (!Expected.empty() && Expected[0] == '!') {
-    EXPECT_EQ(Printed.find(Expected.substr(1)), std::string::npos) << What << " holds \"" << Expected.substr(1)
-                                                                   << "\":\n"
-                                                                   << Printed;
+    EXPECT_EQ(Printed.find(Expected.substr(1)), std::string::npos)
+        << What << " holds \"" << Expected.substr(1) << "\":\n"
+        << Printed;
     return;
   }
   if (Expected.empty() || Expected[0] != '~') {
