@@ -140,7 +140,9 @@ const DropInCase DropInCases[] = {
        "Pci(0x1F,0x2)\n",
        "",
        "00000000  01 01 06 00 02 1f 7f ff  04 00                    |..........|\n0000000a\n"},
-      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""}}},
+      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""},
+      // A line that starts like a dump's and has no line end: the look at it stays within it.
+      {{"print", "00000000  01010600021F7FFF0400"}, 1, "", "devpath: offset 0: node Length 0 is below 4\n"}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
      {},
