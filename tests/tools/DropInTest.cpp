@@ -124,7 +124,7 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore, dedupe)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe, find)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
@@ -297,7 +297,11 @@ const DropInCase NewCommandCases[] = {
        "Boot0005\n",
        "~devpath: note: BootOrder names Boot0005 already: its place is kept\n~"},
       {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0005\n~Boot0005* New\t", ""},
-      {{ADD, "--label", "x", "--replace"}, 2, "", "~--replace goes with --number XXXX~"},
+      // Without --number, the entry that means the same target (BootMeaningTest).
+      {{ADD, "--label", "x", "--replace", "--dry-run"},
+       0,
+       "~write Boot0005",
+       "~Boot0005 means the same target (same bytes): it is rewritten in its place"},
       {{ADD, "--label", "x", "--number", "12345"}, 2, "", "~--number: \"12345\" is not a number~"}}},
     {"order --delete and timeout --delete, as -O and -T do",
      {ENTRIES, {"Timeout", Le16({5})}},
