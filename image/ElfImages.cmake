@@ -10,6 +10,7 @@ find_program(IMAGE_ELF_LINK NAMES ld.lld ld.lld-14 REQUIRED)
 find_program(RISCV64_AS NAMES riscv64-linux-gnu-as REQUIRED)
 find_program(RISCV64_LINK NAMES riscv64-linux-gnu-ld REQUIRED)
 add_executable(elf-to-pe ${CMAKE_SOURCE_DIR}/image/pe/ElfToPe.cpp)
+target_include_directories(elf-to-pe PRIVATE ${CMAKE_SOURCE_DIR})
 set(IMAGE_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/image/pe/Image.ld)
 
 # UEFI_IMAGE_ELF gives uefi/Uefi.h the image's settings on an ELF target. The frame

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/boot/BootEntries.h"
+#include "tools/boot/BootFind.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/FolderLock.h"
@@ -57,13 +58,104 @@ bool KindOf(const Options& Opts, EntryKind* Kind, int* Exit) {
   return true;
 }
 
+// The partition --disk and --part name, as an HD node gives it; false with the error
+// reported and *Exit set.
+bool TargetOfOptions(const Options& Opts, HardDriveTarget* Target, int* Exit) {
+  bool UsageError = false;
+  Partition Found = PartitionOfArguments(
+      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
+  for (const std::string& Note : Found.Notes) {
+    Complain("note: " + Note);
+  }
+  if (!Found.Ok) {
+    if (UsageError) {
+      *Exit = Usage(Found.Error, "boot");
+    } else {
+      Complain(Found.Error);
+      *Exit = ExitRejected;
+    }
+    return false;
+  }
+  Target->Gpt = Found.Kind == TableKind::Gpt;
+  Target->Number = Found.Number;
+  Target->Start = Found.Start;
+  Target->Size = Found.Size;
+  std::memcpy(Target->Signature, Found.Signature, sizeof(Target->Signature));
+  return true;
+}
+
+// add --if-absent and add --replace without --number: the entry that means the same
+// target as the new one (MatchPaths) is left alone, or rewritten in its place.
+BootPlan PlanAddByMeaning(const Options& Opts, AddRequest Request) {
+  FindQuery Query;
+  Query.Kind = Request.Kind;
+  Query.HavePath = true;
+  std::string Error;
+  if (!Request.Path.empty()) {
+    Query.Path = Request.Path;
+  } else if (!HardDriveFilePath(Request.Target, Request.Loader, &Query.Path, &Error)) {
+    BootPlan Failed;
+    Failed.Error = Error;
+    return Failed;
+  }
+  FindResult Found = FindEntries(Opts.Efivars, Query);
+  if (!Found.Ok) {
+    BootPlan Failed;
+    Failed.Error = Found.Error;
+    return Failed;
+  }
+  if (Found.Found.empty()) {
+    return PlanAdd(Opts.Efivars, Request);
+  }
+  const LoadOptionView& Same = Found.Found[0].Entry;
+  std::string Others;
+  for (size_t I = 1; I < Found.Found.size(); I++) {
+    Others += (I == 1 ? "" : ", ") + Found.Found[I].Entry.Name;
+  }
+  if (Opts.IfAbsent) {
+    BootPlan Plan;
+    Plan.Ok = true;
+    Plan.NewEntry = Same.Name;
+    Plan.Notes.push_back(Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
+                         "): nothing is added");
+    return Plan;
+  }
+  uint16_t Number = 0;
+  if (!ParseBootNumber(Same.Name.substr(Same.Name.size() - 4), &Number)) {
+    BootPlan Failed;
+    Failed.Error = Same.Name + ": not an entry's name";
+    return Failed;
+  }
+  Request.HaveNumber = true;
+  Request.Number = Number;
+  Request.Replace = true;
+  BootPlan Plan = PlanAdd(Opts.Efivars, Request);
+  Plan.Notes.insert(Plan.Notes.begin(), Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
+                                            "): it is rewritten in its place");
+  if (!Others.empty()) {
+    Plan.Notes.push_back("so do " + Others + ", left as they are (boot dedupe --entries removes them)");
+  }
+  return Plan;
+}
+
 BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   if (Opts.Operands.size() > 1) {
     *Exit = Usage("boot add takes no argument, only options", "boot");
     return BootPlan();
   }
-  if (!Opts.HaveLoader || !Opts.HaveLabel) {
-    *Exit = Usage(std::string("boot add: missing ") + (Opts.HaveLoader ? "--label TEXT" : "--loader PATH"), "boot");
+  if (Opts.HavePath && (Opts.HaveLoader || Opts.HaveDisk || Opts.HavePart || Opts.HaveSectorSize)) {
+    *Exit = Usage(
+        std::string("boot add: --path is the whole path; it does not go with ") + (Opts.HaveLoader ? "--loader"
+                                                                                   : Opts.HaveDisk ? "--disk"
+                                                                                   : Opts.HavePart ? "--part"
+                                                                                                   : "--sector-size"),
+        "boot");
+    return BootPlan();
+  }
+  if ((!Opts.HaveLoader && !Opts.HavePath) || !Opts.HaveLabel) {
+    *Exit =
+        Usage(std::string("boot add: missing ") + (Opts.HaveLoader || Opts.HavePath ? "--label TEXT" : "--loader PATH"),
+              "boot");
     return BootPlan();
   }
   if ((int)Opts.HaveDataText + (int)Opts.HaveDataHex + (int)Opts.HaveDataFile > 1) {
@@ -76,8 +168,10 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add: give --last or --no-order, not both", "boot");
     return BootPlan();
   }
-  if (Opts.Replace && !Opts.HaveNumber) {
-    *Exit = Usage("boot add: --replace goes with --number XXXX", "boot");
+  if (Opts.IfAbsent && (Opts.Replace || Opts.HaveNumber)) {
+    *Exit =
+        Usage(std::string("boot add: give --if-absent or ") + (Opts.Replace ? "--replace" : "--number") + ", not both",
+              "boot");
     return BootPlan();
   }
   // The arguments are checked, each a usage error, before the disk is read.
@@ -100,7 +194,11 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     Given = false;
     Error = "--data-hex: " + Error;
   }
-  if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
+  if (Given && Opts.HavePath && !PathFromOption(Opts.Path, &Request.Path, &Error)) {
+    Given = false;
+  }
+  if (!Given || (!Opts.HavePath && !LoaderPath(Opts.Loader, &Request.Loader, &Error)) ||
+      !LabelText(Opts.Label, &Description, &Error)) {
     *Exit = Usage(Error, "boot");
     return BootPlan();
   }
@@ -112,28 +210,15 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     }
     Request.OptionalData.assign(Data.begin(), Data.end());
   }
-  bool UsageError = false;
-  Partition Found = PartitionOfArguments(
-      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
-  for (const std::string& Note : Found.Notes) {
-    Complain("note: " + Note);
-  }
-  if (!Found.Ok) {
-    if (UsageError) {
-      *Exit = Usage(Found.Error, "boot");
-    } else {
-      Complain(Found.Error);
-    }
+  if (!Opts.HavePath && !TargetOfOptions(Opts, &Request.Target, Exit)) {
     return BootPlan();
   }
-  Request.Target.Gpt = Found.Kind == TableKind::Gpt;
-  Request.Target.Number = Found.Number;
-  Request.Target.Start = Found.Start;
-  Request.Target.Size = Found.Size;
-  std::memcpy(Request.Target.Signature, Found.Signature, sizeof(Request.Target.Signature));
   Request.Label = Opts.Label;
   Request.Last = Opts.Last;
   Request.Inactive = Opts.Inactive;
+  if (Opts.IfAbsent || (Opts.Replace && !Opts.HaveNumber)) {
+    return PlanAddByMeaning(Opts, Request);
+  }
   return PlanAdd(Opts.Efivars, Request);
 }
 
@@ -325,6 +410,70 @@ PathStyle StyleOf(const Options& Opts) {
   return Style;
 }
 
+// boot find: the entries that mean what the options ask for, one line each (name,
+// how its path matched, the entry as the listing shows it); exit 1 when none does.
+int RunFind(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootFind)) {
+    return Usage(std::string(Option) + " does not go with boot find", "boot");
+  }
+  if (Opts.Operands.size() > 1) {
+    return Usage("boot find takes no argument, only options", "boot");
+  }
+  if (!Opts.HaveLabel && !Opts.HaveLoader && !Opts.HavePath && !Opts.HaveDisk && !Opts.HavePart) {
+    return Usage("boot find: give --label, --loader, --path or --disk and --part", "boot");
+  }
+  FindQuery Query;
+  int Exit = ExitUsage;
+  if (!KindOf(Opts, &Query.Kind, &Exit)) {
+    return Exit;
+  }
+  std::string Error;
+  Query.HaveLabel = Opts.HaveLabel;
+  Query.Label = Opts.Label;
+  Query.HaveLoader = Opts.HaveLoader;
+  if (Opts.HaveLoader && !LoaderPath(Opts.Loader, &Query.Loader, &Error)) {
+    return Usage(Error, "boot");
+  }
+  Query.HavePath = Opts.HavePath;
+  if (Opts.HavePath && !PathFromOption(Opts.Path, &Query.Path, &Error)) {
+    return Usage(Error, "boot");
+  }
+  if (Opts.HaveDisk || Opts.HavePart) {
+    if (!TargetOfOptions(Opts, &Query.Partition, &Exit)) {
+      return Exit;
+    }
+    Query.HavePartition = true;
+  } else if (Opts.HaveSectorSize) {
+    return Usage("--sector-size goes with --disk", "boot");
+  }
+  FindResult Result = FindEntries(Opts.Efivars, Query);
+  if (!Result.Ok) {
+    Complain(Result.Error);
+    return ExitRejected;
+  }
+  if (Opts.Json) {
+    std::string Out = "{\n  \"schema\": 1,\n  \"command\": \"boot find\",\n  \"entries\": [";
+    for (size_t I = 0; I < Result.Found.size(); I++) {
+      const FoundEntry& Found = Result.Found[I];
+      Out += std::string(I == 0 ? "\n" : ",\n") +
+             "    {\n      \"match\": " + (Query.HavePath ? JsonString(MatchJsonWord(Found.Match)) : "null") +
+             ",\n      \"entry\":\n" + EntryJson(Found.Entry, "      ") + "\n    }";
+    }
+    Out += Result.Found.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    WriteOut(Out);
+  } else {
+    for (const FoundEntry& Found : Result.Found) {
+      WriteOut(Found.Entry.Name + "\t" + (Query.HavePath ? MatchWords(Found.Match) : "matches") + "\t" +
+               EntryText(Found.Entry) + "\n");
+    }
+  }
+  if (Result.Found.empty()) {
+    Complain("no entry matches");
+    return ExitRejected;
+  }
+  return ExitOk;
+}
+
 // What efibootmgr's users and other tools call the commands.
 const std::pair<const char*, const char*> BootCommandAliases[] = {
     {"remove", "rm"},          {"delete", "rm"},       {"del", "rm"},
@@ -372,7 +521,7 @@ int UnknownBootCommand(const std::string& Word) {
     }
   }
   if (Hint.empty()) {
-    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe)";
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, find)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
 }
@@ -391,6 +540,9 @@ bool LooksLikeCommand(const Options& Opts) {
 int RunBoot(const Options& Opts) {
   if (Opts.HaveUbootVar) {
     return RunOnUbootVar(Opts, CommandBoot, RunBoot);
+  }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "find") {
+    return RunFind(Opts);
   }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));

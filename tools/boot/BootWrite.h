@@ -90,7 +90,8 @@ bool ParseEntryKind(const std::string& Word, EntryKind* Kind);
 
 struct AddRequest {
   HardDriveTarget Target;
-  std::u16string Loader;  // as LoaderPath gives it
+  std::u16string Loader;      // as LoaderPath gives it
+  std::vector<uint8_t> Path;  // or the whole path, given as is (Target and Loader unused)
   std::string Label;
   std::vector<uint8_t> OptionalData;
   bool Last = false;

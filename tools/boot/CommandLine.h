@@ -66,6 +66,9 @@ struct Options {
   std::string DataFile;
   bool DeleteVariable = false;
   bool Entries = false;
+  bool IfAbsent = false;
+  bool HavePath = false;
+  std::string Path;
   std::vector<std::string> Operands;
 };
 
@@ -86,12 +89,13 @@ enum CommandBits : unsigned {
   CommandBootDisable = 1u << 12,
   CommandBootRestore = 1u << 13,
   CommandBootDedupe = 1u << 14,
+  CommandBootFind = 1u << 15,
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
                                         CommandBootRestore | CommandBootDedupe;
-constexpr unsigned CommandBoot = CommandBootList | CommandBootChanges;
+constexpr unsigned CommandBoot = CommandBootList | CommandBootFind | CommandBootChanges;
 
 struct OptionRow {
   const char* Name;
