@@ -19,6 +19,7 @@
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
 #include "tools/boot/UbootVarStore.h"
+#include "tools/boot/VarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -385,6 +386,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
+  Settings.Store = Opts.Store;
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
   WriteOut(Report.Out);
   for (const std::string& Message : Report.Messages) {
@@ -400,7 +402,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
     Complain("the change above was made, but its output could not be written: " + Reason +
              "; devpath boot shows the variables");
   }
-  return Report.Ok ? ExitOk : ExitRejected;
+  return Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
 }
 
 PathStyle StyleOf(const Options& Opts) {

@@ -39,6 +39,7 @@ struct Options {
   bool HaveBackup = false;
   std::string Backup;
   std::string BackupFolder;  // no option: the folder --uboot-var's run made for the backup
+  std::string Store;         // no option: U-Boot's variable file, when the folder is its copy
   bool HaveDisk = false;
   std::string Disk;
   bool HavePart = false;
@@ -90,6 +91,8 @@ enum CommandBits : unsigned {
   CommandBootRestore = 1u << 13,
   CommandBootDedupe = 1u << 14,
   CommandBootFind = 1u << 15,
+  CommandVars = 1u << 24,    // vars, the listing
+  CommandVarsRm = 1u << 25,  // vars rm
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
@@ -134,3 +137,4 @@ extern const char ExplainHelp[];
 extern const char CanonHelp[];
 extern const char BootHelp[];
 extern const char VarHelp[];
+extern const char VarsHelp[];

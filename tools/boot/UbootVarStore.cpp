@@ -109,6 +109,9 @@ std::vector<std::string> FolderNames(const std::string& Folder, std::string* Err
 }
 
 bool IsChangeCommand(const Options& Opts, unsigned Command) {
+  if (Command == CommandVarsRm) {
+    return true;
+  }
   if (Command != CommandBoot || Opts.Operands.empty()) {
     return false;
   }
@@ -128,7 +131,7 @@ std::string Environment(const char* Name) {
 }  // namespace
 
 int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Options&)) {
-  const char* Word = Command == CommandVar ? "var" : "boot";
+  const char* Word = Command == CommandVar ? "var" : Command == CommandBoot ? "boot" : "vars";
   if (Opts.HaveEfivars) {
     return Usage("give --efivars DIR or --uboot-var FILE, not both", Word);
   }
@@ -203,6 +206,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
   Options Inner = Opts;
   Inner.HaveUbootVar = false;
   Inner.Efivars = Private.Folder;
+  Inner.Store = "U-Boot's variable file " + Opts.UbootVar;
   std::string Backup;
   bool CopiedOld = false;
   if (Writes) {
