@@ -86,7 +86,7 @@ inline bool ConvertElfToPe(const std::vector<uint8_t>& Elf, unsigned Subsystem, 
                            std::string* Error) {
   using namespace elftope;
   std::vector<uint8_t>& Pe = *PeOut;
-    if (Elf.size() < 64 ||
+  if (Elf.size() < 64 ||
       std::memcmp(Elf.data(),
                   "\x7f"
                   "ELF",

@@ -43,8 +43,9 @@ struct ElfSpec {
 
 std::vector<uint8_t> BuildElf(const ElfSpec& Spec) {
   std::vector<uint8_t> Elf(64, 0);
-  std::memcpy(Elf.data(), "\x7f"
-                          "ELF",
+  std::memcpy(Elf.data(),
+              "\x7f"
+              "ELF",
               4);
   Elf[4] = 2;  // 64-bit
   Elf[5] = 1;  // little-endian
@@ -107,10 +108,10 @@ TEST(ElfToPe, AGoodFileBecomesAOneSectionImageWithItsBaseRelocations) {
     const size_t File = Get<uint32_t>(Pe, 0x3C) + 4;
     EXPECT_EQ(std::memcmp(Pe.data() + File - 4, "PE\0\0", 4), 0);
     EXPECT_EQ(Get<uint16_t>(Pe, File), C.PeMachine);
-    EXPECT_EQ(Get<uint16_t>(Pe, File + 2), 1);           // one section
-    EXPECT_EQ(Get<uint16_t>(Pe, File + 18) & 0x1, 0);    // relocations not stripped
+    EXPECT_EQ(Get<uint16_t>(Pe, File + 2), 1);         // one section
+    EXPECT_EQ(Get<uint16_t>(Pe, File + 18) & 0x1, 0);  // relocations not stripped
     const size_t Optional = File + 20;
-    EXPECT_EQ(Get<uint16_t>(Pe, Optional), 0x20B);       // PE32+
+    EXPECT_EQ(Get<uint16_t>(Pe, Optional), 0x20B);         // PE32+
     EXPECT_EQ(Get<uint32_t>(Pe, Optional + 16), 0x1010u);  // the entry's RVA
     EXPECT_EQ(Get<uint64_t>(Pe, Optional + 24), 0x10000000u);
     EXPECT_EQ(Get<uint16_t>(Pe, Optional + 68), 11);
@@ -153,10 +154,12 @@ TEST(ElfToPe, FilesThatWouldNotMakeARelocatableImageAreRefused) {
     S->Relocations.clear();
   });
   With("entry outside", "entry point is outside", [](ElfSpec* S) { S->Entry = 0x10002000; });
-  With("a 32-bit absolute relocation", "relocation type 258 at 0x10001010 would not hold",
-       [](ElfSpec* S) { S->Relocations.push_back({0x10001010, 258}); });
-  With("an absolute relocation past the end", "absolute relocation outside",
-       [](ElfSpec* S) { S->Relocations.push_back({0x1000103C, 257}); });
+  With("a 32-bit absolute relocation", "relocation type 258 at 0x10001010 would not hold", [](ElfSpec* S) {
+    S->Relocations.push_back({0x10001010, 258});
+  });
+  With("an absolute relocation past the end", "absolute relocation outside", [](ElfSpec* S) {
+    S->Relocations.push_back({0x1000103C, 257});
+  });
   for (const Case& C : Cases) {
     std::vector<uint8_t> Pe;
     std::string Error;
