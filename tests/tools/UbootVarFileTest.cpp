@@ -285,6 +285,20 @@ TEST(UbootVarTool, EveryBootCommandWorksOnTheFile) {
   EXPECT_EQ(Vendor.Exit, 1);  // three bytes are no list of numbers, but the variable is found
   EXPECT_EQ(Vendor.Err.find("No such file"), std::string::npos) << Vendor.Err;
 
+  // find reads the file as the listing does; dedupe --entries deletes an entry that
+  // means the same as an earlier one in BootOrder.
+  ToolResult Found = F.Run({"boot", "find", "--label", "Second"});
+  EXPECT_EQ(Found.Exit, 0) << Found.Err;
+  EXPECT_EQ(Found.Out.rfind("Boot0001\t", 0), 0u) << Found.Out;
+  ASSERT_EQ(F.Add("\\EFI\\TEST\\FIRST.EFI", "Again", {"--last"}).Exit, 0);
+  ASSERT_EQ(Variables(F.File)["BootOrder"], "7:000001000200");
+  ToolResult Deduped = F.Run({"boot", "dedupe", "--entries"});
+  EXPECT_EQ(Deduped.Exit, 0) << Deduped.Err;
+  Vars = Variables(F.File);
+  EXPECT_EQ(Vars.count("Boot0002"), 0u);
+  EXPECT_EQ(Vars["BootOrder"], "7:00000100");
+  F.ExpectUntouched();
+
   struct Step {
     std::vector<std::string> Args;
     const char* Variable;
