@@ -1,4 +1,4 @@
-// boot set and boot copy: a table of steps each, on folders built here and read back
+// boot set, boot copy and boot add --prefix-from: a table of steps each, on folders built here and read back
 // through devpath boot.
 #include <gtest/gtest.h>
 
@@ -91,6 +91,55 @@ const StepCase CopyCases[] = {
       {{LISTING}, 0, "!Boot0005", ""}}},
 };
 
+#define ADD2 "boot", "add", "--disk", "$DISK", "--part", "2", KEEP
+#define HD2 "HD(2,GPT,$GUID2,0x64,0x15)"
+
+const StepCase PrefixCases[] = {
+    {"add --prefix-from an entry or current",
+     {{"BootOrder", Le16({1, 3, 4})}, {"BootCurrent", Le16({1})}},
+     {{"Boot0001", 1, u"firmware's", SATA HD1 "/\\EFI\\BOOT\\BOOTX64.EFI"},
+      {"Boot0003", 1, u"short", HD1 "/\\EFI\\x.efi"},
+      {"Boot0004", 1, u"net", NET}},
+     {{{ADD2, "--loader", "\\EFI\\x.efi", "--label", "x", "--prefix-from", "1"},
+       0,
+       "Boot0000\n",
+       "~devpath: note: the path's hardware prefix is Boot0001's\n~" BACKUP},
+      {{ADD2, "--loader", "\\EFI\\y.efi", "--label", "y", "--prefix-from", "current", "--last"},
+       0,
+       "Boot0002\n",
+       BACKUP},
+      {{LISTING},
+       0,
+       "~Boot0000* x\tactive, category boot\t" SATA "HD(2,GPT,~,0x64,0x15)/\\EFI\\x.efi\n~"
+       "Boot0002* y\tactive, category boot\t" SATA "HD(2,GPT,~,0x64,0x15)/\\EFI\\y.efi\n",
+       ""},
+      {{ADD2, "--loader", "\\x", "--label", "x", "--prefix-from", "3"},
+       1,
+       "",
+       "devpath: --prefix-from Boot0003: its path starts at its HD node (the short form): there is no prefix before "
+       "it\n"},
+      {{ADD2, "--loader", "\\x", "--label", "x", "--prefix-from", "4"},
+       1,
+       "",
+       "devpath: --prefix-from Boot0004: its path has no HD node, so no prefix before one\n"},
+      {{ADD2, "--loader", "\\x", "--label", "x", "--prefix-from", "9"}, 1, "", "devpath: Boot0009: no such entry\n"},
+      {{ADD2, "--loader", "\\x", "--label", "x", "--prefix-from", "zz"},
+       2,
+       "",
+       "~--prefix-from: \"zz\" is neither a boot number nor current\n"},
+      {{"boot", "add", "--path", "\\x", "--label", "x", "--prefix-from", "1", VARS},
+       2,
+       "",
+       "~--prefix-from goes with --disk, not --path"}}},
+    {"add --prefix-from current without BootCurrent",
+     {},
+     {{"Boot0001", 1, u"firmware's", SATA HD1 "/\\x"}},
+     {{{ADD2, "--loader", "\\x", "--label", "x", "--prefix-from", "current"},
+       1,
+       "",
+       "devpath: --prefix-from current: there is no BootCurrent (the firmware did not say what it booted)\n"}}},
+};
+
 class BootEdit : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(BootEdit, GivesWhatItMust) { RunSteps(GetParam()); }
@@ -99,5 +148,6 @@ std::string CaseName(const ::testing::TestParamInfo<StepCase>& Info) { return St
 
 INSTANTIATE_TEST_SUITE_P(Set, BootEdit, ::testing::ValuesIn(SetCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Copy, BootEdit, ::testing::ValuesIn(CopyCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Prefix, BootEdit, ::testing::ValuesIn(PrefixCases), CaseName);
 
 }  // namespace

@@ -144,6 +144,10 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add takes no argument, only options", "boot");
     return BootPlan();
   }
+  if (Opts.HavePath && Opts.HavePrefixFrom) {
+    *Exit = Usage("boot add: --prefix-from goes with --disk, not --path", "boot");
+    return BootPlan();
+  }
   if (Opts.HavePath && (Opts.HaveLoader || Opts.HaveDisk || Opts.HavePart || Opts.HaveSectorSize)) {
     *Exit = Usage(
         std::string("boot add: --path is the whole path; it does not go with ") + (Opts.HaveLoader ? "--loader"
@@ -213,6 +217,31 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   }
   if (!Opts.HavePath && !TargetOfOptions(Opts, &Request.Target, Exit)) {
     return BootPlan();
+  }
+  if (Opts.HavePrefixFrom) {
+    // The firmware's own hardware nodes before the new HD and file nodes.
+    std::string Source;
+    std::vector<uint8_t> Path;
+    std::vector<uint8_t> Prefix;
+    bool Misused = false;
+    if (!EntryFirstPath(Opts.Efivars, Opts.PrefixFrom, &Source, &Path, &Error, &Misused)) {
+      if (Misused) {
+        *Exit = Usage(Error, "boot");
+      } else {
+        Complain(Error);
+      }
+      return BootPlan();
+    }
+    if (!HardwarePrefix(Path, &Prefix, &Error)) {
+      Complain("--prefix-from " + Source + ": " + Error);
+      return BootPlan();
+    }
+    if (!HardDriveFilePath(Request.Target, Request.Loader, &Request.Path, &Error)) {
+      Complain(Error);
+      return BootPlan();
+    }
+    Request.Path.insert(Request.Path.begin(), Prefix.begin(), Prefix.end());
+    Complain("note: the path's hardware prefix is " + Source + "'s");
   }
   Request.Label = Opts.Label;
   Request.Last = Opts.Last;

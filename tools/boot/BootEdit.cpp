@@ -75,7 +75,7 @@ bool JoinOption(const Parts& In, std::vector<uint8_t>* Option, std::string* Erro
     *Error = "the device paths are too long for FilePathListLength";
     return false;
   }
-  std::vector<uint8_t> Out = {(uint8_t)In.Attributes,        (uint8_t)(In.Attributes >> 8),
+  std::vector<uint8_t> Out = {(uint8_t)In.Attributes,         (uint8_t)(In.Attributes >> 8),
                               (uint8_t)(In.Attributes >> 16), (uint8_t)(In.Attributes >> 24),
                               (uint8_t)In.List.size(),        (uint8_t)(In.List.size() >> 8)};
   Out.insert(Out.end(), In.Description.begin(), In.Description.end());
@@ -251,4 +251,66 @@ BootPlan PlanCopy(const std::string& Directory, const CopyRequest& Request) {
                          EntryNumberText(Plan.NewEntry) + " takes it away)");
   }
   return Plan;
+}
+
+bool HardwarePrefix(const std::vector<uint8_t>& Path, std::vector<uint8_t>* Prefix, std::string* Error) {
+  uint64_t Offset = 0;
+  while (true) {
+    uint64_t At = Offset;
+    const EFI_DEVICE_PATH_PROTOCOL* Node = nullptr;
+    if (EFI_ERROR(NextPathNode((const EFI_DEVICE_PATH_PROTOCOL*)Path.data(), Path.size(), &Offset, &Node, nullptr))) {
+      *Error = "its device path is not well formed";
+      return false;
+    }
+    if (Node->Type == EndDevicePathType) {
+      *Error = "its path has no HD node, so no prefix before one";
+      return false;
+    }
+    if (Node->Type == MediaDevicePathType && Node->SubType == MediaHardDriveSubType) {
+      if (At == 0) {
+        *Error = "its path starts at its HD node (the short form): there is no prefix before it";
+        return false;
+      }
+      Prefix->assign(Path.begin(), Path.begin() + (ptrdiff_t)At);
+      return true;
+    }
+  }
+}
+
+bool EntryFirstPath(const std::string& Directory, const std::string& Which, std::string* Name,
+                    std::vector<uint8_t>* Path, std::string* Error, bool* UsageError) {
+  uint16_t Number = 0;
+  *UsageError = false;
+  if (Which == "current") {
+    std::string File = Directory + "/BootCurrent-" + GlobalVariableGuidText;
+    VariableState Now = ReadVariableState(File);
+    std::vector<uint16_t> Values;
+    std::string Why;
+    if (!Now.Error.empty() || !Now.Present || Now.Damaged ||
+        !DecodeNumbers(Now.File.data() + 4, Now.File.size() - 4, false, &Values, &Why)) {
+      *Error = "--prefix-from current: " +
+               (!Now.Error.empty() ? Now.Error
+                : !Now.Present     ? std::string("there is no BootCurrent (the firmware did not say what it booted)")
+                                   : "BootCurrent: " + (Why.empty() ? std::string("cut short") : Why));
+      return false;
+    }
+    Number = Values[0];
+  } else if (!ParseBootNumber(Which, &Number)) {
+    *Error = "--prefix-from: \"" + Which + "\" is neither a boot number nor current";
+    *UsageError = true;
+    return false;
+  }
+  *Name = EntryName(EntryKind::Boot, Number);
+  BootPlan Unused;
+  std::vector<uint8_t> Option;
+  Parts Entry;
+  if (!ReadEntry(Directory, *Name, &Unused, &Option, Error) || !SplitOption(*Name, Option, &Entry, Error)) {
+    return false;
+  }
+  *Path = FirstPathOfList(Entry.List.data(), Entry.List.size());
+  if (Path->empty()) {
+    *Error = *Name + ": its first device path is not well formed";
+    return false;
+  }
+  return true;
 }

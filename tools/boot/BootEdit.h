@@ -49,3 +49,13 @@ bool ReplaceLoader(const std::vector<uint8_t>& List, const std::u16string& Loade
 // The nodes of Nodes (a path with its end node) added at the end of the list's first
 // path's first instance; false when either is not well formed.
 bool AppendToFirstPath(const std::vector<uint8_t>& List, const std::vector<uint8_t>& Nodes, std::vector<uint8_t>* Out);
+
+// The nodes of Path (a path with its end node) before its first HD node: the hardware
+// prefix the firmware gave the disk. False with the error when there is no HD node or
+// nothing before it.
+bool HardwarePrefix(const std::vector<uint8_t>& Path, std::vector<uint8_t>* Prefix, std::string* Error);
+
+// The first path of entry Which ("current" for BootCurrent's entry, or a boot number)
+// in the folder; false with the error. Name is the entry's name.
+bool EntryFirstPath(const std::string& Directory, const std::string& Which, std::string* Name,
+                    std::vector<uint8_t>* Path, std::string* Error, bool* UsageError);

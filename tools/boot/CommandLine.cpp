@@ -178,6 +178,10 @@ const char BootHelp[] =
     "                    --number rewrites that entry in its place, or adds one when\n"
     "                    none does. Both leave the variables as they are when run\n"
     "                    a second time.\n"
+    "                    --prefix-from XXXX puts before the HD node every node that\n"
+    "                    comes before the HD node of Boot####'s path (current: of\n"
+    "                    BootCurrent's entry), for firmware that boots only full\n"
+    "                    hardware paths.\n"
     "  add --path TEXT --label TEXT [OPTIONS]\n"
     "                    the same with any device path, read strictly, instead of\n"
     "                    --disk, --part and --loader: MAC(...)/IPv4(...)/Uri(...), or\n"
@@ -347,6 +351,8 @@ const OptionRow OptionTable[] = {
     {"--active", &Options::Active, nullptr, nullptr, CommandBootSet, true, "set the entry's active bit"},
     {"--append", nullptr, &Options::Append, &Options::HaveAppend, CommandBootCopy, true,
      "nodes, read strictly, added at the end of the copy's path"},
+    {"--prefix-from", nullptr, &Options::PrefixFrom, &Options::HavePrefixFrom, CommandBootAdd, true,
+     "the hardware nodes before the HD node of this entry's path, or of current's"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
 };

@@ -69,6 +69,8 @@ struct Options {
   bool IfAbsent = false;
   bool Active = false;
   bool HaveAppend = false;
+  bool HavePrefixFrom = false;
+  std::string PrefixFrom;
   std::string Append;
   bool HavePath = false;
   std::string Path;
