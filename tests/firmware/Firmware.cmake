@@ -57,8 +57,6 @@ add_custom_command(OUTPUT ${FIRMWARE_CHECK_IMAGE}
   VERBATIM)
 add_custom_target(firmware_check ALL DEPENDS ${FIRMWARE_CHECK_IMAGE})
 
-include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)
-
 # The check on AArch64 and RISC-V 64: the same application without the driver's
 # checks (the ready-to-boot driver is x86-64 only), carrying that architecture's
 # protocols image.
@@ -78,3 +76,5 @@ foreach(arch aarch64 riscv64)
   elf_image(${arch} FirmwareCheck.efi CheckEntry 10 ${${arch}_FIRMWARE_OBJECTS} ${${arch}_LIBRARY_OBJECTS})
   add_custom_target(firmware_check_${arch} ALL DEPENDS ${CMAKE_BINARY_DIR}/${arch}/FirmwareCheck.efi)
 endforeach()
+
+include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)

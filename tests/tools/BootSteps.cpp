@@ -122,9 +122,16 @@ void RunSteps(const StepCase& Case) {
     ASSERT_FALSE(Dir.Write("vars/" + Var.Name + Guid, File).empty());
   }
   for (const Entry& One : Case.Entries) {
+    // The paths of the list, separated by ';' as the listing shows them.
     std::string Text = Replaced(One.Path, Dir.Path(), {});
-    std::vector<uint8_t> Path = PathBytes(Text);
-    ASSERT_FALSE(Path.empty()) << Text;
+    std::vector<uint8_t> Path;
+    for (size_t From = 0; From <= Text.size();) {
+      size_t To = std::min(Text.find(';', From), Text.size());
+      std::vector<uint8_t> Part = PathBytes(Text.substr(From, To - From));
+      ASSERT_FALSE(Part.empty()) << Text;
+      Path.insert(Path.end(), Part.begin(), Part.end());
+      From = To + 1;
+    }
     std::vector<uint8_t> File = {7, 0, 0, 0};
     std::vector<uint8_t> Data = LoadOption(One.Attributes, One.Description, Path, One.Optional);
     File.insert(File.end(), Data.begin(), Data.end());

@@ -38,7 +38,7 @@ struct Entry {
   std::string Name;  // "Boot0001"
   uint32_t Attributes;
   std::u16string Description;
-  std::string Path;  // may name $GUID1 and $GUID2, the disk's partitions' GUIDs
+  std::string Path;  // the paths of its list joined by ';'; may name $GUID1 and $GUID2
   std::vector<uint8_t> Optional = {};
 };
 

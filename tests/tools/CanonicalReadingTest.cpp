@@ -38,6 +38,9 @@ TEST_F(PoolTest, CanonicalTextsReadAsStrictlyAndOthersAreLeft) {
       {u"PciRoot(0x0)/FvVol(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", false},
       {u"\\File(x)", false},                      // a file name the strict reading takes as efibootmgr's
       {u"Boot0001* Linux\tPciRoot(0x0)", false},  // an entry line
+      {u"Pci(0x1,0x2),", false},                  // instances without a node
+      {u",Pci(0x1,0x2)", false},
+      {u"Pci(0x1,0x2),,Pci(0x1,0x2)", false},
       {u"", true},
   };
   for (const auto& Case : Cases) {

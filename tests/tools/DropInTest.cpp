@@ -124,7 +124,7 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore, dedupe, find)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe, set, copy, find)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
@@ -230,7 +230,10 @@ const DropInCase DropInCases[] = {
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
-     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Arch\tactive, category boot\t\\x\ttext: initrd=\\a.img\n", ""}}},
+     {{{"boot", "--efivars", "$VARS"},
+       0,
+       "Boot0000* Arch\tactive, category boot\t\\x\ttext (command line?): initrd=\\a.img\n",
+       ""}}},
     // 13: a FilePathList of two paths.
     {"13 two paths in one entry",
      {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,

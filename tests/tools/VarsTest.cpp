@@ -101,7 +101,7 @@ struct VarsCase {
   const char* Name;
   std::vector<std::string> Args;  // $VARS: the folder, $BACKUPS: the backups' folder
   Store Kind;
-  std::string Space;  // DEVPATH_EFIVARFS_SPACE, "" for none
+  std::string Space;      // DEVPATH_EFIVARFS_SPACE, "" for none
   std::string FaultCall;  // a call that fails, the first of its kind in the folder
   int FaultErrno;
   int Exit;
@@ -169,9 +169,23 @@ const VarsCase Cases[] = {
       "\"crashDumps\": {\"count\": 2, \"size\": 24, \"command\": \"devpath vars rm " DUMP1 "-" CPER " " DUMP2 "-" CPER
       "\"}\n}\n"},
      {}},
-    {"list, an option of rm", {"vars", "--dry-run", "--efivars", "$VARS"}, Store::Plain, "", "", 0, 2, {},
+    {"list, an option of rm",
+     {"vars", "--dry-run", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     2,
+     {},
      {"devpath: --dry-run does not go with vars\n"}},
-    {"list, a word that is no command", {"vars", "list", "--efivars", "$VARS"}, Store::Plain, "", "", 0, 2, {},
+    {"list, a word that is no command",
+     {"vars", "list", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     2,
+     {},
      {"devpath: unknown vars command 'list' (the command: rm)\n"}},
 
     // vars rm.
@@ -208,13 +222,41 @@ const VarsCase Cases[] = {
       "delete " DUMP2 "-" CPER " (now 12 bytes)\n",
       "space: the changes free 136 bytes of names and data (0 written); 3000 bytes free: they fit\n"},
      {"devpath: dry run: nothing was written\n"}},
-    {"rm a NAME two variables have", {"vars", "rm", "Dup", "--efivars", "$VARS"}, Store::Plain, "", "", 0, 1, {},
+    {"rm a NAME two variables have",
+     {"vars", "rm", "Dup", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     1,
+     {},
      {"devpath: Dup: names 2 variables (Dup-" OTHER ", Dup-" GLOBAL "): give NAME-GUID; nothing was changed\n"}},
-    {"rm a variable that is not there", {"vars", "rm", "Nope", "--efivars", "$VARS"}, Store::Plain, "", "", 0, 1, {},
+    {"rm a variable that is not there",
+     {"vars", "rm", "Nope", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     1,
+     {},
      {"devpath: Nope: no such variable: nothing was changed\n"}},
-    {"rm a path", {"vars", "rm", "../BootOrder-" GLOBAL, "--efivars", "$VARS"}, Store::Plain, "", "", 0, 2, {},
+    {"rm a path",
+     {"vars", "rm", "../BootOrder-" GLOBAL, "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     2,
+     {},
      {"devpath: vars rm: \"../BootOrder-" GLOBAL "\" is not a variable's name\n"}},
-    {"rm without names", {"vars", "rm", "--efivars", "$VARS"}, Store::Plain, "", "", 0, 2, {},
+    {"rm without names",
+     {"vars", "rm", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     2,
+     {},
      {"devpath: vars rm: missing the variables' names\n"}},
 
     // The dry run of a write: the bytes it adds and whether they fit. Timeout's name is
@@ -455,8 +497,8 @@ TEST(VarsUbootFile, ListsAndRemoves) {
   ToolResult List = RunTool({"vars", "--uboot-var", Path});
   EXPECT_EQ(List.Exit, 0) << List.Err;
   ExpectPieces(List.Out,
-               {"BootOrder\t" GLOBAL "\t0x00000007 NV,BS,RT\t2\n", DUMP1 "\t" CPER "\t0x00000007 NV,BS,RT\t4\tcrash dump\n",
-                "total: 2 variables, 6 bytes of data\n",
+               {"BootOrder\t" GLOBAL "\t0x00000007 NV,BS,RT\t2\n",
+                DUMP1 "\t" CPER "\t0x00000007 NV,BS,RT\t4\tcrash dump\n", "total: 2 variables, 6 bytes of data\n",
                 "space: not known: U-Boot's variable file " + Path + " reports no free space\n",
                 "devpath vars rm " DUMP1 "-" CPER " deletes them\n"},
                "listing");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/boot/BootEdit.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootFind.h"
 #include "tools/boot/BootWrite.h"
@@ -144,6 +145,10 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add takes no argument, only options", "boot");
     return BootPlan();
   }
+  if (Opts.HavePath && Opts.HavePrefixFrom) {
+    *Exit = Usage("boot add: --prefix-from goes with --disk, not --path", "boot");
+    return BootPlan();
+  }
   if (Opts.HavePath && (Opts.HaveLoader || Opts.HaveDisk || Opts.HavePart || Opts.HaveSectorSize)) {
     *Exit = Usage(
         std::string("boot add: --path is the whole path; it does not go with ") + (Opts.HaveLoader ? "--loader"
@@ -213,6 +218,31 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   }
   if (!Opts.HavePath && !TargetOfOptions(Opts, &Request.Target, Exit)) {
     return BootPlan();
+  }
+  if (Opts.HavePrefixFrom) {
+    // The firmware's own hardware nodes before the new HD and file nodes.
+    std::string Source;
+    std::vector<uint8_t> Path;
+    std::vector<uint8_t> Prefix;
+    bool Misused = false;
+    if (!EntryFirstPath(Opts.Efivars, Opts.PrefixFrom, &Source, &Path, &Error, &Misused)) {
+      if (Misused) {
+        *Exit = Usage(Error, "boot");
+      } else {
+        Complain(Error);
+      }
+      return BootPlan();
+    }
+    if (!HardwarePrefix(Path, &Prefix, &Error)) {
+      Complain("--prefix-from " + Source + ": " + Error);
+      return BootPlan();
+    }
+    if (!HardDriveFilePath(Request.Target, Request.Loader, &Request.Path, &Error)) {
+      Complain(Error);
+      return BootPlan();
+    }
+    Request.Path.insert(Request.Path.begin(), Prefix.begin(), Prefix.end());
+    Complain("note: the path's hardware prefix is " + Source + "'s");
   }
   Request.Label = Opts.Label;
   Request.Last = Opts.Last;
@@ -312,6 +342,109 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
   return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
+// The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.
+bool DataOfOptions(const Options& Opts, const char* Command, bool* Have, std::vector<uint8_t>* Data, int* Exit) {
+  *Have = Opts.HaveDataText || Opts.HaveDataHex || Opts.HaveDataFile;
+  if ((int)Opts.HaveDataText + (int)Opts.HaveDataHex + (int)Opts.HaveDataFile > 1) {
+    *Exit = Usage(std::string("boot ") + Command + ": give one of --data-text, --data-hex and --data-file", "boot");
+    return false;
+  }
+  std::string Error;
+  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, Data, &Error)) {
+    *Exit = Usage(Error, "boot");
+    return false;
+  }
+  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, Data, &Error)) {
+    *Exit = Usage("--data-hex: " + Error, "boot");
+    return false;
+  }
+  if (Opts.HaveDataFile) {
+    std::string Bytes;
+    if (!ReadRegularFile(Opts.DataFile, MaxLoadOptionData, Links::Follow, &Bytes, &Error)) {
+      Complain("--data-file: " + Error);
+      *Exit = ExitRejected;
+      return false;
+    }
+    Data->assign(Bytes.begin(), Bytes.end());
+  }
+  return true;
+}
+
+BootPlan PlanSetCommand(const Options& Opts, int* Exit) {
+  SetRequest Request;
+  if (!KindOf(Opts, &Request.Kind, Exit) || !NumberOperand(Opts, "set", &Request.Number, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.Operands.size() > 2) {
+    *Exit = Usage("boot set takes one boot number", "boot");
+    return BootPlan();
+  }
+  if (Opts.Active && Opts.Inactive) {
+    *Exit = Usage("boot set: give --active or --inactive, not both", "boot");
+    return BootPlan();
+  }
+  if (Opts.HavePath && Opts.HaveLoader) {
+    *Exit = Usage("boot set: --path is the whole first path; give it or --loader, not both", "boot");
+    return BootPlan();
+  }
+  std::string Error;
+  Request.HaveLabel = Opts.HaveLabel;
+  Request.Label = Opts.Label;
+  std::u16string Description;
+  Request.HaveLoader = Opts.HaveLoader;
+  Request.HavePath = Opts.HavePath;
+  if ((Opts.HaveLabel && !LabelText(Opts.Label, &Description, &Error)) ||
+      (Opts.HaveLoader && !LoaderPath(Opts.Loader, &Request.Loader, &Error)) ||
+      (Opts.HavePath && !PathFromOption(Opts.Path, &Request.Path, &Error))) {
+    *Exit = Usage(Error, "boot");
+    return BootPlan();
+  }
+  if (!DataOfOptions(Opts, "set", &Request.HaveData, &Request.OptionalData, Exit)) {
+    return BootPlan();
+  }
+  Request.HaveActive = Opts.Active || Opts.Inactive;
+  Request.Active = Opts.Active;
+  if (!Request.HaveLabel && !Request.HaveLoader && !Request.HavePath && !Request.HaveData && !Request.HaveActive) {
+    *Exit = Usage(
+        "boot set: give what changes: --label, --loader, --path, --data-text, --data-hex, --data-file, "
+        "--active or --inactive",
+        "boot");
+    return BootPlan();
+  }
+  return PlanSet(Opts.Efivars, Request);
+}
+
+BootPlan PlanCopyCommand(const Options& Opts, int* Exit) {
+  CopyRequest Request;
+  if (!KindOf(Opts, &Request.Kind, Exit) || !NumberOperand(Opts, "copy", &Request.Number, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.Operands.size() > 2) {
+    *Exit = Usage("boot copy takes one boot number", "boot");
+    return BootPlan();
+  }
+  std::string Error;
+  std::u16string Description;
+  Request.HaveLabel = Opts.HaveLabel;
+  Request.Label = Opts.Label;
+  if (Opts.HaveLabel && !LabelText(Opts.Label, &Description, &Error)) {
+    *Exit = Usage(Error, "boot");
+    return BootPlan();
+  }
+  if (Opts.HaveAppend && !PathFromOption(Opts.Append, &Request.Append, &Error)) {
+    *Exit = Usage("--append: " + Error.substr(Error.find(':') + 2), "boot");
+    return BootPlan();
+  }
+  if (Opts.HaveNumber && !ParseBootNumber(Opts.Number, &Request.NewNumber)) {
+    *Exit =
+        Usage("--number: \"" + EscapeForTerminal(Opts.Number) + "\" is not a number (one to four hex digits)", "boot");
+    return BootPlan();
+  }
+  Request.HaveNewNumber = Opts.HaveNumber;
+  Request.Last = Opts.Last;
+  return PlanCopy(Opts.Efivars, Request);
+}
+
 const BootCommand BootCommandTable[] = {
     {"add", PlanAddCommand, CommandBootAdd},
     {"rm", PlanRemoveCommand, CommandBootRm},
@@ -322,6 +455,8 @@ const BootCommand BootCommandTable[] = {
     {"disable", PlanDisableCommand, CommandBootDisable},
     {"restore", PlanRestoreCommand, CommandBootRestore},
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
+    {"set", PlanSetCommand, CommandBootSet},
+    {"copy", PlanCopyCommand, CommandBootCopy},
     {nullptr, nullptr, 0},
 };
 
@@ -523,7 +658,7 @@ int UnknownBootCommand(const std::string& Word) {
     }
   }
   if (Hint.empty()) {
-    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, find)";
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
 }
@@ -555,7 +690,7 @@ int RunBoot(const Options& Opts) {
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
                      " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
-                     "disable, restore, dedupe)",
+                     "disable, restore, dedupe, set, copy)",
                  "boot");
   }
   if (Opts.Operands.size() > 1) {

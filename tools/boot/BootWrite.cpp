@@ -539,8 +539,8 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
   } else if (!HardDriveFilePath(Request.Target, Request.Loader, &Paths, &Error)) {
     return Failed(Error);
   }
-  if (!BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label, Paths, Request.OptionalData, &Option,
-                       &Error)) {
+  uint32_t Attributes = Request.HaveAttributes ? Request.Attributes : Request.Inactive ? 0 : LoadOptionActive;
+  if (!BuildLoadOption(Attributes, Request.Label, Paths, Request.OptionalData, &Option, &Error)) {
     return Failed(Error);
   }
   BootPlan Plan;

@@ -101,6 +101,8 @@ struct AddRequest {
   bool HaveNumber = false;  // this number, refused when its entry exists unless Replace
   uint16_t Number = 0;
   bool Replace = false;
+  bool HaveAttributes = false;  // these attributes, not the active bit alone (a copy's)
+  uint32_t Attributes = 0;
 };
 
 BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request);

@@ -131,8 +131,10 @@ const char BootHelp[] =
     "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
     "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
     "force-reconnect, hidden, category), the device path (several joined by ';') and\n"
-    "the optional data (as text when it is printable UTF-16, such as a kernel command\n"
-    "line, else as hex).\n"
+    "the optional data by its kind, guessed from its form and marked '?': text\n"
+    "(command line?) or text (loader path?) for printable UTF-16, WINDOWS (BCD\n"
+    "marker?) for Windows Boot Manager's, hex (BBS data?) for a legacy entry's, else\n"
+    "hex.\n"
     "Control characters in descriptions, file names and optional data are shown\n"
     "escaped (\\n, \\x1B); the rest, backslashes too, is shown as stored.\n"
     "Only a regular file is read, without blocking; a file named like an entry that\n"
@@ -181,6 +183,10 @@ const char BootHelp[] =
     "                    --number rewrites that entry in its place, or adds one when\n"
     "                    none does. Both leave the variables as they are when run\n"
     "                    a second time.\n"
+    "                    --prefix-from XXXX puts before the HD node every node that\n"
+    "                    comes before the HD node of Boot####'s path (current: of\n"
+    "                    BootCurrent's entry), for firmware that boots only full\n"
+    "                    hardware paths.\n"
     "  add --path TEXT --label TEXT [OPTIONS]\n"
     "                    the same with any device path, read strictly, instead of\n"
     "                    --disk, --part and --loader: MAC(...)/IPv4(...)/Uri(...), or\n"
@@ -199,6 +205,18 @@ const char BootHelp[] =
     "                    with --entries also the entries that mean the same target as\n"
     "                    an earlier one (see find), with the same optional data and\n"
     "                    any further paths the same bytes, which are deleted\n"
+    "  set XXXX [--label TEXT] [--loader PATH | --path TEXT] [--data-text TEXT |\n"
+    "      --data-hex HEX | --data-file FILE] [--active | --inactive]\n"
+    "                    changes only what is given of Boot####: its number, its\n"
+    "                    other attribute bits, its place in BootOrder and every\n"
+    "                    other byte stay. --loader replaces the file-path nodes at\n"
+    "                    the end of its first path; --path the first path whole.\n"
+    "  copy XXXX [--label TEXT] [--append TEXT] [--number YYYY] [--last]\n"
+    "                    a new entry with Boot####'s attributes, path list and\n"
+    "                    optional data (and label, unless --label), placed as add\n"
+    "                    places one; --append adds nodes, read strictly, at the end\n"
+    "                    of its first path, such as Uri(http://...) after MAC(...)/\n"
+    "                    IPv4(...)\n"
     "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
     "  disable XXXX      clears it\n"
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
@@ -329,37 +347,44 @@ const OptionRow OptionTable[] = {
      "the partition number, or a partition device"},
     {"--sector-size", nullptr, &Options::SectorSize, &Options::HaveSectorSize, CommandBootAdd | CommandBootFind, true,
      "the disk's sector size"},
-    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader, CommandBootAdd | CommandBootFind, true,
-     "the loader's path on the partition"},
-    {"--label", nullptr, &Options::Label, &Options::HaveLabel, CommandBootAdd | CommandBootFind, true,
-     "the entry's description"},
-    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText, CommandBootAdd, true,
+    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader, CommandBootAdd | CommandBootFind | CommandBootSet,
+     true, "the loader's path on the partition"},
+    {"--label", nullptr, &Options::Label, &Options::HaveLabel,
+     CommandBootAdd | CommandBootFind | CommandBootSet | CommandBootCopy, true, "the entry's description"},
+    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText, CommandBootAdd | CommandBootSet, true,
      "optional data, as UTF-16 text"},
-    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex, CommandBootAdd, true,
+    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex, CommandBootAdd | CommandBootSet, true,
      "optional data, as the bytes given"},
-    {"--last", &Options::Last, nullptr, nullptr, CommandBootAdd, true, "the new entry last in BootOrder"},
-    {"--inactive", &Options::Inactive, nullptr, nullptr, CommandBootAdd, true, "the new entry inactive"},
+    {"--last", &Options::Last, nullptr, nullptr, CommandBootAdd | CommandBootCopy, true,
+     "the new entry last in BootOrder"},
+    {"--inactive", &Options::Inactive, nullptr, nullptr, CommandBootAdd | CommandBootSet, true,
+     "the new entry inactive, or the entry's active bit cleared"},
     {"--force", &Options::Force, nullptr, nullptr, CommandParse | CommandBootOrder | CommandBootNext, true,
      "with --raw, write to a terminal; write numbers without their entry"},
     {"--clear", &Options::Clear, nullptr, nullptr, CommandBootNext, true, "delete BootNext"},
     {"--no-order", &Options::NoOrder, nullptr, nullptr, CommandBootAdd, true,
      "the new entry in no order (efibootmgr -C)"},
-    {"--number", nullptr, &Options::Number, &Options::HaveNumber, CommandBootAdd, true,
+    {"--number", nullptr, &Options::Number, &Options::HaveNumber, CommandBootAdd | CommandBootCopy, true,
      "the new entry's number (efibootmgr -b XXXX -c)"},
     {"--replace", &Options::Replace, nullptr, nullptr, CommandBootAdd, true,
      "write over the entry of --number, or the one that means the same target"},
     {"--kind", nullptr, &Options::Kind, &Options::HaveKind,
      CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootEnable | CommandBootDisable | CommandBootDedupe |
-         CommandBootFind,
+         CommandBootFind | CommandBootSet | CommandBootCopy,
      true, "boot, driver or sysprep: Boot####, Driver#### or SysPrep#### and its order"},
-    {"--data-file", nullptr, &Options::DataFile, &Options::HaveDataFile, CommandBootAdd, true,
+    {"--data-file", nullptr, &Options::DataFile, &Options::HaveDataFile, CommandBootAdd | CommandBootSet, true,
      "optional data, the bytes of a file (efibootmgr -@)"},
     {"--delete", &Options::DeleteVariable, nullptr, nullptr, CommandBootOrder | CommandBootTimeout, true,
      "delete the variable (efibootmgr -O, -T)"},
     {"--if-absent", &Options::IfAbsent, nullptr, nullptr, CommandBootAdd, true,
      "add nothing when an entry means the same target; print its name"},
-    {"--path", nullptr, &Options::Path, &Options::HavePath, CommandBootAdd | CommandBootFind, true,
+    {"--path", nullptr, &Options::Path, &Options::HavePath, CommandBootAdd | CommandBootFind | CommandBootSet, true,
      "a whole device path, read strictly"},
+    {"--active", &Options::Active, nullptr, nullptr, CommandBootSet, true, "set the entry's active bit"},
+    {"--append", nullptr, &Options::Append, &Options::HaveAppend, CommandBootCopy, true,
+     "nodes, read strictly, added at the end of the copy's path"},
+    {"--prefix-from", nullptr, &Options::PrefixFrom, &Options::HavePrefixFrom, CommandBootAdd, true,
+     "the hardware nodes before the HD node of this entry's path, or of current's"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
 };
@@ -382,6 +407,8 @@ const CommandName CommandNames[] = {
     {"boot restore", CommandBootRestore},
     {"boot dedupe", CommandBootDedupe},
     {"boot find", CommandBootFind},
+    {"boot set", CommandBootSet},
+    {"boot copy", CommandBootCopy},
     {"vars", CommandVars},
     {"vars rm", CommandVarsRm},
 };

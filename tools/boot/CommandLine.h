@@ -68,6 +68,11 @@ struct Options {
   bool DeleteVariable = false;
   bool Entries = false;
   bool IfAbsent = false;
+  bool Active = false;
+  bool HaveAppend = false;
+  bool HavePrefixFrom = false;
+  std::string PrefixFrom;
+  std::string Append;
   bool HavePath = false;
   std::string Path;
   std::vector<std::string> Operands;
@@ -91,13 +96,15 @@ enum CommandBits : unsigned {
   CommandBootRestore = 1u << 13,
   CommandBootDedupe = 1u << 14,
   CommandBootFind = 1u << 15,
+  CommandBootSet = 1u << 16,
+  CommandBootCopy = 1u << 17,
   CommandVars = 1u << 24,    // vars, the listing
   CommandVarsRm = 1u << 25,  // vars rm
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
-                                        CommandBootRestore | CommandBootDedupe;
+                                        CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy;
 constexpr unsigned CommandBoot = CommandBootList | CommandBootFind | CommandBootChanges;
 
 struct OptionRow {

@@ -19,8 +19,7 @@ namespace {
 constexpr size_t GuidLength = 36;
 
 const std::pair<uint32_t, const char*> AttributeBits[] = {
-    {0x1, "NV"},  {0x2, "BS"},      {0x4, "RT"},        {0x8, "HW-ERROR"},
-    {0x10, "AUTH"}, {0x20, "TIME-AUTH"}, {0x40, "APPEND"},
+    {0x1, "NV"}, {0x2, "BS"}, {0x4, "RT"}, {0x8, "HW-ERROR"}, {0x10, "AUTH"}, {0x20, "TIME-AUTH"}, {0x40, "APPEND"},
 };
 
 std::string Plural(uint64_t Count, const char* One, const char* Many) {
@@ -196,9 +195,8 @@ std::string StoreListingJson(const StoreListing& Listing, const std::string& Fol
     const StoredVariable& Variable = Listing.Variables[I];
     Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"name\": " + JsonString(Variable.Name) +
            ", \"guid\": " + (Variable.Guid.empty() ? "null" : JsonString(Variable.Guid)) +
-           ", \"attributes\": " + Number(Variable.HaveAttributes, Variable.Attributes) +
-           ", \"attributeWords\": " + (Variable.HaveAttributes ? JsonString(StoreAttributeWords(Variable.Attributes))
-                                                               : "null") +
+           ", \"attributes\": " + Number(Variable.HaveAttributes, Variable.Attributes) + ", \"attributeWords\": " +
+           (Variable.HaveAttributes ? JsonString(StoreAttributeWords(Variable.Attributes)) : "null") +
            ", \"size\": " + Number(Variable.HaveAttributes, Variable.Size) +
            ", \"crashDump\": " + (Variable.CrashDump ? "true" : "false") +
            ", \"error\": " + (Variable.Error.empty() ? "null" : JsonString(Variable.Error)) +
@@ -229,8 +227,9 @@ std::string WriteFailureAdvice(int Code, const std::string& Directory, bool Efiv
                             "'s file system, or the firmware's variable store is full: devpath vars lists what "
                             "takes the space, devpath vars rm NAME... deletes variables";
     case EROFS:
-      return Efivarfs ? "efivarfs is mounted read-only: mount -o remount,rw " + Directory + " (as root) makes it "
-                                                                                           "writable"
+      return Efivarfs ? "efivarfs is mounted read-only: mount -o remount,rw " + Directory +
+                            " (as root) makes it "
+                            "writable"
                       : Directory + " is on a read-only file system: mount -o remount,rw on its mount point";
     case EPERM:
     case EACCES:
@@ -276,6 +275,6 @@ std::string SpaceLine(int64_t Added, uint64_t Written, const StoreSpace& Space) 
   // The firmware writes a variable's new copy before it drops the old one: what is
   // written must fit, whatever the changes free afterwards.
   bool Fits = Written <= Space.Usable;
-  return Out + "; " + std::to_string(Space.Usable) + " bytes free: " +
-         (Fits ? "they fit" : "they do not fit (devpath vars shows what takes the space)") + "\n";
+  return Out + "; " + std::to_string(Space.Usable) +
+         " bytes free: " + (Fits ? "they fit" : "they do not fit (devpath vars shows what takes the space)") + "\n";
 }

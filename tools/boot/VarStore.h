@@ -8,9 +8,9 @@
 #include <vector>
 
 // A write failure's own exit statuses, one per cause a user can act on.
-constexpr int ExitStoreFull = 3;    // ENOSPC
-constexpr int ExitReadOnly = 4;     // EROFS
-constexpr int ExitNotAllowed = 5;   // EPERM, EACCES
+constexpr int ExitStoreFull = 3;        // ENOSPC
+constexpr int ExitReadOnly = 4;         // EROFS
+constexpr int ExitNotAllowed = 5;       // EPERM, EACCES
 constexpr int ExitFirmwareRefused = 6;  // EINVAL
 
 struct StoredVariable {

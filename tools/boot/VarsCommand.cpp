@@ -61,8 +61,7 @@ bool Resolve(const Options& Opts, const StoreListing& Listing, std::vector<std::
              std::string* Error) {
   for (size_t I = 1; I < Opts.Operands.size(); I++) {
     const std::string& Name = Opts.Operands[I];
-    if (Name.empty() || Name.find('/') != std::string::npos || Name == "." || Name == ".." ||
-        IsTemporaryName(Name)) {
+    if (Name.empty() || Name.find('/') != std::string::npos || Name == "." || Name == ".." || IsTemporaryName(Name)) {
       *UsageError = true;
       *Error = "vars rm: \"" + EscapeForTerminal(Name) + "\" is not a variable's name";
       return false;

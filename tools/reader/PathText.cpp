@@ -527,6 +527,16 @@ CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVIC
                      (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'))) {
     return CanonicalReading::NotCanonical;
   }
+  // An instance without a node, which the strict reading refuses: a ',' first, last
+  // or after another.
+  if (Count != 0 && (Text[0] == u',' || Text[Count - 1] == u',')) {
+    return CanonicalReading::NotCanonical;
+  }
+  for (size_t I = 1; I < Count; I++) {
+    if (Text[I] == u',' && Text[I - 1] == u',') {
+      return CanonicalReading::NotCanonical;
+    }
+  }
   for (size_t I = 0; I + 5 <= Count; I++) {
     bool Starts = I == 0 || Text[I - 1] == u'/' || Text[I - 1] == u',';
     if (Starts && Text[I] == u'F' &&
@@ -546,7 +556,12 @@ CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVIC
     PoolFree(Read);
     return CanonicalReading::OutOfMemory;
   }
-  bool Same = std::char_traits<char16_t>::compare(Canonical, Text, Count) == 0 && Canonical[Count] == 0;
+  // Compared up to the canonical text's NUL: a NUL inside Text makes them differ there.
+  size_t Equal = 0;
+  while (Equal < Count && Canonical[Equal] == Text[Equal] && Canonical[Equal] != 0) {
+    Equal++;
+  }
+  bool Same = Equal == Count && Canonical[Count] == 0;
   PoolFree(Canonical);
   if (!Same) {
     PoolFree(Read);
