@@ -588,6 +588,18 @@ int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, siz
     return Code;
   }
   if ((Flags & (DP_LENIENT | DP_EFIBOOTMGR)) != DP_LENIENT) {
+    // A canonical text, the usual one, needs none of the strict reading's work.
+    EFI_DEVICE_PATH_PROTOCOL* Canonical = nullptr;
+    uint64_t CanonicalSize = 0;
+    CanonicalReading Read = NodeOnly || (Flags & DP_EFIBOOTMGR) != 0
+                                ? CanonicalReading::NotCanonical
+                                : ReadCanonicalPath(Wide.Units, Wide.Count, &Canonical, &CanonicalSize);
+    if (Read == CanonicalReading::OutOfMemory) {
+      return NoMemory(Error, 0);
+    }
+    if (Read == CanonicalReading::Taken) {
+      return TakeBytes(Canonical, CanonicalSize, Out, Size, Error);
+    }
     // The reader's strings throw when memory runs out; nothing is thrown past the API.
     try {
       return ReadStrictly(Wide, Flags, NodeOnly, Out, Size, Error, Acc);

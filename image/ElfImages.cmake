@@ -10,6 +10,7 @@ find_program(IMAGE_ELF_LINK NAMES ld.lld ld.lld-14 REQUIRED)
 find_program(RISCV64_AS NAMES riscv64-linux-gnu-as REQUIRED)
 find_program(RISCV64_LINK NAMES riscv64-linux-gnu-ld REQUIRED)
 add_executable(elf-to-pe ${CMAKE_SOURCE_DIR}/image/pe/ElfToPe.cpp)
+target_include_directories(elf-to-pe PRIVATE ${CMAKE_SOURCE_DIR})
 set(IMAGE_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/image/pe/Image.ld)
 
 # UEFI_IMAGE_ELF gives uefi/Uefi.h the image's settings on an ELF target. The frame
@@ -49,10 +50,12 @@ function(elf_objects Arch OutVar Dir)
 endfunction()
 
 # elf_image(Arch Image Entry Subsystem Objects...): links the objects with ld.lld into
-# Arch/Image, with its linker map beside it.
+# Arch/Image (Image may name a folder under Arch), with its linker map beside it.
 function(elf_image Arch Image Entry Subsystem)
   set(dir ${CMAKE_BINARY_DIR}/${Arch})
+  get_filename_component(image_dir ${dir}/${Image} DIRECTORY)
   add_custom_command(OUTPUT ${dir}/${Image}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${image_dir}
     COMMAND ${IMAGE_ELF_LINK} -T ${IMAGE_LINKER_SCRIPT} --emit-relocs -e ${Entry} --gc-sections --icf=all
             -Map ${dir}/${Image}.map -o ${dir}/${Image}.elf ${ARGN}
     COMMAND $<TARGET_FILE:elf-to-pe> --subsystem ${Subsystem} ${dir}/${Image}.elf ${dir}/${Image}

@@ -10,19 +10,23 @@
 namespace {
 
 // Room for the text of any node of this Length, so that the printers, which append a
-// few characters at a time, never make the buffer grow and copy itself again and again.
-uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 256) + 2; }
+// few characters at a time, never make the buffer grow and copy itself again and again,
+// and more than the 128 characters below which AppendFormatted formats on its stack.
+uint64_t RoomForNode(uint16_t Length) { return 2 * (3 * (uint64_t)Length + 136) + 2; }
 
 bool IsEndEntire(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Node->Type == EndDevicePathType && Node->SubType == EndEntireSubType;
 }
 
-}  // namespace
-
 // Through the node's printer or, when the printer cannot read it or gives no text
-// (which would leave an empty node between two '/'), in generic form.
-bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
-                        uint8_t AllowShortcuts) {
+// (which would leave an empty node between two '/'), in generic form. The host
+// library has it in line in the whole-path loop.
+#if !DP_FOR_SIZE
+[[gnu::always_inline]]
+#endif
+inline bool
+AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
+           uint8_t AllowShortcuts) {
   // Room for any text the node can have, so that the printers' own growth, which leaves
   // room for only the text appended, never has to run.
   uint64_t Room = RoomForNode(NodeLength(Node)) + 2;
@@ -56,6 +60,13 @@ bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PRO
   }
   PrintGenericNode(Out, Node);
   return Out->Text != nullptr;
+}
+
+}  // namespace
+
+bool AppendPathNodeText(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly,
+                        uint8_t AllowShortcuts) {
+  return AppendNode(Out, Joined, Node, DisplayOnly, AllowShortcuts);
 }
 
 EFI_STATUS NextPathNode(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, uint64_t* Offset,
@@ -128,13 +139,13 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
   }
   // One block for the whole text, sized from those bytes: most nodes' texts are under
   // three characters a byte.
-  TextBuffer Out = {nullptr, 0, 6 * Walked + 2 * 256};
+  TextBuffer Out = {nullptr, 0, 6 * Walked + 2 * 136};
   bool Joined = true;  // no '/' before the next node: the first, or the one after a ','
   uint64_t Offset = 0;
   EFI_STATUS Status = EFI_SUCCESS;
   while (Offset < Walked) {
     const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset);
-    if (!AppendPathNodeText(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
+    if (!AppendNode(&Out, &Joined, Node, DisplayOnly, AllowShortcuts)) {
       Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
       break;
     }

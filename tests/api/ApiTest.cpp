@@ -598,7 +598,8 @@ TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
   }
   NewCountdown = -1;
   const bool Replaced = NewFailureHit;
-  const char* Texts[] = {"PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
+  // Neither is a canonical text, which would be read without the strict reader's strings.
+  const char* Texts[] = {"PciRoot(0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
                          "Pci(0x100,0x0)"};
   for (const char* Text : Texts) {
     SCOPED_TRACE(Text);

@@ -18,4 +18,7 @@ extern const uint64_t DriverImageSize;
 // DevicePathProtocols.efi, as built.
 extern const uint8_t ProtocolsImageBytes[];
 extern const uint64_t ProtocolsImageSize;
+// The boot-entry corpus, bench/boot-paths.txt: a path's text a line, '#' for a comment.
+extern const uint8_t BootPathsBytes[];
+extern const uint64_t BootPathsSize;
 }

@@ -103,6 +103,15 @@ Line& Line::PutBytes(const uint8_t* Bytes, uint64_t Count) {
 
 void ConsoleInit(EFI_SYSTEM_TABLE* SystemTable) { ConsoleOut = SystemTable->ConOut; }
 
+void FirmwareShutdown(EFI_SYSTEM_TABLE* SystemTable) {
+  // EFI_RUNTIME_SERVICES: the table header, then ResetSystem as the eleventh service.
+  typedef void(EFIAPI * ResetSystemFunction)(uint32_t Type, EFI_STATUS Status, UINTN Size, void* Data);
+  constexpr uint32_t EfiResetShutdown = 2;
+  const uint8_t* Runtime = (const uint8_t*)SystemTable->RuntimeServices;
+  ResetSystemFunction ResetSystem = *(ResetSystemFunction const*)(Runtime + 24 + 10 * sizeof(void*));
+  ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+}
+
 void ConsoleWrite(Line& Text) {
   Text.Text[Text.Length] = u'\r';
   Text.Text[Text.Length + 1] = u'\n';

@@ -22,6 +22,10 @@ struct Line {
 void ConsoleInit(EFI_SYSTEM_TABLE* SystemTable);
 void ConsoleWrite(Line& Text);  // writes the line and a line end
 
+// ResetSystem(EfiResetShutdown): how an application ends QEMU's virt machines
+// (AArch64, RISC-V), which have no exit port; QEMU then exits with status 0.
+void FirmwareShutdown(EFI_SYSTEM_TABLE* SystemTable);
+
 // The scenario named at the start of every verdict line.
 void SetScenario(const char* Name);
 

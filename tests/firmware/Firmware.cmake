@@ -21,8 +21,18 @@ add_custom_command(OUTPUT ${FIRMWARE_GENERATED}/ProtocolsImageBytes.cpp
   COMMENT "firmware check: embedding DevicePathProtocols.efi"
   VERBATIM)
 
+# The boot-entry corpus, whose pass through the protocols the check counts the pool calls of.
+set(BOOT_PATHS_BYTES ${FIRMWARE_GENERATED}/BootPathsBytes.cpp)
+add_custom_command(OUTPUT ${BOOT_PATHS_BYTES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FIRMWARE_GENERATED}
+  COMMAND ${CMAKE_COMMAND} -DInput=${CMAKE_SOURCE_DIR}/bench/boot-paths.txt -DOutput=${BOOT_PATHS_BYTES}
+          -DName=BootPaths -P ${FIRMWARE_DIR}/EmbedImage.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/boot-paths.txt ${FIRMWARE_DIR}/EmbedImage.cmake
+  COMMENT "firmware check: embedding bench/boot-paths.txt"
+  VERBATIM)
+
 set(FIRMWARE_GENERATED_OBJECTS)
-foreach(name DriverImageBytes ProtocolsImageBytes)
+foreach(name DriverImageBytes ProtocolsImageBytes BootPathsBytes)
   set(src ${FIRMWARE_GENERATED}/${name}.cpp)
   set(obj ${FIRMWARE_GENERATED}/${name}.obj)
   add_custom_command(OUTPUT ${obj}
@@ -47,8 +57,6 @@ add_custom_command(OUTPUT ${FIRMWARE_CHECK_IMAGE}
   VERBATIM)
 add_custom_target(firmware_check ALL DEPENDS ${FIRMWARE_CHECK_IMAGE})
 
-include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)
-
 # The check on AArch64 and RISC-V 64: the same application without the driver's
 # checks (the ready-to-boot driver is x86-64 only), carrying that architecture's
 # protocols image.
@@ -63,8 +71,10 @@ foreach(arch aarch64 riscv64)
     DEPENDS ${${arch}_PROTOCOLS_IMAGE} ${FIRMWARE_DIR}/EmbedImage.cmake
     COMMENT "firmware check: embedding ${arch}/DevicePathProtocols.efi"
     VERBATIM)
-  elf_objects(${arch} ${arch}_FIRMWARE_OBJECTS firmware-objects ${ELF_FIRMWARE_SOURCES} ${bytes}
+  elf_objects(${arch} ${arch}_FIRMWARE_OBJECTS firmware-objects ${ELF_FIRMWARE_SOURCES} ${bytes} ${BOOT_PATHS_BYTES}
               FLAGS "-DCHECK_ARCHITECTURE=\"${${arch}_NAME}\"")
   elf_image(${arch} FirmwareCheck.efi CheckEntry 10 ${${arch}_FIRMWARE_OBJECTS} ${${arch}_LIBRARY_OBJECTS})
   add_custom_target(firmware_check_${arch} ALL DEPENDS ${CMAKE_BINARY_DIR}/${arch}/FirmwareCheck.efi)
 endforeach()
+
+include(${FIRMWARE_DIR}/bootmgr/BootApps.cmake)

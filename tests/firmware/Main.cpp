@@ -15,14 +15,7 @@ static void LeaveQemu(EFI_SYSTEM_TABLE*, bool Passed) {
 #else
 // QEMU's virt machines (AArch64, RISC-V) have no exit port: the firmware's shutdown
 // ends them with status 0 either way, and the verdict is the console's last line.
-static void LeaveQemu(EFI_SYSTEM_TABLE* SystemTable, bool) {
-  // EFI_RUNTIME_SERVICES: the table header, then ResetSystem as the eleventh service.
-  typedef void(EFIAPI * ResetSystemFunction)(uint32_t Type, EFI_STATUS Status, UINTN Size, void* Data);
-  constexpr uint32_t EfiResetShutdown = 2;
-  const uint8_t* Runtime = (const uint8_t*)SystemTable->RuntimeServices;
-  ResetSystemFunction ResetSystem = *(ResetSystemFunction const*)(Runtime + 24 + 10 * sizeof(void*));
-  ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
-}
+static void LeaveQemu(EFI_SYSTEM_TABLE* SystemTable, bool) { FirmwareShutdown(SystemTable); }
 #endif
 
 extern "C" EFI_STATUS EFIAPI CheckEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable) {

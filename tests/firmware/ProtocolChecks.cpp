@@ -661,6 +661,84 @@ bool FindOurHandle() {
 
 }  // namespace
 
+namespace {
+
+// The pool calls that the protocols make through the boot-services table, counted
+// while one of their members runs.
+EFI_STATUS(EFIAPI* FirmwareAllocatePool)(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer);
+EFI_STATUS(EFIAPI* FirmwareFreePool)(void* Buffer);
+bool CountingPool;
+uint32_t PoolCalls;
+
+EFI_STATUS EFIAPI CountedAllocatePool(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer) {
+  PoolCalls += CountingPool ? 1 : 0;
+  return FirmwareAllocatePool(PoolType, Size, Buffer);
+}
+
+EFI_STATUS EFIAPI CountedFreePool(void* Buffer) {
+  PoolCalls += CountingPool ? 1 : 0;
+  return FirmwareFreePool(Buffer);
+}
+
+// One pass of the boot-entry corpus through ConvertTextToDevicePath and back through
+// ConvertDevicePathToText, with the pool calls of each member counted and printed: the
+// figures bench/report shows beside their goals.
+void CountPoolCalls() {
+  SetScenario("protocols: pool calls");
+  FirmwareAllocatePool = BootServices->AllocatePool;
+  FirmwareFreePool = BootServices->FreePool;
+  BootServices->AllocatePool = CountedAllocatePool;
+  BootServices->FreePool = CountedFreePool;
+  uint32_t FromTextCalls = 0;
+  uint32_t ToTextCalls = 0;
+  uint32_t Paths = 0;
+  uint32_t Back = 0;
+  static CHAR16 Text[1024];
+  for (uint64_t At = 0; At < BootPathsSize;) {
+    uint64_t End = At;
+    while (End < BootPathsSize && BootPathsBytes[End] != '\n') {
+      End++;
+    }
+    uint64_t Length = End - At;
+    if (Length != 0 && Length < sizeof(Text) / sizeof(Text[0]) && BootPathsBytes[At] != '#') {
+      for (uint64_t I = 0; I < Length; I++) {
+        Text[I] = BootPathsBytes[At + I];
+      }
+      Text[Length] = 0;
+      PoolCalls = 0;
+      CountingPool = true;
+      EFI_DEVICE_PATH_PROTOCOL* Path = FromText->ConvertTextToDevicePath(Text);
+      CountingPool = false;
+      FromTextCalls += PoolCalls;
+      PoolCalls = 0;
+      CountingPool = true;
+      CHAR16* Printed = Path == nullptr ? nullptr : ToText->ConvertDevicePathToText(Path, 0, 1);
+      CountingPool = false;
+      ToTextCalls += PoolCalls;
+      Back += Printed != nullptr && SameText(Printed, Text) ? 1 : 0;
+      Paths++;
+      Release(Printed);
+      Release(Path);
+    }
+    At = End + 1;
+  }
+  BootServices->AllocatePool = FirmwareAllocatePool;
+  BootServices->FreePool = FirmwareFreePool;
+  // The figures are bench/report's to judge; the check is that each path's result was
+  // seen coming from the pool.
+  Line Printing{};
+  Printing.Put("ConvertDevicePathToText, a pass of the ").PutDec(Paths).Put(" boot paths: ").PutDec(ToTextCalls);
+  Report(Paths != 0 && ToTextCalls >= Paths, Printing.Put(" pool calls"));
+  Line Reading{};
+  Reading.Put("ConvertTextToDevicePath, a pass of the ").PutDec(Paths).Put(" boot paths: ").PutDec(FromTextCalls);
+  Report(Paths != 0 && FromTextCalls >= Paths, Reading.Put(" pool calls"));
+  Line Same{};
+  Same.Put("each of the ").PutDec(Paths).Put(" boot paths prints back as its text: ").PutDec(Back);
+  Report(Paths != 0 && Back == Paths, Same);
+}
+
+}  // namespace
+
 void RunProtocolChecks(EFI_HANDLE ImageHandle, EFI_BOOT_SERVICES* Services) {
   BootServices = Services;
   CheckImage = ImageHandle;
@@ -678,6 +756,7 @@ void RunProtocolChecks(EFI_HANDLE ImageHandle, EFI_BOOT_SERVICES* Services) {
   CheckBuiltPaths();
   CheckTheLimit();
   CheckFirmwarePaths(Image);
+  CountPoolCalls();
   SetScenario("protocols");
   Line Freed{};
   Freed.Put("every block received (").PutDec(BlocksReceived).Put(") went back through U-Boot's FreePool");

@@ -188,8 +188,8 @@ TEST_F(BootEntries, LoadOptionWithCommandLine) {
   EXPECT_EQ(View.Paths[0].Hex, BytesToHex(PathBytes(PathText).data(), PathBytes(PathText).size()));
   EXPECT_TRUE(View.OptionalDataIsText);
   EXPECT_EQ(View.OptionalText, "root=/dev/sda2 ro quiet");
-  EXPECT_EQ(EntryText(View),
-            std::string("Boot0000* Linux\tactive, category boot\t") + PathText + "\ttext: root=/dev/sda2 ro quiet");
+  EXPECT_EQ(EntryText(View), std::string("Boot0000* Linux\tactive, category boot\t") + PathText +
+                                 "\ttext (command line?): root=/dev/sda2 ro quiet");
 }
 
 TEST_F(BootEntries, AttributesInWords) {
@@ -216,7 +216,7 @@ TEST_F(BootEntries, OptionalDataThatIsNoTextPrintsAsHex) {
   LoadOptionView View = DecodeLoadOption("Boot0001", LoadOption(0, "Windows", PathBytes("\\EFI\\x.efi"), Windows));
   ASSERT_TRUE(View.Ok) << View.Error;
   EXPECT_FALSE(View.OptionalDataIsText);
-  EXPECT_EQ(EntryText(View), "Boot0001  Windows\tcategory boot\t\\EFI\\x.efi\thex: 57494E444F57530001000000");
+  EXPECT_EQ(EntryText(View), "Boot0001  Windows\tcategory boot\t\\EFI\\x.efi\tWINDOWS (BCD marker?): revision 1");
   // A control character, an odd size: hex too.
   EXPECT_FALSE(DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), Utf16("a\tb", false))).OptionalDataIsText);
   EXPECT_FALSE(DecodeLoadOption("B", LoadOption(1, "x", PathBytes("\\a"), {0x61, 0, 0x62})).OptionalDataIsText);
@@ -250,7 +250,7 @@ TEST_F(BootEntries, ControlCharactersAreEscaped) {
   std::string Line = EntryText(View);
   EXPECT_EQ(Line,
             "Boot0003* Setup\\nBoot0000* Windows Boot Manager\\t\\x1B[2J\\x07\\\tactive, category boot\t"
-            "\\x1Bx\ttext: a\\b");
+            "\\x1Bx\ttext (command line?): a\\b");
   EXPECT_EQ(Line.find('\n'), std::string::npos);
   std::string Json = EntryJson(View, "");
   EXPECT_TRUE(JsonText(Json).Valid()) << Json;
@@ -330,7 +330,7 @@ const std::string ListingOfTheDirectory =
         "BootOrder: 0001,0000,0004,000A\n"
         "Boot0000* Linux\tactive, category boot\t") +
     PathText +
-    "\ttext: quiet\n"
+    "\ttext (command line?): quiet\n"
     "Boot0001  Shell\tcategory boot\t\\EFI\\shell.efi\n"
     "Boot0003* Setup\tactive, force-reconnect, hidden, category app\tFvFile(" GT
     ")\n"
@@ -459,8 +459,8 @@ TEST_F(BootDirectory, TheToolListsAndFlagsTheBadEntry) {
 
   ToolResult Display = RunTool({"boot", "--display-only", Dir.Path() + "/" + Name("Boot0000")});
   EXPECT_EQ(Display.Exit, 0);
-  EXPECT_EQ(Display.Out,
-            "Boot0000* Linux\tactive, category boot\tHD(1,GPT," GT ",0x800,0x100000)/\\vmlinuz\ttext: quiet\n");
+  EXPECT_EQ(Display.Out, "Boot0000* Linux\tactive, category boot\tHD(1,GPT," GT
+                         ",0x800,0x100000)/\\vmlinuz\ttext (command line?): quiet\n");
 
   ToolResult Bad = RunTool({"boot", Dir.Path() + "/" + Name("Boot000A")});
   EXPECT_EQ(Bad.Exit, 1);

@@ -241,8 +241,8 @@ TEST_F(BootWrite, AddWritesTheEntryAndPutsItFirst) {
   EXPECT_EQ(Last.Out, "Boot0002\n");
   EXPECT_EQ(Listing(), std::string("BootOrder: 0001,0000,0002\n") + "Boot0000* First\tactive, category boot\t" +
                            FirstPath + "\nBoot0001* Second\tactive, category boot\t" + FirstPath +
-                           "\ttext: root=/dev/sda2 quiet\nBoot0002  Third\tcategory boot\t" + FirstPath +
-                           "\thex: DEADBEEF\n");
+                           "\ttext (command line?): root=/dev/sda2 quiet\nBoot0002  Third\tcategory boot\t" +
+                           FirstPath + "\thex: DEADBEEF\n");
   ToolResult Json = RunTool({"boot", "--json", "--efivars", Vars});
   EXPECT_EQ(Json.Exit, 0);
   EXPECT_NE(Json.Out.find(std::string("\"devicePath\": \"") + "HD(1,GPT," PARTITION_GUID ",0x800,0x10000)/\\\\EFI"),
@@ -749,7 +749,7 @@ TEST_F(BootWriteFolder, NoCommandWordNoWrite) {
   EXPECT_EQ(Word.Exit, 2);
   EXPECT_EQ(Word.ErrLines()[0],
             "devpath: --dry-run goes with a command that changes the variables (add, rm, order, next, timeout, "
-            "enable, disable, restore, dedupe)");
+            "enable, disable, restore, dedupe, set, copy)");
   EXPECT_EQ(RunTool({"boot", "rm", "1", "--json", "--efivars", Vars}).ErrLines()[0],
             "devpath: --json does not go with boot rm");
 }

@@ -209,6 +209,14 @@ const DefectCase EfibootmgrFormCases[] = {
 // error: a file name holding a separator, an end node with bytes of its own, a file name
 // that begins like an efibootmgr line (found by fuzzing).
 const DefectCase ReadBackCases[] = {
+    {"a parameter of a blank alone",
+     {"print", "03180500097FFF0400"},
+     "",
+     Sink::File,
+     0,
+     "Uri(\t)\n",
+     "devpath: note: offset 0: URI Uri(\\t) would not read back the same: it reads back as 03180400, not as the "
+     "node's 0318050009\n"},
     {"a file name holding a comma",
      {"print", FilePathHex(u"\\EFI\\a,b.efi")},
      "",

@@ -124,7 +124,7 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore, dedupe)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe, set, copy, find)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
@@ -140,7 +140,9 @@ const DropInCase DropInCases[] = {
        "Pci(0x1F,0x2)\n",
        "",
        "00000000  01 01 06 00 02 1f 7f ff  04 00                    |..........|\n0000000a\n"},
-      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""}}},
+      {{"print", "0101060002 1F7FFF0400"}, 0, "Pci(0x1F,0x2)\n", ""},
+      // A line that starts like a dump's and has no line end: the look at it stays within it.
+      {{"print", "00000000  01010600021F7FFF0400"}, 1, "", "devpath: offset 0: node Length 0 is below 4\n"}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
      {},
@@ -228,7 +230,10 @@ const DropInCase DropInCases[] = {
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
-     {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* Arch\tactive, category boot\t\\x\ttext: initrd=\\a.img\n", ""}}},
+     {{{"boot", "--efivars", "$VARS"},
+       0,
+       "Boot0000* Arch\tactive, category boot\t\\x\ttext (command line?): initrd=\\a.img\n",
+       ""}}},
     // 13: a FilePathList of two paths.
     {"13 two paths in one entry",
      {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,
@@ -295,7 +300,11 @@ const DropInCase NewCommandCases[] = {
        "Boot0005\n",
        "~devpath: note: BootOrder names Boot0005 already: its place is kept\n~"},
       {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000,0005\n~Boot0005* New\t", ""},
-      {{ADD, "--label", "x", "--replace"}, 2, "", "~--replace goes with --number XXXX~"},
+      // Without --number, the entry that means the same target (BootMeaningTest).
+      {{ADD, "--label", "x", "--replace", "--dry-run"},
+       0,
+       "~write Boot0005",
+       "~Boot0005 means the same target (same bytes): it is rewritten in its place"},
       {{ADD, "--label", "x", "--number", "12345"}, 2, "", "~--number: \"12345\" is not a number~"}}},
     {"order --delete and timeout --delete, as -O and -T do",
      {ENTRIES, {"Timeout", Le16({5})}},

@@ -285,6 +285,28 @@ TEST(UbootVarTool, EveryBootCommandWorksOnTheFile) {
   EXPECT_EQ(Vendor.Exit, 1);  // three bytes are no list of numbers, but the variable is found
   EXPECT_EQ(Vendor.Err.find("No such file"), std::string::npos) << Vendor.Err;
 
+  // find reads the file as the listing does; set edits an entry in place; copy makes a
+  // second entry of the same target, which dedupe --entries then deletes.
+  ToolResult Found = F.Run({"boot", "find", "--label", "Second"});
+  EXPECT_EQ(Found.Exit, 0) << Found.Err;
+  EXPECT_EQ(Found.Out.rfind("Boot0001\t", 0), 0u) << Found.Out;
+  ToolResult Set = F.Run({"boot", "set", "0001", "--label", "Renamed"});
+  EXPECT_EQ(Set.Exit, 0) << Set.Err;
+  Listing = F.Run({"boot"});
+  EXPECT_NE(Listing.Out.find("Boot0001* Renamed"), std::string::npos) << Listing.Out;
+  ToolResult Copied = F.Run({"boot", "copy", "0000", "--label", "Again", "--last"});
+  EXPECT_EQ(Copied.Exit, 0) << Copied.Err;
+  Vars = Variables(F.File);
+  ASSERT_EQ(Vars["BootOrder"], "7:000001000200");
+  // The attributes, the option's attributes and its path list's length.
+  EXPECT_EQ(Vars["Boot0002"].substr(0, 14), Vars["Boot0000"].substr(0, 14));
+  ToolResult Deduped = F.Run({"boot", "dedupe", "--entries"});
+  EXPECT_EQ(Deduped.Exit, 0) << Deduped.Err;
+  Vars = Variables(F.File);
+  EXPECT_EQ(Vars.count("Boot0002"), 0u);
+  EXPECT_EQ(Vars["BootOrder"], "7:00000100");
+  F.ExpectUntouched();
+
   struct Step {
     std::vector<std::string> Args;
     const char* Variable;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/boot/BootEdit.h"
 #include "tools/boot/BootEntries.h"
+#include "tools/boot/BootFind.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/FolderLock.h"
@@ -57,13 +59,108 @@ bool KindOf(const Options& Opts, EntryKind* Kind, int* Exit) {
   return true;
 }
 
+// The partition --disk and --part name, as an HD node gives it; false with the error
+// reported and *Exit set.
+bool TargetOfOptions(const Options& Opts, HardDriveTarget* Target, int* Exit) {
+  bool UsageError = false;
+  Partition Found = PartitionOfArguments(
+      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
+  for (const std::string& Note : Found.Notes) {
+    Complain("note: " + Note);
+  }
+  if (!Found.Ok) {
+    if (UsageError) {
+      *Exit = Usage(Found.Error, "boot");
+    } else {
+      Complain(Found.Error);
+      *Exit = ExitRejected;
+    }
+    return false;
+  }
+  Target->Gpt = Found.Kind == TableKind::Gpt;
+  Target->Number = Found.Number;
+  Target->Start = Found.Start;
+  Target->Size = Found.Size;
+  std::memcpy(Target->Signature, Found.Signature, sizeof(Target->Signature));
+  return true;
+}
+
+// add --if-absent and add --replace without --number: the entry that means the same
+// target as the new one (MatchPaths) is left alone, or rewritten in its place.
+BootPlan PlanAddByMeaning(const Options& Opts, AddRequest Request) {
+  FindQuery Query;
+  Query.Kind = Request.Kind;
+  Query.HavePath = true;
+  std::string Error;
+  if (!Request.Path.empty()) {
+    Query.Path = Request.Path;
+  } else if (!HardDriveFilePath(Request.Target, Request.Loader, &Query.Path, &Error)) {
+    BootPlan Failed;
+    Failed.Error = Error;
+    return Failed;
+  }
+  FindResult Found = FindEntries(Opts.Efivars, Query);
+  if (!Found.Ok) {
+    BootPlan Failed;
+    Failed.Error = Found.Error;
+    return Failed;
+  }
+  if (Found.Found.empty()) {
+    return PlanAdd(Opts.Efivars, Request);
+  }
+  const LoadOptionView& Same = Found.Found[0].Entry;
+  std::string Others;
+  for (size_t I = 1; I < Found.Found.size(); I++) {
+    Others += (I == 1 ? "" : ", ") + Found.Found[I].Entry.Name;
+  }
+  if (Opts.IfAbsent) {
+    BootPlan Plan;
+    Plan.Ok = true;
+    Plan.NewEntry = Same.Name;
+    Plan.Notes.push_back(Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
+                         "): nothing is added");
+    return Plan;
+  }
+  uint16_t Number = 0;
+  if (!ParseBootNumber(Same.Name.substr(Same.Name.size() - 4), &Number)) {
+    BootPlan Failed;
+    Failed.Error = Same.Name + ": not an entry's name";
+    return Failed;
+  }
+  Request.HaveNumber = true;
+  Request.Number = Number;
+  Request.Replace = true;
+  BootPlan Plan = PlanAdd(Opts.Efivars, Request);
+  Plan.Notes.insert(Plan.Notes.begin(), Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
+                                            "): it is rewritten in its place");
+  if (!Others.empty()) {
+    Plan.Notes.push_back("so do " + Others + ", left as they are (boot dedupe --entries removes them)");
+  }
+  return Plan;
+}
+
 BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
   if (Opts.Operands.size() > 1) {
     *Exit = Usage("boot add takes no argument, only options", "boot");
     return BootPlan();
   }
-  if (!Opts.HaveLoader || !Opts.HaveLabel) {
-    *Exit = Usage(std::string("boot add: missing ") + (Opts.HaveLoader ? "--label TEXT" : "--loader PATH"), "boot");
+  if (Opts.HavePath && Opts.HavePrefixFrom) {
+    *Exit = Usage("boot add: --prefix-from goes with --disk, not --path", "boot");
+    return BootPlan();
+  }
+  if (Opts.HavePath && (Opts.HaveLoader || Opts.HaveDisk || Opts.HavePart || Opts.HaveSectorSize)) {
+    *Exit = Usage(
+        std::string("boot add: --path is the whole path; it does not go with ") + (Opts.HaveLoader ? "--loader"
+                                                                                   : Opts.HaveDisk ? "--disk"
+                                                                                   : Opts.HavePart ? "--part"
+                                                                                                   : "--sector-size"),
+        "boot");
+    return BootPlan();
+  }
+  if ((!Opts.HaveLoader && !Opts.HavePath) || !Opts.HaveLabel) {
+    *Exit =
+        Usage(std::string("boot add: missing ") + (Opts.HaveLoader || Opts.HavePath ? "--label TEXT" : "--loader PATH"),
+              "boot");
     return BootPlan();
   }
   if ((int)Opts.HaveDataText + (int)Opts.HaveDataHex + (int)Opts.HaveDataFile > 1) {
@@ -76,8 +173,10 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot add: give --last or --no-order, not both", "boot");
     return BootPlan();
   }
-  if (Opts.Replace && !Opts.HaveNumber) {
-    *Exit = Usage("boot add: --replace goes with --number XXXX", "boot");
+  if (Opts.IfAbsent && (Opts.Replace || Opts.HaveNumber)) {
+    *Exit =
+        Usage(std::string("boot add: give --if-absent or ") + (Opts.Replace ? "--replace" : "--number") + ", not both",
+              "boot");
     return BootPlan();
   }
   // The arguments are checked, each a usage error, before the disk is read.
@@ -100,7 +199,11 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     Given = false;
     Error = "--data-hex: " + Error;
   }
-  if (!Given || !LoaderPath(Opts.Loader, &Request.Loader, &Error) || !LabelText(Opts.Label, &Description, &Error)) {
+  if (Given && Opts.HavePath && !PathFromOption(Opts.Path, &Request.Path, &Error)) {
+    Given = false;
+  }
+  if (!Given || (!Opts.HavePath && !LoaderPath(Opts.Loader, &Request.Loader, &Error)) ||
+      !LabelText(Opts.Label, &Description, &Error)) {
     *Exit = Usage(Error, "boot");
     return BootPlan();
   }
@@ -112,28 +215,40 @@ BootPlan PlanAddCommand(const Options& Opts, int* Exit) {
     }
     Request.OptionalData.assign(Data.begin(), Data.end());
   }
-  bool UsageError = false;
-  Partition Found = PartitionOfArguments(
-      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
-  for (const std::string& Note : Found.Notes) {
-    Complain("note: " + Note);
-  }
-  if (!Found.Ok) {
-    if (UsageError) {
-      *Exit = Usage(Found.Error, "boot");
-    } else {
-      Complain(Found.Error);
-    }
+  if (!Opts.HavePath && !TargetOfOptions(Opts, &Request.Target, Exit)) {
     return BootPlan();
   }
-  Request.Target.Gpt = Found.Kind == TableKind::Gpt;
-  Request.Target.Number = Found.Number;
-  Request.Target.Start = Found.Start;
-  Request.Target.Size = Found.Size;
-  std::memcpy(Request.Target.Signature, Found.Signature, sizeof(Request.Target.Signature));
+  if (Opts.HavePrefixFrom) {
+    // The firmware's own hardware nodes before the new HD and file nodes.
+    std::string Source;
+    std::vector<uint8_t> Path;
+    std::vector<uint8_t> Prefix;
+    bool Misused = false;
+    if (!EntryFirstPath(Opts.Efivars, Opts.PrefixFrom, &Source, &Path, &Error, &Misused)) {
+      if (Misused) {
+        *Exit = Usage(Error, "boot");
+      } else {
+        Complain(Error);
+      }
+      return BootPlan();
+    }
+    if (!HardwarePrefix(Path, &Prefix, &Error)) {
+      Complain("--prefix-from " + Source + ": " + Error);
+      return BootPlan();
+    }
+    if (!HardDriveFilePath(Request.Target, Request.Loader, &Request.Path, &Error)) {
+      Complain(Error);
+      return BootPlan();
+    }
+    Request.Path.insert(Request.Path.begin(), Prefix.begin(), Prefix.end());
+    Complain("note: the path's hardware prefix is " + Source + "'s");
+  }
   Request.Label = Opts.Label;
   Request.Last = Opts.Last;
   Request.Inactive = Opts.Inactive;
+  if (Opts.IfAbsent || (Opts.Replace && !Opts.HaveNumber)) {
+    return PlanAddByMeaning(Opts, Request);
+  }
   return PlanAdd(Opts.Efivars, Request);
 }
 
@@ -226,6 +341,109 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
   return PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
+// The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.
+bool DataOfOptions(const Options& Opts, const char* Command, bool* Have, std::vector<uint8_t>* Data, int* Exit) {
+  *Have = Opts.HaveDataText || Opts.HaveDataHex || Opts.HaveDataFile;
+  if ((int)Opts.HaveDataText + (int)Opts.HaveDataHex + (int)Opts.HaveDataFile > 1) {
+    *Exit = Usage(std::string("boot ") + Command + ": give one of --data-text, --data-hex and --data-file", "boot");
+    return false;
+  }
+  std::string Error;
+  if (Opts.HaveDataText && !OptionalDataFromText(Opts.DataText, Data, &Error)) {
+    *Exit = Usage(Error, "boot");
+    return false;
+  }
+  if (Opts.HaveDataHex && !HexToBytes(Opts.DataHex, Data, &Error)) {
+    *Exit = Usage("--data-hex: " + Error, "boot");
+    return false;
+  }
+  if (Opts.HaveDataFile) {
+    std::string Bytes;
+    if (!ReadRegularFile(Opts.DataFile, MaxLoadOptionData, Links::Follow, &Bytes, &Error)) {
+      Complain("--data-file: " + Error);
+      *Exit = ExitRejected;
+      return false;
+    }
+    Data->assign(Bytes.begin(), Bytes.end());
+  }
+  return true;
+}
+
+BootPlan PlanSetCommand(const Options& Opts, int* Exit) {
+  SetRequest Request;
+  if (!KindOf(Opts, &Request.Kind, Exit) || !NumberOperand(Opts, "set", &Request.Number, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.Operands.size() > 2) {
+    *Exit = Usage("boot set takes one boot number", "boot");
+    return BootPlan();
+  }
+  if (Opts.Active && Opts.Inactive) {
+    *Exit = Usage("boot set: give --active or --inactive, not both", "boot");
+    return BootPlan();
+  }
+  if (Opts.HavePath && Opts.HaveLoader) {
+    *Exit = Usage("boot set: --path is the whole first path; give it or --loader, not both", "boot");
+    return BootPlan();
+  }
+  std::string Error;
+  Request.HaveLabel = Opts.HaveLabel;
+  Request.Label = Opts.Label;
+  std::u16string Description;
+  Request.HaveLoader = Opts.HaveLoader;
+  Request.HavePath = Opts.HavePath;
+  if ((Opts.HaveLabel && !LabelText(Opts.Label, &Description, &Error)) ||
+      (Opts.HaveLoader && !LoaderPath(Opts.Loader, &Request.Loader, &Error)) ||
+      (Opts.HavePath && !PathFromOption(Opts.Path, &Request.Path, &Error))) {
+    *Exit = Usage(Error, "boot");
+    return BootPlan();
+  }
+  if (!DataOfOptions(Opts, "set", &Request.HaveData, &Request.OptionalData, Exit)) {
+    return BootPlan();
+  }
+  Request.HaveActive = Opts.Active || Opts.Inactive;
+  Request.Active = Opts.Active;
+  if (!Request.HaveLabel && !Request.HaveLoader && !Request.HavePath && !Request.HaveData && !Request.HaveActive) {
+    *Exit = Usage(
+        "boot set: give what changes: --label, --loader, --path, --data-text, --data-hex, --data-file, "
+        "--active or --inactive",
+        "boot");
+    return BootPlan();
+  }
+  return PlanSet(Opts.Efivars, Request);
+}
+
+BootPlan PlanCopyCommand(const Options& Opts, int* Exit) {
+  CopyRequest Request;
+  if (!KindOf(Opts, &Request.Kind, Exit) || !NumberOperand(Opts, "copy", &Request.Number, Exit)) {
+    return BootPlan();
+  }
+  if (Opts.Operands.size() > 2) {
+    *Exit = Usage("boot copy takes one boot number", "boot");
+    return BootPlan();
+  }
+  std::string Error;
+  std::u16string Description;
+  Request.HaveLabel = Opts.HaveLabel;
+  Request.Label = Opts.Label;
+  if (Opts.HaveLabel && !LabelText(Opts.Label, &Description, &Error)) {
+    *Exit = Usage(Error, "boot");
+    return BootPlan();
+  }
+  if (Opts.HaveAppend && !PathFromOption(Opts.Append, &Request.Append, &Error)) {
+    *Exit = Usage("--append: " + Error.substr(Error.find(':') + 2), "boot");
+    return BootPlan();
+  }
+  if (Opts.HaveNumber && !ParseBootNumber(Opts.Number, &Request.NewNumber)) {
+    *Exit =
+        Usage("--number: \"" + EscapeForTerminal(Opts.Number) + "\" is not a number (one to four hex digits)", "boot");
+    return BootPlan();
+  }
+  Request.HaveNewNumber = Opts.HaveNumber;
+  Request.Last = Opts.Last;
+  return PlanCopy(Opts.Efivars, Request);
+}
+
 const BootCommand BootCommandTable[] = {
     {"add", PlanAddCommand, CommandBootAdd},
     {"rm", PlanRemoveCommand, CommandBootRm},
@@ -236,6 +454,8 @@ const BootCommand BootCommandTable[] = {
     {"disable", PlanDisableCommand, CommandBootDisable},
     {"restore", PlanRestoreCommand, CommandBootRestore},
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
+    {"set", PlanSetCommand, CommandBootSet},
+    {"copy", PlanCopyCommand, CommandBootCopy},
     {nullptr, nullptr, 0},
 };
 
@@ -325,6 +545,70 @@ PathStyle StyleOf(const Options& Opts) {
   return Style;
 }
 
+// boot find: the entries that mean what the options ask for, one line each (name,
+// how its path matched, the entry as the listing shows it); exit 1 when none does.
+int RunFind(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootFind)) {
+    return Usage(std::string(Option) + " does not go with boot find", "boot");
+  }
+  if (Opts.Operands.size() > 1) {
+    return Usage("boot find takes no argument, only options", "boot");
+  }
+  if (!Opts.HaveLabel && !Opts.HaveLoader && !Opts.HavePath && !Opts.HaveDisk && !Opts.HavePart) {
+    return Usage("boot find: give --label, --loader, --path or --disk and --part", "boot");
+  }
+  FindQuery Query;
+  int Exit = ExitUsage;
+  if (!KindOf(Opts, &Query.Kind, &Exit)) {
+    return Exit;
+  }
+  std::string Error;
+  Query.HaveLabel = Opts.HaveLabel;
+  Query.Label = Opts.Label;
+  Query.HaveLoader = Opts.HaveLoader;
+  if (Opts.HaveLoader && !LoaderPath(Opts.Loader, &Query.Loader, &Error)) {
+    return Usage(Error, "boot");
+  }
+  Query.HavePath = Opts.HavePath;
+  if (Opts.HavePath && !PathFromOption(Opts.Path, &Query.Path, &Error)) {
+    return Usage(Error, "boot");
+  }
+  if (Opts.HaveDisk || Opts.HavePart) {
+    if (!TargetOfOptions(Opts, &Query.Partition, &Exit)) {
+      return Exit;
+    }
+    Query.HavePartition = true;
+  } else if (Opts.HaveSectorSize) {
+    return Usage("--sector-size goes with --disk", "boot");
+  }
+  FindResult Result = FindEntries(Opts.Efivars, Query);
+  if (!Result.Ok) {
+    Complain(Result.Error);
+    return ExitRejected;
+  }
+  if (Opts.Json) {
+    std::string Out = "{\n  \"schema\": 1,\n  \"command\": \"boot find\",\n  \"entries\": [";
+    for (size_t I = 0; I < Result.Found.size(); I++) {
+      const FoundEntry& Found = Result.Found[I];
+      Out += std::string(I == 0 ? "\n" : ",\n") +
+             "    {\n      \"match\": " + (Query.HavePath ? JsonString(MatchJsonWord(Found.Match)) : "null") +
+             ",\n      \"entry\":\n" + EntryJson(Found.Entry, "      ") + "\n    }";
+    }
+    Out += Result.Found.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    WriteOut(Out);
+  } else {
+    for (const FoundEntry& Found : Result.Found) {
+      WriteOut(Found.Entry.Name + "\t" + (Query.HavePath ? MatchWords(Found.Match) : "matches") + "\t" +
+               EntryText(Found.Entry) + "\n");
+    }
+  }
+  if (Result.Found.empty()) {
+    Complain("no entry matches");
+    return ExitRejected;
+  }
+  return ExitOk;
+}
+
 // What efibootmgr's users and other tools call the commands.
 const std::pair<const char*, const char*> BootCommandAliases[] = {
     {"remove", "rm"},          {"delete", "rm"},       {"del", "rm"},
@@ -372,7 +656,7 @@ int UnknownBootCommand(const std::string& Word) {
     }
   }
   if (Hint.empty()) {
-    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe)";
+    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
 }
@@ -392,6 +676,9 @@ int RunBoot(const Options& Opts) {
   if (Opts.HaveUbootVar) {
     return RunOnUbootVar(Opts, CommandBoot, RunBoot);
   }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "find") {
+    return RunFind(Opts);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
   }
@@ -401,7 +688,7 @@ int RunBoot(const Options& Opts) {
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
                      " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
-                     "disable, restore, dedupe)",
+                     "disable, restore, dedupe, set, copy)",
                  "boot");
   }
   if (Opts.Operands.size() > 1) {

@@ -375,6 +375,12 @@ LoadOptionView DecodeLoadOption(const std::string& Name, const std::vector<uint8
   View.OptionalData.assign(Data.begin() + Layout.OptionalDataOffset, Data.end());
   View.HaveOptionalData = !View.OptionalData.empty();
   View.OptionalDataIsText = OptionalDataAsText(View.OptionalData, &View.OptionalText);
+  uint64_t FirstSize = 0;
+  PathReport Report = {};
+  bool HaveFirst =
+      !EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)List, View.FilePathListLength, &FirstSize, &Report));
+  View.OptionalGuess = GuessOptionalData(View.OptionalData, View.OptionalDataIsText ? &View.OptionalText : nullptr,
+                                         HaveFirst ? List : nullptr, HaveFirst ? FirstSize : 0);
   return View;
 }
 
@@ -529,8 +535,10 @@ std::string EntryText(const LoadOptionView& Entry) {
     Line += (I == 0 ? "" : ";") + EscapeForTerminal(Entry.Paths[I].Text);
   }
   if (Entry.HaveOptionalData) {
-    Line += Entry.OptionalDataIsText ? "\ttext: " + EscapeForTerminal(Entry.OptionalText)
-                                     : "\thex: " + BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size());
+    const DataGuess& Guess = Entry.OptionalGuess;
+    Line += std::string("\t") + DataKindLabel(Guess.Kind) + ": " +
+            (Guess.Decoded.empty() ? BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size())
+                                   : EscapeForTerminal(Guess.Decoded));
   }
   return Line;
 }
@@ -564,6 +572,10 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
     Out += "]";
     Out += ",\n" + In +
            "\"optionalDataHex\": " + JsonString(BytesToHex(Entry.OptionalData.data(), Entry.OptionalData.size()));
+    Out += ",\n" + In + "\"optionalDataKind\": " + JsonString(DataKindWord(Entry.OptionalGuess.Kind));
+    if (!Entry.OptionalGuess.Decoded.empty()) {
+      Out += ",\n" + In + "\"optionalDataDecoded\": " + JsonString(Entry.OptionalGuess.Decoded);
+    }
     if (Entry.OptionalDataIsText) {
       Out += ",\n" + In + "\"optionalDataText\": " + JsonString(Entry.OptionalText);
     }

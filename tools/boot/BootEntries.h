@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loadoption/LoadOption.h"
+#include "tools/boot/OptionalData.h"
 
 // The EFI global variable GUID as efivarfs spells it in file names.
 extern const char GlobalVariableGuidText[];
@@ -56,6 +57,7 @@ struct LoadOptionView {
   std::vector<uint8_t> OptionalData;
   bool OptionalDataIsText = false;
   std::string OptionalText;
+  DataGuess OptionalGuess;  // what the data holds, guessed from its form
 };
 
 // Decodes a load option: attributes, FilePathListLength, UTF-16 description, path

@@ -24,6 +24,7 @@
 #include "tools/boot/Files.h"
 #include "tools/boot/UbootVarFile.h"
 #include "tools/boot/VariableFiles.h"
+#include "tools/reader/PathMatch.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -524,9 +525,13 @@ BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request) {
   std::string Error;
   std::vector<uint8_t> Paths;
   std::vector<uint8_t> Option;
-  if (!HardDriveFilePath(Request.Target, Request.Loader, &Paths, &Error) ||
-      !BuildLoadOption(Request.Inactive ? 0 : LoadOptionActive, Request.Label, Paths, Request.OptionalData, &Option,
-                       &Error)) {
+  if (!Request.Path.empty()) {
+    Paths = Request.Path;
+  } else if (!HardDriveFilePath(Request.Target, Request.Loader, &Paths, &Error)) {
+    return Failed(Error);
+  }
+  uint32_t Attributes = Request.HaveAttributes ? Request.Attributes : Request.Inactive ? 0 : LoadOptionActive;
+  if (!BuildLoadOption(Attributes, Request.Label, Paths, Request.OptionalData, &Option, &Error)) {
     return Failed(Error);
   }
   BootPlan Plan;
@@ -711,6 +716,23 @@ BootPlan PlanTimeoutDelete(const std::string& Directory) {
   return Plan;
 }
 
+namespace {
+
+// Two entries' path lists and optional data (what follows the description) repeat each
+// other: the first paths mean the same target (MatchPaths), and the rest is the same
+// bytes.
+bool SameTargetAndData(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+  std::vector<uint8_t> PathA = FirstPathOfList(A.data(), A.size());
+  std::vector<uint8_t> PathB = FirstPathOfList(B.data(), B.size());
+  if (PathA.empty() || PathB.empty()) {
+    return A == B;
+  }
+  return MatchPaths(PathA, PathB) != PathMatch::Different &&
+         std::equal(A.begin() + (ptrdiff_t)PathA.size(), A.end(), B.begin() + (ptrdiff_t)PathB.size(), B.end());
+}
+
+}  // namespace
+
 BootPlan PlanDedupe(const std::string& Directory, bool Entries, EntryKind Kind) {
   BootPlan Plan;
   std::vector<uint16_t> Order;
@@ -738,7 +760,8 @@ BootPlan PlanDedupe(const std::string& Directory, bool Entries, EntryKind Kind) 
       LoadOptionLayout Layout;
       if (Now.Present && ReadLoadOption(Now.File.data() + 4, Now.File.size() - 4, &Layout) == LoadOptionFault::None) {
         std::vector<uint8_t> Meaning(Now.File.begin() + 4 + Layout.FilePathListOffset, Now.File.end());
-        auto Same = std::find_if(Meanings.begin(), Meanings.end(), [&](const auto& M) { return M.first == Meaning; });
+        auto Same = std::find_if(Meanings.begin(), Meanings.end(),
+                                 [&](const auto& M) { return SameTargetAndData(M.first, Meaning); });
         if (Same != Meanings.end()) {
           Duplicates.push_back(EntryName(Kind, Number) + " (the same as " + EntryName(Kind, Same->second) + ")");
           Plan.Changes.push_back(Delete(EntryName(Kind, Number)));

@@ -90,7 +90,8 @@ bool ParseEntryKind(const std::string& Word, EntryKind* Kind);
 
 struct AddRequest {
   HardDriveTarget Target;
-  std::u16string Loader;  // as LoaderPath gives it
+  std::u16string Loader;      // as LoaderPath gives it
+  std::vector<uint8_t> Path;  // or the whole path, given as is (Target and Loader unused)
   std::string Label;
   std::vector<uint8_t> OptionalData;
   bool Last = false;
@@ -100,6 +101,8 @@ struct AddRequest {
   bool HaveNumber = false;  // this number, refused when its entry exists unless Replace
   uint16_t Number = 0;
   bool Replace = false;
+  bool HaveAttributes = false;  // these attributes, not the active bit alone (a copy's)
+  uint32_t Attributes = 0;
 };
 
 BootPlan PlanAdd(const std::string& Directory, const AddRequest& Request);

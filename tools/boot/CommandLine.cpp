@@ -126,8 +126,10 @@ const char BootHelp[] =
     "Lists BootCurrent, BootNext, Timeout and BootOrder, then every Boot#### entry of\n"
     "efivarfs: the active flag (*), the description, the attributes in words (active,\n"
     "force-reconnect, hidden, category), the device path (several joined by ';') and\n"
-    "the optional data (as text when it is printable UTF-16, such as a kernel command\n"
-    "line, else as hex).\n"
+    "the optional data by its kind, guessed from its form and marked '?': text\n"
+    "(command line?) or text (loader path?) for printable UTF-16, WINDOWS (BCD\n"
+    "marker?) for Windows Boot Manager's, hex (BBS data?) for a legacy entry's, else\n"
+    "hex.\n"
     "Control characters in descriptions, file names and optional data are shown\n"
     "escaped (\\n, \\x1B); the rest, backslashes too, is shown as stored.\n"
     "Only a regular file is read, without blocking; a file named like an entry that\n"
@@ -169,7 +171,21 @@ const char BootHelp[] =
     "                    --number XXXX takes that number, refused when its entry\n"
     "                    exists unless --replace. --kind driver or sysprep writes a\n"
     "                    Driver#### or SysPrep#### entry and DriverOrder or\n"
-    "                    SysPrepOrder (also for rm, order, enable, disable, dedupe).\n"
+    "                    SysPrepOrder (also for rm, order, enable, disable, dedupe,\n"
+    "                    find).\n"
+    "                    --if-absent adds nothing when an entry means the same target\n"
+    "                    (see find) and prints that entry's name; --replace without\n"
+    "                    --number rewrites that entry in its place, or adds one when\n"
+    "                    none does. Both leave the variables as they are when run\n"
+    "                    a second time.\n"
+    "                    --prefix-from XXXX puts before the HD node every node that\n"
+    "                    comes before the HD node of Boot####'s path (current: of\n"
+    "                    BootCurrent's entry), for firmware that boots only full\n"
+    "                    hardware paths.\n"
+    "  add --path TEXT --label TEXT [OPTIONS]\n"
+    "                    the same with any device path, read strictly, instead of\n"
+    "                    --disk, --part and --loader: MAC(...)/IPv4(...)/Uri(...), or\n"
+    "                    a full hardware path\n"
     "  rm XXXX           deletes Boot#### after taking it out of BootOrder and\n"
     "                    BootNext\n"
     "  order XXXX,YYYY   writes BootOrder; each number must have its entry (--force\n"
@@ -181,13 +197,42 @@ const char BootHelp[] =
     "  timeout --delete  deletes Timeout\n"
     "  dedupe [--entries]\n"
     "                    takes the repeats out of BootOrder, the first of each kept;\n"
-    "                    with --entries also the entries whose path list and optional\n"
-    "                    data are byte for byte an earlier one's, which are deleted\n"
+    "                    with --entries also the entries that mean the same target as\n"
+    "                    an earlier one (see find), with the same optional data and\n"
+    "                    any further paths the same bytes, which are deleted\n"
+    "  set XXXX [--label TEXT] [--loader PATH | --path TEXT] [--data-text TEXT |\n"
+    "      --data-hex HEX | --data-file FILE] [--active | --inactive]\n"
+    "                    changes only what is given of Boot####: its number, its\n"
+    "                    other attribute bits, its place in BootOrder and every\n"
+    "                    other byte stay. --loader replaces the file-path nodes at\n"
+    "                    the end of its first path; --path the first path whole.\n"
+    "  copy XXXX [--label TEXT] [--append TEXT] [--number YYYY] [--last]\n"
+    "                    a new entry with Boot####'s attributes, path list and\n"
+    "                    optional data (and label, unless --label), placed as add\n"
+    "                    places one; --append adds nodes, read strictly, at the end\n"
+    "                    of its first path, such as Uri(http://...) after MAC(...)/\n"
+    "                    IPv4(...)\n"
     "  enable XXXX       sets the active bit of Boot####, every other byte kept\n"
     "  disable XXXX      clears it\n"
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
     "                    ones it records as absent before the change; a warning names\n"
     "                    each entry that would then be in no BootOrder\n"
+    "\n"
+    "A command that only reads:\n"
+    "  find [--label TEXT] [--loader PATH] [--path TEXT] [--disk DISK --part N]\n"
+    "       [--sector-size N] [--kind KIND] [--json]\n"
+    "                    the entries that match every option given, one line each:\n"
+    "                    the name, how the path matched, the entry as listed; exit\n"
+    "                    status 1 when none does. --label is the description exactly;\n"
+    "                    --loader the file path, without regard to case as FAT reads\n"
+    "                    it; --disk and --part the partition (its number and\n"
+    "                    signature) of an HD node; --path a path that means the same\n"
+    "                    target as the entry's first: the same once both are in\n"
+    "                    canonical form, or one the short form of the other (it\n"
+    "                    starts at an HD node of the same partition number and\n"
+    "                    signature, and the file paths after the two HD nodes are the\n"
+    "                    same but for case). --json gives the entries as the listing\n"
+    "                    does, each with its match: equal, canonical or short-form.\n"
     "\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
     "                    and decoded, and write nothing\n"
@@ -247,7 +292,8 @@ const OptionRow OptionTable[] = {
     {"--raw", &Options::Raw, nullptr, nullptr, CommandParse, false, "write the bytes themselves instead of hex"},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
-    {"--json", &Options::Json, nullptr, nullptr, CommandBootList | CommandVar, false, "the listing as JSON"},
+    {"--json", &Options::Json, nullptr, nullptr, CommandBootList | CommandVar | CommandBootFind, false,
+     "the listing as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},
@@ -263,37 +309,50 @@ const OptionRow OptionTable[] = {
      "print what would be written, write nothing"},
     {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true,
      "the folder to make each command's backup folder in"},
-    {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd, true,
+    {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd | CommandBootFind, true,
      "the disk whose partition table names the partition"},
-    {"--part", nullptr, &Options::Part, &Options::HavePart, CommandBootAdd, true,
+    {"--part", nullptr, &Options::Part, &Options::HavePart, CommandBootAdd | CommandBootFind, true,
      "the partition number, or a partition device"},
-    {"--sector-size", nullptr, &Options::SectorSize, &Options::HaveSectorSize, CommandBootAdd, true,
+    {"--sector-size", nullptr, &Options::SectorSize, &Options::HaveSectorSize, CommandBootAdd | CommandBootFind, true,
      "the disk's sector size"},
-    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader, CommandBootAdd, true,
-     "the loader's path on the partition"},
-    {"--label", nullptr, &Options::Label, &Options::HaveLabel, CommandBootAdd, true, "the entry's description"},
-    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText, CommandBootAdd, true,
+    {"--loader", nullptr, &Options::Loader, &Options::HaveLoader, CommandBootAdd | CommandBootFind | CommandBootSet,
+     true, "the loader's path on the partition"},
+    {"--label", nullptr, &Options::Label, &Options::HaveLabel,
+     CommandBootAdd | CommandBootFind | CommandBootSet | CommandBootCopy, true, "the entry's description"},
+    {"--data-text", nullptr, &Options::DataText, &Options::HaveDataText, CommandBootAdd | CommandBootSet, true,
      "optional data, as UTF-16 text"},
-    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex, CommandBootAdd, true,
+    {"--data-hex", nullptr, &Options::DataHex, &Options::HaveDataHex, CommandBootAdd | CommandBootSet, true,
      "optional data, as the bytes given"},
-    {"--last", &Options::Last, nullptr, nullptr, CommandBootAdd, true, "the new entry last in BootOrder"},
-    {"--inactive", &Options::Inactive, nullptr, nullptr, CommandBootAdd, true, "the new entry inactive"},
+    {"--last", &Options::Last, nullptr, nullptr, CommandBootAdd | CommandBootCopy, true,
+     "the new entry last in BootOrder"},
+    {"--inactive", &Options::Inactive, nullptr, nullptr, CommandBootAdd | CommandBootSet, true,
+     "the new entry inactive, or the entry's active bit cleared"},
     {"--force", &Options::Force, nullptr, nullptr, CommandParse | CommandBootOrder | CommandBootNext, true,
      "with --raw, write to a terminal; write numbers without their entry"},
     {"--clear", &Options::Clear, nullptr, nullptr, CommandBootNext, true, "delete BootNext"},
     {"--no-order", &Options::NoOrder, nullptr, nullptr, CommandBootAdd, true,
      "the new entry in no order (efibootmgr -C)"},
-    {"--number", nullptr, &Options::Number, &Options::HaveNumber, CommandBootAdd, true,
+    {"--number", nullptr, &Options::Number, &Options::HaveNumber, CommandBootAdd | CommandBootCopy, true,
      "the new entry's number (efibootmgr -b XXXX -c)"},
     {"--replace", &Options::Replace, nullptr, nullptr, CommandBootAdd, true,
-     "with --number, write over the entry of that number"},
+     "write over the entry of --number, or the one that means the same target"},
     {"--kind", nullptr, &Options::Kind, &Options::HaveKind,
-     CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootEnable | CommandBootDisable | CommandBootDedupe,
+     CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootEnable | CommandBootDisable | CommandBootDedupe |
+         CommandBootFind | CommandBootSet | CommandBootCopy,
      true, "boot, driver or sysprep: Boot####, Driver#### or SysPrep#### and its order"},
-    {"--data-file", nullptr, &Options::DataFile, &Options::HaveDataFile, CommandBootAdd, true,
+    {"--data-file", nullptr, &Options::DataFile, &Options::HaveDataFile, CommandBootAdd | CommandBootSet, true,
      "optional data, the bytes of a file (efibootmgr -@)"},
     {"--delete", &Options::DeleteVariable, nullptr, nullptr, CommandBootOrder | CommandBootTimeout, true,
      "delete the variable (efibootmgr -O, -T)"},
+    {"--if-absent", &Options::IfAbsent, nullptr, nullptr, CommandBootAdd, true,
+     "add nothing when an entry means the same target; print its name"},
+    {"--path", nullptr, &Options::Path, &Options::HavePath, CommandBootAdd | CommandBootFind | CommandBootSet, true,
+     "a whole device path, read strictly"},
+    {"--active", &Options::Active, nullptr, nullptr, CommandBootSet, true, "set the entry's active bit"},
+    {"--append", nullptr, &Options::Append, &Options::HaveAppend, CommandBootCopy, true,
+     "nodes, read strictly, added at the end of the copy's path"},
+    {"--prefix-from", nullptr, &Options::PrefixFrom, &Options::HavePrefixFrom, CommandBootAdd, true,
+     "the hardware nodes before the HD node of this entry's path, or of current's"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
 };
@@ -315,6 +374,9 @@ const CommandName CommandNames[] = {
     {"boot disable", CommandBootDisable},
     {"boot restore", CommandBootRestore},
     {"boot dedupe", CommandBootDedupe},
+    {"boot find", CommandBootFind},
+    {"boot set", CommandBootSet},
+    {"boot copy", CommandBootCopy},
 };
 const size_t CommandNameCount = sizeof(CommandNames) / sizeof(CommandNames[0]);
 

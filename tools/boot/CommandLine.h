@@ -66,6 +66,14 @@ struct Options {
   std::string DataFile;
   bool DeleteVariable = false;
   bool Entries = false;
+  bool IfAbsent = false;
+  bool Active = false;
+  bool HaveAppend = false;
+  bool HavePrefixFrom = false;
+  std::string PrefixFrom;
+  std::string Append;
+  bool HavePath = false;
+  std::string Path;
   std::vector<std::string> Operands;
 };
 
@@ -86,12 +94,15 @@ enum CommandBits : unsigned {
   CommandBootDisable = 1u << 12,
   CommandBootRestore = 1u << 13,
   CommandBootDedupe = 1u << 14,
+  CommandBootFind = 1u << 15,
+  CommandBootSet = 1u << 16,
+  CommandBootCopy = 1u << 17,
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
-                                        CommandBootRestore | CommandBootDedupe;
-constexpr unsigned CommandBoot = CommandBootList | CommandBootChanges;
+                                        CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy;
+constexpr unsigned CommandBoot = CommandBootList | CommandBootFind | CommandBootChanges;
 
 struct OptionRow {
   const char* Name;

@@ -108,16 +108,18 @@ std::vector<std::string> FolderNames(const std::string& Folder, std::string* Err
   return Names;
 }
 
-bool IsChangeCommand(const Options& Opts, unsigned Command) {
+// The bit of the boot command the first operand names, or 0: a listing, or one of a
+// saved variable file.
+unsigned BootSubcommand(const Options& Opts, unsigned Command) {
   if (Command != CommandBoot || Opts.Operands.empty()) {
-    return false;
+    return 0;
   }
   for (size_t I = 0; I < CommandNameCount; I++) {
-    if ((CommandNames[I].Bit & CommandBootChanges) != 0 && CommandNames[I].Name == "boot " + Opts.Operands[0]) {
-      return true;
+    if ((CommandNames[I].Bit & CommandBoot) != 0 && CommandNames[I].Name == "boot " + Opts.Operands[0]) {
+      return CommandNames[I].Bit;
     }
   }
-  return false;
+  return 0;
 }
 
 std::string Environment(const char* Name) {
@@ -135,8 +137,9 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
   if (Opts.UbootVar.empty()) {
     return Usage("--uboot-var needs a file", Word);
   }
-  const bool Change = IsChangeCommand(Opts, Command);
-  if (Command == CommandBoot && !Opts.Operands.empty() && !Change) {
+  const unsigned Subcommand = BootSubcommand(Opts, Command);
+  const bool Change = (Subcommand & CommandBootChanges) != 0;
+  if (Command == CommandBoot && !Opts.Operands.empty() && Subcommand == 0) {
     return Usage("give either --uboot-var FILE or FILE, not both", Word);
   }
   if (Command == CommandVar && !Opts.Operands.empty() && Opts.Operands[0].find('/') != std::string::npos) {

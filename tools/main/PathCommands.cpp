@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devicepath/core/Pool.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/Output.h"
 #include "tools/reader/PathPrint.h"
@@ -136,6 +137,20 @@ bool ReadPath(const Options& Opts, PathInput* Input, bool Notes, TextReading* Re
   if (!Valid) {
     Complain(Input->Where + "byte " + std::to_string(Bad) + " of the text: not valid UTF-8");
     return false;
+  }
+  // A canonical text, the usual one, reads as the library reads it, with nothing to
+  // note: the strict reading would give the same bytes and find nothing to say.
+  if (!Opts.Lenient && !Opts.Node && !Opts.Efibootmgr && !Opts.Line) {
+    EFI_DEVICE_PATH_PROTOCOL* Path = nullptr;
+    uint64_t Size = 0;
+    CanonicalReading Canonical = ReadCanonicalPath(Text.data(), Text.size(), &Path, &Size);
+    if (Canonical == CanonicalReading::Taken) {
+      *Reading = TextReading();
+      Reading->Ok = true;
+      Reading->Bytes.assign((const uint8_t*)Path, (const uint8_t*)Path + Size);
+      PoolFree(Path);
+      return true;
+    }
   }
   TextOptions Read;
   Read.Lenient = Opts.Lenient;

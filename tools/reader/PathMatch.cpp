@@ -175,3 +175,39 @@ std::vector<uint8_t> FirstPathOfList(const uint8_t* List, uint64_t Size) {
     }
   }
 }
+
+bool PathHoldsPartition(const std::vector<uint8_t>& Path, const uint8_t* Drive, uint64_t DriveSize) {
+  std::vector<NodeSpan> Nodes;
+  NodeSpan Target = {Drive, (uint16_t)(DriveSize > 0xFFFF ? 0 : DriveSize)};
+  if (DriveSize < 4 || !IsHardDrive(Target) || !SplitNodes(Path, &Nodes)) {
+    return false;
+  }
+  return std::any_of(Nodes.begin(), Nodes.end(),
+                     [&](const NodeSpan& Node) { return IsHardDrive(Node) && SamePartition(Node, Target); });
+}
+
+std::u16string PathFileName(const std::vector<uint8_t>& Path) {
+  std::vector<NodeSpan> Nodes;
+  if (!SplitNodes(Path, &Nodes)) {
+    return u"";
+  }
+  size_t From = Nodes.size();
+  while (From > 0 && IsNode(Nodes[From - 1], MediaDevicePathType, MediaFilePathSubType)) {
+    From--;
+  }
+  std::vector<TailKey> Keys = TailKeys(Nodes, From);
+  return Keys.empty() ? u"" : Keys.back().second;
+}
+
+std::u16string FoldFileName(const std::u16string& Name) {
+  std::vector<uint8_t> Node = {MediaDevicePathType, MediaFilePathSubType, 0, 0};
+  for (char16_t C : Name) {
+    Node.push_back((uint8_t)C);
+    Node.push_back((uint8_t)(C >> 8));
+  }
+  Node.push_back(0);
+  Node.push_back(0);
+  std::vector<NodeSpan> Nodes = {{Node.data(), (uint16_t)(Node.size() > 0xFFFF ? 0xFFFF : Node.size())}};
+  std::vector<TailKey> Keys = TailKeys(Nodes, 0);
+  return Keys.empty() ? u"" : Keys.back().second;
+}

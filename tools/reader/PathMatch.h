@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class PathMatch : uint8_t {
@@ -26,3 +27,13 @@ std::vector<uint8_t> FirstPathOfList(const uint8_t* List, uint64_t Size);
 // The bytes of the path in canonical form (its canonical text read back), or the
 // path's own bytes when it has no such form; empty for a path not well formed.
 std::vector<uint8_t> CanonicalPathBytes(const std::vector<uint8_t>& Path);
+
+// Whether Path holds an HD node of the partition Drive (an HD node) names: the same
+// number, signature type and signature.
+bool PathHoldsPartition(const std::vector<uint8_t>& Path, const uint8_t* Drive, uint64_t DriveSize);
+
+// The file name the path's last run of file-path nodes spells, joined and folded as
+// the match compares it ("\\EFI\\DEBIAN\\SHIMX64.EFI"); empty when it ends with none.
+std::u16string PathFileName(const std::vector<uint8_t>& Path);
+// A file name folded as the match compares it.
+std::u16string FoldFileName(const std::u16string& Name);

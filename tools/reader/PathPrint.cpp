@@ -2,6 +2,8 @@
 // that would not give the same bytes; and explain's listing.
 #include "tools/reader/PathPrint.h"
 
+#include <algorithm>
+
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
@@ -136,7 +138,10 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size
              " with a blank, which a reader of the path trims";
     }
   }
-  if (How == ReadBack::Known || (How == ReadBack::LibraryFirst && ReadsBackAsTheNode(Node, Text, Count))) {
+  // The library keeps the blanks around a parameter that the strict reader trims, so
+  // its reading stands for the strict one only in a text without blanks.
+  bool Blank = !Ordinary && std::any_of(Text, Text + Count, IsTrimmed);
+  if (How == ReadBack::Known || (How == ReadBack::LibraryFirst && !Blank && ReadsBackAsTheNode(Node, Text, Count))) {
     return "";
   }
   TextOptions Options;

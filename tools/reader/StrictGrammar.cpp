@@ -563,15 +563,14 @@ std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
       break;
     }
     case FormUsbClass:
-      Grammar.push_back({Param::NumberOrAllOnes, 2});
-      Grammar.push_back({Param::NumberOrAllOnes, 2});
-      if (Source.Usb.ClassFromText != 0) {
-        Grammar.push_back({Param::NumberOrAllOnes, 1});
+      // The UsbClass row's fields, without those the keyword fixes.
+      for (const uint8_t* Entry = NodeForm::UsbClass::Entries; Entry[0] != 0; Entry += 2) {
+        if ((Entry[0] == offsetof(UsbClassNode, DeviceClass) && Source.Usb.ClassFromText == 0) ||
+            (Entry[0] == offsetof(UsbClassNode, DeviceSubClass) && Source.Usb.SubClassFromText == 0)) {
+          continue;
+        }
+        Grammar.push_back(FromRecipeEntry(Entry[1]));
       }
-      if (Source.Usb.SubClassFromText != 0) {
-        Grammar.push_back({Param::NumberOrAllOnes, 1});
-      }
-      Grammar.push_back({Param::NumberOrAllOnes, 1});
       break;
     default:
       Grammar.assign(Source.Listed, Source.Listed + Source.ListedCount);

@@ -1,7 +1,8 @@
 // FIRST.EFI and SECOND.EFI, the applications the boot-manager scenario boots: each
 // prints its name and where the firmware loaded it from, through the library's
-// printer, then ends QEMU with its own code, so that the runner knows which one ran.
-// BOOT_APP (1 or 2) picks which of the two this build is.
+// printer, then ends QEMU, on x86-64 with its own code, so that the runner knows
+// which one ran (on AArch64 the console's lines alone tell). BOOT_APP (1 or 2) picks
+// which of the two this build is.
 #include "devicepath/core/BootServices.h"
 #include "devicepath/core/Pool.h"
 #include "path/DevicePath.h"
@@ -20,8 +21,14 @@ static constexpr uint8_t ExitCode = 0x20;
 #error "BOOT_APP is 1 (FIRST.EFI) or 2 (SECOND.EFI)"
 #endif
 
+#if defined(__x86_64__)
 // QEMU's isa-debug-exit device ends the machine with status (Code << 1) | 1.
-static void LeaveQemu(uint8_t Code) { asm volatile("outb %0, %1" : : "a"(Code), "Nd"((uint16_t)0xF4)); }
+static void LeaveQemu(EFI_SYSTEM_TABLE*, uint8_t Code) {
+  asm volatile("outb %0, %1" : : "a"(Code), "Nd"((uint16_t)0xF4));
+}
+#else
+static void LeaveQemu(EFI_SYSTEM_TABLE* SystemTable, uint8_t) { FirmwareShutdown(SystemTable); }
+#endif
 
 // One line "NAME: What TEXT", the path as the library prints it, or why it cannot be.
 static void PrintPath(const char* What, const EFI_DEVICE_PATH_PROTOCOL* Path, EFI_STATUS Found) {
@@ -48,7 +55,11 @@ extern "C" EFI_STATUS EFIAPI BootAppEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TAB
   DriverBootServices = BootServices;
 
   Line Start{};
+#if defined(__x86_64__)
   Start.Put(AppName).Put(": started, leaving QEMU with code ").PutHex(ExitCode, 2);
+#else
+  Start.Put(AppName).Put(": started, leaving QEMU through the firmware's shutdown");
+#endif
   ConsoleWrite(Start);
 
   void* Interface = nullptr;
@@ -61,6 +72,6 @@ extern "C" EFI_STATUS EFIAPI BootAppEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TAB
   PrintPath("device", EFI_ERROR(DeviceStatus) ? nullptr : (const EFI_DEVICE_PATH_PROTOCOL*)Device, DeviceStatus);
   PrintPath("file", Loaded == nullptr ? nullptr : Loaded->FilePath, Status);
 
-  LeaveQemu(ExitCode);
+  LeaveQemu(SystemTable, ExitCode);
   return EFI_SUCCESS;
 }

@@ -1,6 +1,8 @@
 # FIRST.EFI and SECOND.EFI, the two UEFI applications the boot-manager scenario of
 # tests/firmware/run puts on a disk image's ESP: one source built twice, on the
-# library's objects and the check's console. Included by tests/firmware/Firmware.cmake.
+# library's objects and the check's console; for x86-64 (boot-apps/) and, as loaders
+# like a distribution's \EFI\BOOT\BOOTAA64.EFI, for AArch64 (aarch64/boot-apps/).
+# Included by tests/firmware/Firmware.cmake, after the AArch64 check's objects.
 set(BOOT_APP_SOURCE ${FIRMWARE_DIR}/bootmgr/BootApp.cpp)
 # The library and the compiler-support routines, without the directives that keep
 # every table: an application keeps what it calls.
@@ -31,5 +33,16 @@ foreach(app FIRST:1 SECOND:2)
     COMMENT "boot app: linking ${name}.EFI"
     VERBATIM)
   list(APPEND BOOT_APP_IMAGES ${image})
+endforeach()
+
+# AArch64: through the ELF route of image/ElfImages.cmake, subsystem 10 (application).
+foreach(app FIRST:1 SECOND:2)
+  string(REPLACE ":" ";" app ${app})
+  list(GET app 0 name)
+  list(GET app 1 number)
+  elf_objects(aarch64 objects boot-app-objects/${name} ${BOOT_APP_SOURCE} FLAGS -DBOOT_APP=${number})
+  elf_image(aarch64 boot-apps/${name}.EFI BootAppEntry 10 ${objects}
+            ${CMAKE_BINARY_DIR}/aarch64/firmware-objects/tests_firmware_Console.cpp.o ${aarch64_LIBRARY_OBJECTS})
+  list(APPEND BOOT_APP_IMAGES ${CMAKE_BINARY_DIR}/aarch64/boot-apps/${name}.EFI)
 endforeach()
 add_custom_target(boot_apps ALL DEPENDS ${BOOT_APP_IMAGES})
