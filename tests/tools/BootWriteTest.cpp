@@ -515,7 +515,8 @@ TEST_F(BootWriteFolder, DisableAndEnableChangeBitZeroAlone) {
   ToolResult Short = Boot({"disable", "5"});
   EXPECT_EQ(Short.Exit, 1);
   EXPECT_EQ(Short.Err,
-            "devpath: Boot0005: truncated: 2 bytes of load option, Attributes and FilePathListLength need 6\n");
+            "devpath: Boot0005: truncated: 2 bytes of load option, Attributes and FilePathListLength need 6 (devpath "
+            "boot rm 0005 deletes it)\n");
 }
 
 TEST_F(BootWriteFolder, DryRunShowsEachVariableAndWritesNothing) {

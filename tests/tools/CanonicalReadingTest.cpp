@@ -38,6 +38,8 @@ TEST_F(PoolTest, CanonicalTextsReadAsStrictlyAndOthersAreLeft) {
       {u"PciRoot(0x0)/FvVol(7CB8BDC9-F8EB-4F34-AAEA-3EE4AF6516A1)", false},
       {u"\\File(x)", false},                      // a file name the strict reading takes as efibootmgr's
       {u"Boot0001* Linux\tPciRoot(0x0)", false},  // an entry line
+      {u"Uri(\t)", false},                        // a blank the strict reading trims
+      {u"\\EFI\\My Boot\\x.efi", false},          // any blank is left to it
       {u"Pci(0x1,0x2),", false},                  // instances without a node
       {u",Pci(0x1,0x2)", false},
       {u"Pci(0x1,0x2),,Pci(0x1,0x2)", false},
@@ -57,7 +59,8 @@ TEST_F(PoolTest, CanonicalTextsReadAsStrictlyAndOthersAreLeft) {
   }
 }
 
-// Every path of the boot-entry corpus, printed canonically: taken, and as strictly read.
+// Every path of the boot-entry corpus, printed canonically: taken unless it holds a
+// blank, and as strictly read.
 TEST_F(PoolTest, TheBootCorpusCanonicalTextsReadAsStrictly) {
   std::ifstream Corpus(std::string(PROJECT_SOURCE_DIR) + "/bench/boot-paths.txt");
   std::string Line;
@@ -73,8 +76,11 @@ TEST_F(PoolTest, TheBootCorpusCanonicalTextsReadAsStrictly) {
     TextReading Strict = ReadPathText(Text, TextOptions());
     ASSERT_TRUE(Strict.Ok) << Strict.Error;
     std::vector<uint8_t> Bytes;
-    EXPECT_EQ(Canonically(Text, &Bytes), CanonicalReading::Taken);
-    EXPECT_EQ(Bytes, Strict.Bytes);
+    bool Blank = Text.find_first_of(u" \t") != std::u16string::npos;
+    EXPECT_EQ(Canonically(Text, &Bytes), Blank ? CanonicalReading::NotCanonical : CanonicalReading::Taken);
+    if (!Blank) {
+      EXPECT_EQ(Bytes, Strict.Bytes);
+    }
     Paths++;
   }
   EXPECT_GT(Paths, 20);

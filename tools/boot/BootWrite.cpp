@@ -859,7 +859,9 @@ BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, 
   }
   std::vector<uint8_t> Data(Now.File.begin() + 4, Now.File.end());
   if (!DecodeLoadOption(Name, Data).HaveAttributes) {
-    return Failed(Name + ": " + DecodeLoadOption(Name, Data).Error);
+    // Cut short, by an older version's write or by hand: the one command that mends it.
+    return Failed(Name + ": " + DecodeLoadOption(Name, Data).Error +
+                  (Kind == EntryKind::Boot ? " (devpath boot rm " + Name.substr(4) + " deletes it)" : ""));
   }
   // Bit 0 alone changes; every other byte stays as the entry has it.
   Data[0] = (uint8_t)(Active ? Data[0] | LoadOptionActive : Data[0] & ~LoadOptionActive);

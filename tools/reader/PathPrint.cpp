@@ -49,47 +49,65 @@ std::u16string NodeText(const EFI_DEVICE_PATH_PROTOCOL* Node, const PrintOptions
   return Out;
 }
 
-// Characters that end a node where a path's text is cut into nodes: outside
-// parentheses, '/' and ',' do; an unbalanced parenthesis spoils the cut.
-char16_t Separator(const char16_t* Text, size_t Count) {
+// What a node's text holds that its read-back checks are about, from one look at each
+// character: a surrogate without its other half, which UTF-8 cannot carry, and the
+// first character that cuts the text where a path's text is cut into nodes (outside
+// parentheses, '/' and ','; a ')' without its '('; '(' for one never closed), or 0.
+struct TextLook {
+  bool LoneSurrogate;
+  bool Blank;  // a blank or a line end, which the strict reader may trim
+  char16_t Separator;
+};
+
+bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+
+TextLook LookAt(const char16_t* Text, size_t Count) {
+  TextLook Look = {false, false, 0};
   int Depth = 0;
+  bool Cut = false;
   for (size_t I = 0; I < Count; I++) {
     char16_t C = Text[I];
+    // The parentheses and separators lie at or below '/', the surrogates from U+D800.
+    if (C > u'/' && C < 0xD800) {
+      continue;
+    }
+    if (C >= 0xD800) {
+      if (C <= 0xDFFF) {
+        if (C > 0xDBFF || I + 1 == Count || Text[I + 1] < 0xDC00 || Text[I + 1] > 0xDFFF) {
+          Look.LoneSurrogate = true;
+          return Look;
+        }
+        I++;
+      }
+      continue;
+    }
+    Look.Blank = Look.Blank || IsTrimmed(C);
+    if (Cut) {
+      continue;
+    }
     if (C == u'(') {
       Depth++;
     } else if (C == u')') {
       if (--Depth < 0) {
-        return C;
+        Look.Separator = C;
+        Cut = true;
       }
     } else if (Depth == 0 && (C == u'/' || C == u',')) {
-      return C;
+      Look.Separator = C;
+      Cut = true;
     }
   }
-  return Depth != 0 ? u'(' : 0;
+  if (!Cut && Depth != 0) {
+    Look.Separator = u'(';
+  }
+  return Look;
 }
-
-bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
 
 // The first letters of the entry names (Boot, Driver, SysPrep, PlatformRecovery) and
 // room for one: most texts are told apart without a copy.
 bool MayBeginAnEntryLine(const char16_t* Text, size_t Count) {
   return Count >= 9 && ((Text[0] == u'B' && Text[1] == u'o') || (Text[0] == u'D' && Text[1] == u'r') ||
                         (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'));
-}
-
-// A surrogate without its other half, which UTF-8 cannot carry.
-bool HasLoneSurrogate(const char16_t* Text, size_t Count) {
-  for (size_t I = 0; I < Count; I++) {
-    char16_t C = Text[I];
-    if (C < 0xD800 || C > 0xDFFF) {
-      continue;
-    }
-    if (C > 0xDBFF || I + 1 == Count || Text[I + 1] < 0xDC00 || Text[I + 1] > 0xDFFF) {
-      return true;
-    }
-    I++;
-  }
-  return false;
 }
 
 // True when the library's node parser reads the text as exactly the node's bytes.
@@ -109,20 +127,12 @@ bool ReadsBackAsTheNode(const EFI_DEVICE_PATH_PROTOCOL* Node, const char16_t* Te
 std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size_t Count, bool First, bool Last,
                             bool InPath, ReadBack How) {
   const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
-  // One look at each character finds those the checks below are about: the
-  // separators and parentheses lie at or below '/', the surrogates from U+D800 on.
-  bool Ordinary = true;
-  for (size_t I = 0; I < Count; I++) {
-    if (Text[I] <= u'/' || Text[I] >= 0xD800) {
-      Ordinary = false;
-      break;
-    }
-  }
-  if (!Ordinary && HasLoneSurrogate(Text, Count)) {
+  TextLook Look = LookAt(Text, Count);
+  if (Look.LoneSurrogate) {
     return "it holds a character that UTF-8 cannot carry (a lone surrogate)";
   }
   if (InPath) {
-    char16_t C = Ordinary ? 0 : Separator(Text, Count);
+    char16_t C = Look.Separator;
     if (C == u'/' || C == u',') {
       return std::string("the text holds '") + (char)C + "', which " +
              (C == u'/' ? "separates nodes" : "separates instances");
@@ -140,8 +150,8 @@ std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size
   }
   // The library keeps the blanks around a parameter that the strict reader trims, so
   // its reading stands for the strict one only in a text without blanks.
-  bool Blank = !Ordinary && std::any_of(Text, Text + Count, IsTrimmed);
-  if (How == ReadBack::Known || (How == ReadBack::LibraryFirst && !Blank && ReadsBackAsTheNode(Node, Text, Count))) {
+  if (How == ReadBack::Known ||
+      (How == ReadBack::LibraryFirst && !Look.Blank && ReadsBackAsTheNode(Node, Text, Count))) {
     return "";
   }
   TextOptions Options;

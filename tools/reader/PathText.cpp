@@ -527,6 +527,13 @@ CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVIC
                      (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'))) {
     return CanonicalReading::NotCanonical;
   }
+  // A blank or a line end, which the strict reading trims from a parameter where the
+  // library keeps it.
+  for (size_t I = 0; I < Count; I++) {
+    if (Text[I] == u' ' || Text[I] == u'\t' || Text[I] == u'\r' || Text[I] == u'\n') {
+      return CanonicalReading::NotCanonical;
+    }
+  }
   // An instance without a node, which the strict reading refuses: a ',' first, last
   // or after another.
   if (Count != 0 && (Text[0] == u',' || Text[Count - 1] == u',')) {
