@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,7 @@ struct VarsCase {
   std::vector<std::string> Err;
   std::vector<std::string> Gone = {};     // files deleted; every other one kept as it was
   std::vector<std::string> Changed = {};  // files rewritten
+  std::vector<std::string> Without = {};  // files of the folder left out for this case
 };
 
 void PrintTo(const VarsCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -163,7 +165,8 @@ const VarsCase Cases[] = {
      0,
      {"{\n  \"schema\": 1,\n  \"command\": \"vars\",\n  \"folder\": \"$VARS\",\n  \"efivarfs\": true,\n",
       "{\"name\": \"Dup\", \"guid\": \"" OTHER
-      "\", \"attributes\": 39, \"attributeWords\": \"NV,BS,RT,TIME-AUTH\", \"size\": 2, \"crashDump\": false",
+      "\", \"attributes\": 39, \"attributeWords\": \"NV,BS,RT,TIME-AUTH\", \"size\": 2, \"dataHex\": \"7979\", "
+      "\"crashDump\": false",
       "\"crashDump\": true", "\"total\": {\"count\": 6, \"size\": 31},\n",
       "\"space\": {\"known\": true, \"total\": 65536, \"free\": 4000, \"usable\": 3000, \"why\": null},\n",
       "\"crashDumps\": {\"count\": 2, \"size\": 24, \"command\": \"devpath vars rm " DUMP1 "-" CPER " " DUMP2 "-" CPER
@@ -301,8 +304,9 @@ const VarsCase Cases[] = {
      3,
      {},
      {"devpath: Timeout: $VARS/Timeout-" GLOBAL ": No space left on device\n",
-      "devpath: the firmware's variable store is full: devpath vars lists what takes the space (crash dumps, "
-      "dump-type*, are often most of it) and devpath vars rm NAME... deletes variables\n",
+      "devpath: the firmware's variable store is full: its 6 variables hold 31 bytes of data (4000 of 65536 bytes "
+      "free); 2 crash dumps (dump-type*) take 24 bytes of it: devpath vars rm " DUMP1 "-" CPER " " DUMP2 "-" CPER
+      " deletes them\n",
       "devpath: done: nothing; not done: write Timeout; devpath boot restore $BACKUPS/"}},
     {"write: a plain folder's file system is full",
      {"boot", "timeout", "9", "--efivars", "$VARS", "--backup", "$BACKUPS"},
@@ -312,7 +316,13 @@ const VarsCase Cases[] = {
      ENOSPC,
      3,
      {},
-     {"devpath: no space left in $VARS's file system, or the firmware's variable store is full"}},
+     // Without crash dumps, the largest variables.
+     {"devpath: no space left in $VARS's file system, or the firmware's variable store is full: its 4 variables hold "
+      "7 bytes of data; the largest: BootOrder-" GLOBAL " (2 bytes), Dup-" OTHER " (2 bytes), Timeout-" GLOBAL
+      " (2 bytes); devpath vars lists them all, devpath vars rm NAME... deletes variables\n"},
+     {},
+     {},
+     {DUMP1 "-" CPER, DUMP2 "-" CPER}},
     {"write: efivarfs read-only",
      {"boot", "timeout", "9", "--efivars", "$VARS", "--backup", "$BACKUPS"},
      Store::Efivarfs,
@@ -389,7 +399,9 @@ TEST_P(VarsCommand, GivesItsOutputAndStatus) {
   std::string Backups = Work.Path() + "/backups";
   ASSERT_EQ(mkdir(Vars.c_str(), 0755), 0);
   for (const VarFile& Var : Folder) {
-    std::ofstream(Vars + "/" + Var.File, std::ios::binary) << FileBytes(Var);
+    if (std::find(Case.Without.begin(), Case.Without.end(), Var.File) == Case.Without.end()) {
+      std::ofstream(Vars + "/" + Var.File, std::ios::binary) << FileBytes(Var);
+    }
   }
   std::map<std::string, std::string> Before = Snapshot(Vars);
   std::vector<std::string> Args;
@@ -502,11 +514,30 @@ TEST(VarsUbootFile, ListsAndRemoves) {
                 "space: not known: U-Boot's variable file " + Path + " reports no free space\n",
                 "devpath vars rm " DUMP1 "-" CPER " deletes them\n"},
                "listing");
-  ToolResult Rm = RunTool({"vars", "rm", DUMP1, "--uboot-var", Path, "--backup", Work.Path() + "/b"});
-  EXPECT_EQ(Rm.Exit, 0) << Rm.Err;
-  UbootVarFile After;
+  // The file's partition full: its own message and status, the file as it was.
+  TempDir Backups;
+  {
+    ScopedEnvironment Preload("LD_PRELOAD", FAULT_SHIM);
+    ScopedEnvironment Link("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    ScopedEnvironment Dir("DEVPATH_FAULT_DIR", Work.Path());
+    ScopedEnvironment Call("DEVPATH_FAULT_CALL", "write");
+    ScopedEnvironment Nth("DEVPATH_FAULT_NTH", "1");
+    ScopedEnvironment Errno("DEVPATH_FAULT_ERRNO", std::to_string(ENOSPC));
+    ToolResult Full = RunTool({"vars", "rm", DUMP1, "--uboot-var", Path, "--backup", Backups.Path()});
+    EXPECT_EQ(Full.Exit, 3) << Full.Err;
+    ExpectPieces(Full.Err,
+                 {"No space left on device\n", "devpath: no space left on the file system of " + Path +
+                                                   " (the EFI system partition): the new file was not written\n"},
+                 "a full partition");
+  }
+  UbootVarFile Kept;
   bool Missing = false;
   std::string Error;
+  ASSERT_TRUE(ReadUbootVarFile(Path, false, &Kept, &Missing, &Error)) << Error;
+  EXPECT_EQ(Kept.Variables.size(), 2u);
+  ToolResult Rm = RunTool({"vars", "rm", DUMP1, "--uboot-var", Path, "--backup", Backups.Path()});
+  EXPECT_EQ(Rm.Exit, 0) << Rm.Err;
+  UbootVarFile After;
   ASSERT_TRUE(ReadUbootVarFile(Path, false, &After, &Missing, &Error)) << Error;
   ASSERT_EQ(After.Variables.size(), 1u);
   EXPECT_EQ(After.Variables[0].Name, u"BootOrder");

@@ -476,16 +476,6 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
-// How long a write command waits for another's lock: DEVPATH_LOCK_WAIT seconds, 10
-// by default.
-unsigned LockWaitSeconds() {
-  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
-  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
-    return 10;
-  }
-  return (unsigned)std::atoi(Text);
-}
-
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
@@ -722,6 +712,14 @@ bool LooksLikeCommand(const Options& Opts) {
 }
 
 }  // namespace
+
+unsigned LockWaitSeconds() {
+  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
+  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
+    return 10;
+  }
+  return (unsigned)std::atoi(Text);
+}
 
 int RunBoot(const Options& Opts) {
   if (Opts.HaveUbootVar) {

@@ -122,6 +122,7 @@ StoreListing ListStore(const std::string& Directory, const std::string& Store) {
       Variable.Attributes = (uint32_t)Now.File[0] | (uint32_t)Now.File[1] << 8 | (uint32_t)Now.File[2] << 16 |
                             (uint32_t)Now.File[3] << 24;
       Variable.Size = Now.File.size() - 4;
+      Variable.DataHex = BytesToHex(Now.File.data() + 4, Now.File.size() - 4);
       Listing.TotalSize += Variable.Size;
     }
     Listing.Ok = Listing.Ok && Variable.Error.empty();
@@ -198,6 +199,7 @@ std::string StoreListingJson(const StoreListing& Listing, const std::string& Fol
            ", \"attributes\": " + Number(Variable.HaveAttributes, Variable.Attributes) + ", \"attributeWords\": " +
            (Variable.HaveAttributes ? JsonString(StoreAttributeWords(Variable.Attributes)) : "null") +
            ", \"size\": " + Number(Variable.HaveAttributes, Variable.Size) +
+           ", \"dataHex\": " + (Variable.HaveAttributes ? JsonString(Variable.DataHex) : "null") +
            ", \"crashDump\": " + (Variable.CrashDump ? "true" : "false") +
            ", \"error\": " + (Variable.Error.empty() ? "null" : JsonString(Variable.Error)) +
            ", \"note\": " + (Variable.Note.empty() ? "null" : JsonString(Variable.Note)) + "}";
@@ -218,14 +220,42 @@ std::string StoreListingJson(const StoreListing& Listing, const std::string& Fol
   return Out;
 }
 
+std::string WhatTakesTheSpace(const std::string& Directory) {
+  StoreListing Listing = ListStore(Directory);
+  std::vector<const StoredVariable*> Largest;
+  for (const StoredVariable& Variable : Listing.Variables) {
+    if (Variable.HaveAttributes) {
+      Largest.push_back(&Variable);
+    }
+  }
+  std::string Out = "its " + Plural(Largest.size(), "variable holds ", "variables hold ") +
+                    Plural(Listing.TotalSize, "byte", "bytes") + " of data";
+  if (Listing.Space.Known) {
+    Out += " (" + std::to_string(Listing.Space.Free) + " of " + std::to_string(Listing.Space.Total) + " bytes free)";
+  }
+  uint64_t Count = 0;
+  uint64_t Bytes = 0;
+  std::string Command = CrashDumpCommand(Listing, &Count, &Bytes);
+  if (!Command.empty()) {
+    return Out + "; " + Plural(Count, "crash dump", "crash dumps") + " (dump-type*) take " +
+           Plural(Bytes, "byte", "bytes") + " of it: " + Command + " deletes them";
+  }
+  std::stable_sort(Largest.begin(), Largest.end(),
+                   [](const StoredVariable* A, const StoredVariable* B) { return A->Size > B->Size; });
+  for (size_t I = 0; I < Largest.size() && I < 3; I++) {
+    Out += std::string(I == 0 ? "; the largest: " : ", ") + EscapeForTerminal(Largest[I]->File, true) + " (" +
+           Plural(Largest[I]->Size, "byte", "bytes") + ")";
+  }
+  return Out + "; devpath vars lists them all, devpath vars rm NAME... deletes variables";
+}
+
 std::string WriteFailureAdvice(int Code, const std::string& Directory, bool Efivarfs) {
   switch (Code) {
     case ENOSPC:
-      return Efivarfs ? "the firmware's variable store is full: devpath vars lists what takes the space (crash "
-                        "dumps, dump-type*, are often most of it) and devpath vars rm NAME... deletes variables"
-                      : "no space left in " + Directory +
-                            "'s file system, or the firmware's variable store is full: devpath vars lists what "
-                            "takes the space, devpath vars rm NAME... deletes variables";
+      return (Efivarfs
+                  ? "the firmware's variable store is full: "
+                  : "no space left in " + Directory + "'s file system, or the firmware's variable store is full: ") +
+             WhatTakesTheSpace(Directory);
     case EROFS:
       return Efivarfs ? "efivarfs is mounted read-only: mount -o remount,rw " + Directory +
                             " (as root) makes it "

@@ -20,6 +20,7 @@ struct StoredVariable {
   bool HaveAttributes = false;
   uint32_t Attributes = 0;
   uint64_t Size = 0;  // of the data, without the attribute word
+  std::string DataHex;
   bool CrashDump = false;
   std::string Error;  // a variable's file that could not be read, or is cut short
   std::string Note;   // a file that is no variable
@@ -61,6 +62,9 @@ std::string StoreListingJson(const StoreListing& Listing, const std::string& Fol
 // with no advice of its own; and its exit status (1 for the others).
 std::string WriteFailureAdvice(int Code, const std::string& Directory, bool Efivarfs);
 int WriteFailureExit(int Code);
+// What fills the store: its variables' count and data, the free space where known, and
+// the crash dumps with the command that deletes them, or else the largest variables.
+std::string WhatTakesTheSpace(const std::string& Directory);
 
 // The dry run's line on space: the bytes the changes add (names and data of the
 // variables written, less those deleted or replaced), and whether what they write

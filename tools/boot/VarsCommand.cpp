@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/boot/BootCommands.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
@@ -107,7 +108,7 @@ int Remove(const Options& Opts) {
   // Held from before the variables are read until the last write.
   FolderLock Lock;
   std::string Error;
-  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, 10, &Error)) {
+  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &Error)) {
     Complain(Error);
     return ExitRejected;
   }
