@@ -142,9 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FUZZ_CHECK(pwrite(MemoryFile, Disk, DiskSize, 0) == (ssize_t)DiskSize);
   Partition FromFile = FindPartition(Name, Number, SectorSize);
   FUZZ_CHECK(Same(FromBytes, FromFile));
-  // A file's sectors are 512 bytes unless the caller says otherwise.
+  // A file's sectors are 512 bytes unless the caller says otherwise, or unless its GPT
+  // header is at LBA 1 of exactly one other size only: then it is read in that size,
+  // with a note saying so first.
   if (SectorSize == 512) {
-    FUZZ_CHECK(Same(FindPartition(Name, Number, 0), FromFile));
+    Partition Default = FindPartition(Name, Number, 0);
+    if (!Same(Default, FromFile)) {
+      FUZZ_CHECK(!FromFile.Ok && FromFile.Kind == TableKind::Gpt && Default.SectorSize != 512 &&
+                 !Default.Notes.empty());
+      Partition Sized = FindPartition(Name, Number, Default.SectorSize);
+      Sized.Notes.insert(Sized.Notes.begin(), Default.Notes[0]);
+      FUZZ_CHECK(Same(Default, Sized));
+    }
   }
   std::free(Disk);
   return 0;

@@ -442,10 +442,14 @@ TEST_F(BootFaults, ALockHeldElsewhereIsWaitedForThenNamed) {
     ScopedEnvironment Wait("DEVPATH_LOCK_WAIT", "0");
     Result = RunTool(Args({"timeout", "9"}, Work.Path() + "/b"));
   }
+  // The holder's name as the kernel has it: tools_tests, or valgrind's tool running it.
+  std::ifstream CommFile("/proc/self/comm");
+  std::string Comm;
+  std::getline(CommFile, Comm);
   EXPECT_EQ(Result.Exit, 1);
   EXPECT_EQ(Result.Err, "devpath: " + Vars +
                             ": another program is changing the variables (it holds the folder's lock: pid " +
-                            std::to_string(getpid()) + " (tools_tests)); waited 0 s: nothing was changed\n");
+                            std::to_string(getpid()) + " (" + Comm + ")); waited 0 s: nothing was changed\n");
   EXPECT_EQ(Snapshot(Vars), Base);
   close(Folder);
   // Let go within the wait, the command goes ahead.

@@ -131,16 +131,16 @@ TEST(OptionTable, TheZshCompletionOffersEachCommandsOptionsWithTheirHelp) {
   std::istringstream File(FileText(PROJECT_SOURCE_DIR "/packaging/devpath.zsh-completion"));
   std::map<std::string, std::set<std::pair<std::string, std::string>>> Listed;
   std::string Command;
-  bool InBoot = false;
+  std::string Parent;  // boot or vars, whose commands' branches follow
   for (std::string Line; std::getline(File, Line);) {
     size_t First = Line.find_first_not_of(' ');
     std::string Trimmed = First == std::string::npos ? "" : Line.substr(First);
     size_t Branch = Trimmed.find(") opts=(");
-    if (Line == "    boot)") {
-      InBoot = true;
+    if (Line == "    boot)" || Line == "    vars)") {
+      Parent = Trimmed.substr(0, 4);
     } else if (Branch != std::string::npos && Branch + 8 == Trimmed.size()) {
       std::string Word = Trimmed.substr(0, Branch);
-      Command = !InBoot ? Word : Word == "*" ? "boot" : "boot " + Word;
+      Command = Parent.empty() ? Word : Word == "*" ? Parent : Parent + " " + Word;
       Listed[Command];
     } else if (!Command.empty() && Trimmed.rfind("'--", 0) == 0) {
       // '--name[help]' and, for an option with a value, :what:action after it.

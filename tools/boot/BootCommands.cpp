@@ -14,12 +14,14 @@
 #include "tools/boot/BootEdit.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootFind.h"
+#include "tools/boot/BootSnapshot.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/Partitions.h"
 #include "tools/boot/UbootVarStore.h"
+#include "tools/boot/VarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -338,7 +340,8 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
+  return Opts.Missing ? PlanRestoreMissing(Opts.Efivars, Opts.Operands[1])
+                      : PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 // The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.
@@ -473,16 +476,6 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
-// How long a write command waits for another's lock: DEVPATH_LOCK_WAIT seconds, 10
-// by default.
-unsigned LockWaitSeconds() {
-  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
-  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
-    return 10;
-  }
-  return (unsigned)std::atoi(Text);
-}
-
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
@@ -520,6 +513,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   Settings.Folder = Opts.BackupFolder;
   Settings.Home = Environment("HOME");
   Settings.StateHome = Environment("XDG_STATE_HOME");
+  Settings.Store = Opts.Store;
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
   WriteOut(Report.Out);
   for (const std::string& Message : Report.Messages) {
@@ -535,7 +529,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
     Complain("the change above was made, but its output could not be written: " + Reason +
              "; devpath boot find and devpath boot show the variables");
   }
-  return Report.Ok ? ExitOk : ExitRejected;
+  return Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
 }
 
 PathStyle StyleOf(const Options& Opts) {
@@ -543,6 +537,53 @@ PathStyle StyleOf(const Options& Opts) {
   Style.DisplayOnly = Opts.DisplayOnly;
   Style.AllowShortcuts = !Opts.NoShortcuts;
   return Style;
+}
+
+// boot backup: a snapshot of every boot variable, in a fresh folder named on output.
+int RunSnapshot(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootBackup)) {
+    return Usage(std::string(Option) + " does not go with boot backup", "boot");
+  }
+  if (Opts.Operands.size() > 1) {
+    return Usage("boot backup takes no argument (--backup DIR names where the snapshot goes)", "boot");
+  }
+  if (Opts.HaveBackup && Opts.Backup.empty()) {
+    return Usage("--backup needs a folder", "boot");
+  }
+  ApplySettings Settings;
+  Settings.Backup = Opts.Backup;
+  Settings.Home = Environment("HOME");
+  Settings.StateHome = Environment("XDG_STATE_HOME");
+  std::string Folder;
+  std::string Error;
+  size_t Count = 0;
+  if (!TakeSnapshot(Opts.Efivars, Settings, &Folder, &Count, &Error)) {
+    Complain("backup: " + Error);
+    return ExitRejected;
+  }
+  Complain("snapshot of " + std::to_string(Count) + " boot variable" + (Count == 1 ? "" : "s") + " in " + Folder);
+  WriteOut(Folder + "\n");
+  return ExitOk;
+}
+
+// boot diff SNAPSHOT: what changed since it.
+int RunDiff(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootDiff)) {
+    return Usage(std::string(Option) + " does not go with boot diff", "boot");
+  }
+  if (Opts.Operands.size() != 2) {
+    return Usage("boot diff takes one snapshot folder", "boot");
+  }
+  BootVariables Before;
+  BootVariables Now;
+  std::string Error;
+  if (!ReadSnapshot(Opts.Operands[1], &Before, &Error) || !ReadBootVariables(Opts.Efivars, &Now, &Error)) {
+    Complain(Error);
+    return ExitRejected;
+  }
+  SnapshotDiff Diff = DiffSnapshot(Before, Now);
+  WriteOut(Opts.Json ? DiffJson(Diff, Opts.Operands[1]) : DiffText(Diff, Opts.Operands[1]));
+  return ExitOk;
 }
 
 // boot find: the entries that mean what the options ask for, one line each (name,
@@ -672,12 +713,26 @@ bool LooksLikeCommand(const Options& Opts) {
 
 }  // namespace
 
+unsigned LockWaitSeconds() {
+  const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
+  if (Text == nullptr || *Text == 0 || std::strlen(Text) > 4 || std::strspn(Text, "0123456789") != std::strlen(Text)) {
+    return 10;
+  }
+  return (unsigned)std::atoi(Text);
+}
+
 int RunBoot(const Options& Opts) {
   if (Opts.HaveUbootVar) {
     return RunOnUbootVar(Opts, CommandBoot, RunBoot);
   }
   if (!Opts.Operands.empty() && Opts.Operands[0] == "find") {
     return RunFind(Opts);
+  }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "backup") {
+    return RunSnapshot(Opts);
+  }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "diff") {
+    return RunDiff(Opts);
   }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));

@@ -5,3 +5,7 @@
 
 int RunBoot(const Options& Opts);
 int RunVar(const Options& Opts);
+
+// How long a write command waits for another's lock: DEVPATH_LOCK_WAIT seconds, 10
+// by default.
+unsigned LockWaitSeconds();

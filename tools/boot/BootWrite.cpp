@@ -23,6 +23,7 @@
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/UbootVarFile.h"
+#include "tools/boot/VarStore.h"
 #include "tools/boot/VariableFiles.h"
 #include "tools/reader/PathMatch.h"
 #include "tools/reader/ToolText.h"
@@ -41,7 +42,10 @@ std::vector<uint8_t> Utf16Bytes(const std::u16string& Text) {
   return Out;
 }
 
-std::string FileName(const std::string& Name) { return Name + "-" + GlobalVariableGuidText; }
+// A name that holds its own GUID (another vendor's variable, vars rm) is the file's.
+std::string FileName(const std::string& Name) {
+  return HasGuidSuffix(Name) ? Name : Name + "-" + GlobalVariableGuidText;
+}
 std::string PathOf(const std::string& Directory, const std::string& Name) { return Directory + "/" + FileName(Name); }
 
 using Current = VariableState;
@@ -241,28 +245,33 @@ bool MakeFolders(const std::string& Path, std::string* Error) {
 bool Unsupported(int Code) { return Code == ENOTTY || Code == EOPNOTSUPP || Code == EINVAL || Code == ENOSYS; }
 
 // efivarfs marks some variables immutable; the flag must go before the file is
-// replaced or removed. A folder without the flags has nothing to clear.
+// replaced or removed. A folder without the flags has nothing to clear. False with
+// errno the failure's code.
 bool ClearImmutable(const std::string& Path, std::string* Error) {
   int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
   if (Descriptor < 0) {
     *Error = Path + ": " + std::strerror(errno);
     return false;
   }
+  int Code = 0;
   int Flags = 0;
   bool Ok = true;
   if (ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) != 0) {
     Ok = Unsupported(errno);
     if (!Ok) {
+      Code = errno;
       *Error = Path + ": reading its flags: " + std::strerror(errno);
     }
   } else if (Flags & FS_IMMUTABLE_FL) {
     Flags &= ~FS_IMMUTABLE_FL;
     if (ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags) != 0) {
       Ok = false;
+      Code = errno;
       *Error = Path + ": clearing its immutable flag: " + std::strerror(errno);
     }
   }
   close(Descriptor);
+  errno = Code;
   return Ok;
 }
 
@@ -871,7 +880,8 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
     std::string File = Entry->d_name;
     // A backup made for --uboot-var also holds the whole old file; a temporary file is
     // a backup write that was cut off, never part of it.
-    if (File != "." && File != ".." && File != UbootVarBackupName && !IsTemporaryName(File)) {
+    if (File != "." && File != ".." && File != UbootVarBackupName && File != SnapshotMarkerName &&
+        !IsTemporaryName(File)) {
       Names.push_back(File);
     }
   }
@@ -900,7 +910,9 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
                                Variable.compare(Variable.size() - Suffix.size(), std::string::npos, Suffix) == 0
                            ? Variable.substr(0, Variable.size() - Suffix.size())
                            : "";
-    if (!IsWritableName(Name)) {
+    if (Name.empty() && HasGuidSuffix(Variable)) {
+      Name = Variable;  // another vendor's variable, which vars rm deleted
+    } else if (!IsWritableName(Name)) {
       Strangers.push_back(EscapeForTerminal(File, true));
       continue;
     }
@@ -945,6 +957,8 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   OrphanWarnings(Directory, &Plan);
   return Plan;
 }
+
+const char SnapshotMarkerName[] = "devpath-snapshot";
 
 bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
   std::string Root;
@@ -1050,6 +1064,18 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
            One.Change->Name;
   };
   if (Settings.DryRun) {
+    int64_t Added = 0;
+    uint64_t Written = 0;
+    for (const Step& One : Steps) {
+      std::string Stored = One.Change->Name.substr(0, FileName(One.Change->Name).size() - 37);
+      if (One.Now.Present && !One.Now.Damaged) {
+        Added -= (int64_t)StoredBytes(Stored, One.Now.File.size() - 4);
+      }
+      if (!One.Change->Delete) {
+        Written += StoredBytes(Stored, One.File.size() - 4);
+      }
+    }
+    Added += (int64_t)Written;
     for (const Step& One : Steps) {
       const std::vector<uint8_t>& Shown = One.Change->Delete ? One.Now.File : One.File;
       Report.Out += (One.Change->Delete ? "delete " : "write ") + FileName(One.Change->Name);
@@ -1061,11 +1087,17 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
       if (Shown.size() < 4) {
         continue;
       }
+      if (HasGuidSuffix(One.Change->Name)) {
+        Report.Out +=
+            Format("  attributes: 0x%08X\n  %zu bytes of data\n", (unsigned)ReadU32(Shown.data()), Shown.size() - 4);
+        continue;
+      }
       VariableView View = DecodeVariable(One.Change->Name, VariableKindOfName(One.Change->Name), ReadU32(Shown.data()),
                                          std::vector<uint8_t>(Shown.begin() + 4, Shown.end()));
       Report.Out += Format("  attributes: 0x%08X\n", (unsigned)View.VariableAttributes);
       Report.Out += "  " + VariableText(View);
     }
+    Report.Out += SpaceLine(Added, Written, SpaceOf(Directory, Settings.Store));
     Report.Ok = true;
     Report.Messages.push_back("dry run: nothing was written");
     return Report;
@@ -1110,7 +1142,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
 
   for (size_t I = 0; I < Steps.size(); I++) {
     const Step& One = Steps[I];
-    bool Ok = !One.Now.Present || ClearImmutable(One.Path, &Error);
+    bool Ok = !One.Now.Present || !Efivarfs || ClearImmutable(One.Path, &Error);
     std::string File = FileName(One.Change->Name);
     if (Ok && One.Change->Delete) {
       Ok = DeleteFile(Directory, File, Efivarfs, &Error);
@@ -1118,6 +1150,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
       Ok = WriteWholeFile(Directory, File, One.File, Efivarfs, !One.Now.Present, 0644, &Error);
     }
     if (!Ok) {
+      Report.FailedCode = errno;
       // What each variable holds now says what was done, whatever the failure was.
       std::vector<std::string> Done;
       std::vector<std::string> NotDone;
@@ -1135,6 +1168,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
         }
       }
       Report.Messages.push_back(One.Change->Name + ": " + Error);
+      std::string Advice = WriteFailureAdvice(Report.FailedCode, Directory, Efivarfs);
+      if (!Advice.empty()) {
+        Report.Messages.push_back(Advice);
+      }
       Report.Messages.push_back(
           "done: " + (Done.empty() ? std::string("nothing") : Joined(Done, ", ")) +
           "; not done: " + (NotDone.empty() ? std::string("nothing") : Joined(NotDone, ", ")) +

@@ -51,7 +51,7 @@ bool OptionalDataFromText(const std::string& Text, std::vector<uint8_t>* Data, s
 // One variable to write or delete. A written variable keeps the attribute word it has,
 // or gets NewVariableAttributes when it is new, unless Attributes is given.
 struct VariableChange {
-  std::string Name;  // "Boot0001", "BootOrder": the global variable GUID is added
+  std::string Name;  // "Boot0001", "BootOrder": the global variable GUID is added; or NAME-GUID
   bool Delete = false;
   bool HaveAttributes = false;
   uint32_t Attributes = 0;
@@ -130,6 +130,9 @@ struct ApplySettings {
   std::string Folder;  // or the very folder of this change's backup, made already
   std::string Home;    // $HOME and $XDG_STATE_HOME, for the default folder
   std::string StateHome;
+  // The store when it is no folder of its own (U-Boot's variable file), for the dry
+  // run's line on space; "" for the folder.
+  std::string Store;
   // Called after each change made, with the count made so far: a seam for the tests
   // to change the folder between two writes. The tool never sets it.
   std::function<void(size_t)> AfterChange;
@@ -140,6 +143,7 @@ struct ApplyReport {
   std::string Out;                    // the dry run's listing
   std::vector<std::string> Messages;  // for standard error, in order
   std::string BackupFolder;           // where the previous variables went, when any did
+  int FailedCode = 0;                 // the failed write's errno, for its exit status
 };
 
 // Reads again what the plan was made from (a change since stops it), checks every
@@ -154,6 +158,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
 // A fresh folder for a change's backup, named by the time under Settings.Backup or the
 // default root, as ApplyPlan makes one; false with a message.
 bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error);
+
+// The file that marks a backup folder as a whole snapshot (boot backup), which boot
+// restore passes over.
+extern const char SnapshotMarkerName[];
 
 // $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
 // false when neither gives an absolute folder.

@@ -27,6 +27,9 @@ const char TopHelp[] =
     "  boot [FILE]    the boot variables of efivarfs, or one saved Boot#### file\n"
     "  var NAME|FILE  one variable: a load option, a device-path variable such as\n"
     "                 ConOut, or a variable of boot numbers\n"
+    "  vars [rm NAME...]\n"
+    "                 every variable with its size, the store's free space and its\n"
+    "                 crash dumps; rm deletes variables\n"
     "\n"
     "Text paths: nodes are separated by '/' and instances by ',' (the text of the\n"
     "end-of-instance node); a node is Keyword(parameters), keywords case-sensitive,\n"
@@ -43,7 +46,9 @@ const char TopHelp[] =
     "\n"
     "Run 'devpath COMMAND --help' for the options of a command, and see devpath(1).\n"
     "Exit status: 0 success, 1 input rejected or output not written, 2 usage error\n"
-    "(the command line itself is wrong, such as an option's value).\n";
+    "(the command line itself is wrong, such as an option's value); a write that\n"
+    "fails: 3 the variable store is full, 4 read-only, 5 not allowed, 6 refused by\n"
+    "the firmware.\n";
 
 const char ParseHelp[] =
     "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
@@ -218,6 +223,20 @@ const char BootHelp[] =
     "                    ones it records as absent before the change; a warning names\n"
     "                    each entry that would then be in no BootOrder\n"
     "\n"
+    "  restore --missing SNAPSHOT\n"
+    "                    adds back only the entries of a snapshot (boot backup) that\n"
+    "                    are gone, such as after a firmware update, each put back in\n"
+    "                    its order after the entry it followed there\n"
+    "\n"
+    "Snapshots:\n"
+    "  backup [--backup DIR]\n"
+    "                    copies every entry, order, BootNext and Timeout into a fresh\n"
+    "                    folder DIR/TIME (named on standard output), marked as a\n"
+    "                    whole snapshot; boot restore puts it back like any backup\n"
+    "  diff SNAPSHOT [--json]\n"
+    "                    what changed since the snapshot: entries added, removed or\n"
+    "                    changed (and which fields), and orders, BootNext and Timeout\n"
+    "\n"
     "A command that only reads:\n"
     "  find [--label TEXT] [--loader PATH] [--path TEXT] [--disk DISK --part N]\n"
     "       [--sector-size N] [--kind KIND] [--json]\n"
@@ -277,6 +296,32 @@ const char VarHelp[] =
     "  --uboot-var FILE  NAME from U-Boot's variable file ubootefi.var instead\n"
     "  --json            the variable as JSON, each path's hex beside its text\n";
 
+const char VarsHelp[] =
+    "usage: devpath vars [--json] [--efivars DIR | --uboot-var FILE]\n"
+    "       devpath vars rm NAME... [--dry-run] [--backup DIR] [--efivars DIR | --uboot-var FILE]\n"
+    "\n"
+    "Lists every variable of the store, one line each: its name, its GUID, its\n"
+    "attribute word (NV non-volatile, BS boot service, RT run-time, HW-ERROR, AUTH,\n"
+    "TIME-AUTH, APPEND) and the size of its data; then the total, and the free and\n"
+    "total space as the firmware reports it through efivarfs (a plain folder and\n"
+    "U-Boot's file report none, and the listing says so). Crash dumps, the kernel's\n"
+    "dump-type* variables, are marked, and the command that deletes them is named.\n"
+    "\n"
+    "  rm NAME...        deletes the variables, each named NAME-GUID as its file is,\n"
+    "                    or NAME alone when one variable has it; each is copied to a\n"
+    "                    backup folder first (see devpath boot --help), and on\n"
+    "                    efivarfs its immutable flag is cleared first\n"
+    "  --dry-run         print what would be deleted and the space it frees, and\n"
+    "                    delete nothing\n"
+    "  --backup DIR      the folder to make the backup folder in\n"
+    "  --efivars DIR     the variables' folder (default /sys/firmware/efi/efivars)\n"
+    "  --uboot-var FILE  the variables of U-Boot's file ubootefi.var instead\n"
+    "  --json            the listing as JSON\n"
+    "\n"
+    "A write that fails gives its own exit status: 3 the firmware's variable store is\n"
+    "full, 4 efivarfs is mounted read-only, 5 not allowed (run as root), 6 the\n"
+    "firmware refused the variable (see devpath(1)).\n";
+
 const OptionRow OptionTable[] = {
     {"--node", &Options::Node, nullptr, nullptr, CommandParse | CommandPrint, false,
      "the text or hex is one node, without an end node"},
@@ -292,8 +337,8 @@ const OptionRow OptionTable[] = {
     {"--raw", &Options::Raw, nullptr, nullptr, CommandParse, false, "write the bytes themselves instead of hex"},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
-    {"--json", &Options::Json, nullptr, nullptr, CommandBootList | CommandVar | CommandBootFind, false,
-     "the listing as JSON"},
+    {"--json", &Options::Json, nullptr, nullptr,
+     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff, false, "the listing as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},
@@ -301,13 +346,15 @@ const OptionRow OptionTable[] = {
      CommandPrint | CommandExplain | CommandBootList | CommandVar, false, "the shorter display forms"},
     {"--no-shortcuts", &Options::NoShortcuts, nullptr, nullptr,
      CommandPrint | CommandExplain | CommandBootList | CommandVar, false, "vendor messaging nodes as VenMsg(...)"},
-    {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars, CommandBoot | CommandVar, false,
-     "the efivarfs folder"},
-    {"--uboot-var", nullptr, &Options::UbootVar, &Options::HaveUbootVar, CommandBoot | CommandVar, false,
+    {"--efivars", nullptr, &Options::Efivars, &Options::HaveEfivars,
+     CommandBoot | CommandVar | CommandVars | CommandVarsRm, false, "the efivarfs folder"},
+    {"--uboot-var", nullptr, &Options::UbootVar, &Options::HaveUbootVar,
+     CommandBoot | CommandVar | CommandVars | CommandVarsRm, false,
      "U-Boot's variable file (ubootefi.var) instead of efivarfs"},
-    {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges, true,
+    {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges | CommandVarsRm, true,
      "print what would be written, write nothing"},
-    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges, true,
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup,
+     CommandBootChanges | CommandVarsRm | CommandBootBackup, true,
      "the folder to make each command's backup folder in"},
     {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd | CommandBootFind, true,
      "the disk whose partition table names the partition"},
@@ -353,6 +400,8 @@ const OptionRow OptionTable[] = {
      "nodes, read strictly, added at the end of the copy's path"},
     {"--prefix-from", nullptr, &Options::PrefixFrom, &Options::HavePrefixFrom, CommandBootAdd, true,
      "the hardware nodes before the HD node of this entry's path, or of current's"},
+    {"--missing", &Options::Missing, nullptr, nullptr, CommandBootRestore, true,
+     "only the entries that are gone, each in its old place in its order"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
 };
@@ -377,6 +426,10 @@ const CommandName CommandNames[] = {
     {"boot find", CommandBootFind},
     {"boot set", CommandBootSet},
     {"boot copy", CommandBootCopy},
+    {"boot backup", CommandBootBackup},
+    {"boot diff", CommandBootDiff},
+    {"vars", CommandVars},
+    {"vars rm", CommandVarsRm},
 };
 const size_t CommandNameCount = sizeof(CommandNames) / sizeof(CommandNames[0]);
 

@@ -39,6 +39,7 @@ struct Options {
   bool HaveBackup = false;
   std::string Backup;
   std::string BackupFolder;  // no option: the folder --uboot-var's run made for the backup
+  std::string Store;         // no option: U-Boot's variable file, when the folder is its copy
   bool HaveDisk = false;
   std::string Disk;
   bool HavePart = false;
@@ -67,6 +68,7 @@ struct Options {
   bool DeleteVariable = false;
   bool Entries = false;
   bool IfAbsent = false;
+  bool Missing = false;
   bool Active = false;
   bool HaveAppend = false;
   bool HavePrefixFrom = false;
@@ -97,12 +99,17 @@ enum CommandBits : unsigned {
   CommandBootFind = 1u << 15,
   CommandBootSet = 1u << 16,
   CommandBootCopy = 1u << 17,
+  CommandBootBackup = 1u << 18,
+  CommandBootDiff = 1u << 19,
+  CommandVars = 1u << 24,    // vars, the listing
+  CommandVarsRm = 1u << 25,  // vars rm
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
                                         CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy;
-constexpr unsigned CommandBoot = CommandBootList | CommandBootFind | CommandBootChanges;
+constexpr unsigned CommandBoot =
+    CommandBootList | CommandBootFind | CommandBootBackup | CommandBootDiff | CommandBootChanges;
 
 struct OptionRow {
   const char* Name;
@@ -141,3 +148,4 @@ extern const char ExplainHelp[];
 extern const char CanonHelp[];
 extern const char BootHelp[];
 extern const char VarHelp[];
+extern const char VarsHelp[];

@@ -21,6 +21,7 @@
 #include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/UbootVarFile.h"
+#include "tools/boot/VarStore.h"
 #include "tools/reader/ToolText.h"
 
 namespace {
@@ -130,7 +131,7 @@ std::string Environment(const char* Name) {
 }  // namespace
 
 int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Options&)) {
-  const char* Word = Command == CommandVar ? "var" : "boot";
+  const char* Word = Command == CommandVar ? "var" : Command == CommandBoot ? "boot" : "vars";
   if (Opts.HaveEfivars) {
     return Usage("give --efivars DIR or --uboot-var FILE, not both", Word);
   }
@@ -138,7 +139,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     return Usage("--uboot-var needs a file", Word);
   }
   const unsigned Subcommand = BootSubcommand(Opts, Command);
-  const bool Change = (Subcommand & CommandBootChanges) != 0;
+  const bool Change = (Subcommand & CommandBootChanges) != 0 || Command == CommandVarsRm;
   if (Command == CommandBoot && !Opts.Operands.empty() && Subcommand == 0) {
     return Usage("give either --uboot-var FILE or FILE, not both", Word);
   }
@@ -206,6 +207,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
   Options Inner = Opts;
   Inner.HaveUbootVar = false;
   Inner.Efivars = Private.Folder;
+  Inner.Store = "U-Boot's variable file " + Opts.UbootVar;
   std::string Backup;
   bool CopiedOld = false;
   if (Writes) {
@@ -323,9 +325,22 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     return ExitOk;
   }
   std::vector<uint8_t> Bytes = EncodeUbootVarFile(Changed);
+  errno = 0;  // a refusal that is no failed call keeps status 1
   if (!ReplaceFile(Opts.UbootVar, Bytes, &Error)) {
+    int Code = errno;
     Complain(Error);
-    return ExitRejected;
+    // The file's own folder, on the EFI system partition, is what is full or read-only.
+    std::string Advice = Code == ENOSPC ? "no space left on the file system of " + Opts.UbootVar +
+                                              " (the EFI system partition): the new file was not written"
+                                        : WriteFailureAdvice(Code,
+                                                             Slash == std::string::npos ? "."
+                                                             : Slash == 0               ? "/"
+                                                                          : Opts.UbootVar.substr(0, Slash),
+                                                             false);
+    if (!Advice.empty()) {
+      Complain(Advice);
+    }
+    return WriteFailureExit(Code);
   }
   Complain(Format("wrote %s: %zu variables, %zu bytes", Opts.UbootVar.c_str(), Changed.Variables.size(), Bytes.size()) +
            (CopiedOld ? "; the old file is " + Backup + "/" + UbootVarBackupName : ""));

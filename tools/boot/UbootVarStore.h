@@ -4,7 +4,7 @@
 
 #include "tools/boot/CommandLine.h"
 
-// Runs Run (RunBoot or RunVar, whose command is Command's bit) on the variables of
+// Runs Run (RunBoot, RunVar or RunVars, whose command is Command's bit) on the variables of
 // Opts.UbootVar: each one, as efivarfs names and holds it, in a private folder the
 // command reads and changes. After a command that changed something, FILE is replaced
 // whole (a new file, synced, renamed over it), its old bytes copied into the backup

@@ -56,6 +56,7 @@ bool WriteEfivarfs(const std::string& Path, const std::vector<uint8_t>& Bytes, b
   if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode)) {
     *Error = Path + ": not a regular file";
     close(Descriptor);
+    errno = EEXIST;
     return false;
   }
   ssize_t Wrote;
@@ -73,11 +74,15 @@ bool WriteEfivarfs(const std::string& Path, const std::vector<uint8_t>& Bytes, b
   if (close(Descriptor) != 0 && Ok) {
     *Error = Failure(Path, errno);
     Ok = false;
+  } else if (!Ok) {
+    errno = Wrote >= 0 ? EIO : Code;
   }
   if (!Written && New) {
     // The file a failed write made is not the variable asked for; one whose write
     // went through stays, and the comparison after the failure says so.
+    int Kept = errno;
     unlink(Path.c_str());
+    errno = Kept;
   }
   return Ok;
 }
@@ -136,10 +141,12 @@ bool SyncFolder(const std::string& Directory, std::string* Error) {
     return false;
   }
   bool Ok = fsync(Folder) == 0;
+  int Code = errno;
   if (!Ok) {
-    *Error = Failure(Directory, errno);
+    *Error = Failure(Directory, Code);
   }
   close(Folder);
+  errno = Code;
   return Ok;
 }
 
@@ -170,6 +177,7 @@ bool WriteWholeFile(const std::string& Directory, const std::string& FileName, c
   if (!Ok) {
     *Error = Failure(Path, Code);
     unlink(Temporary.c_str());
+    errno = Code;
     return false;
   }
   // The rename made it whole; the folder's sync makes it last.

@@ -30,7 +30,8 @@ bool FolderIsEfivarfs(const std::string& Directory);
 
 // Writes Directory/FileName whole or not at all. New: the file must not exist (O_EXCL
 // on efivarfs; in a plain folder a rename that never replaces). Mode: of a plain
-// folder's new file. False with the file's path and why, the file then as it was.
+// folder's new file. False with the file's path and why, the file then as it was, and
+// errno the failure's code (DeleteFile's too).
 bool WriteWholeFile(const std::string& Directory, const std::string& FileName, const std::vector<uint8_t>& Bytes,
                     bool Efivarfs, bool New, mode_t Mode, std::string* Error);
 

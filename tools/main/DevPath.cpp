@@ -8,6 +8,7 @@
 #include "tools/boot/BootCommands.h"
 #include "tools/boot/CommandLine.h"
 #include "tools/boot/Output.h"
+#include "tools/boot/VarsCommand.h"
 #include "tools/main/PathCommands.h"
 
 namespace {
@@ -27,6 +28,7 @@ const CommandRow CommandTable[] = {
     {"canon", CanonHelp, RunCanon, CommandCanon, 1},
     {"boot", BootHelp, RunBoot, CommandBoot, 2},
     {"var", VarHelp, RunVar, CommandVar, 1},
+    {"vars", VarsHelp, RunVars, CommandVars | CommandVarsRm, 1000},
     {nullptr, nullptr, nullptr, 0, 0},
 };
 
