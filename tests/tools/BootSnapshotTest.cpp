@@ -44,7 +44,10 @@ const StepCase SnapshotCases[] = {
        "\"0001\", \"0003\"]}, {\"name\": \"Timeout\", \"before\": [\"0005\"], \"after\": [\"0003\"]}]\n}\n",
        ""},
       // A command's backup holds only what it changed.
-      {{"boot", "diff", "$BACKUP2", VARS}, 1, "", "~not a snapshot of every boot variable~devpath boot backup takes one"},
+      {{"boot", "diff", "$BACKUP2", VARS},
+       1,
+       "",
+       "~not a snapshot of every boot variable~devpath boot backup takes one"},
       {{"boot", "restore", "--missing", "$BACKUP2", VARS}, 1, "", "~not a snapshot of every boot variable"},
       {{"boot", "restore", "--missing", "$BACKUP1", VARS, "--dry-run"},
        0,
@@ -55,7 +58,10 @@ const StepCase SnapshotCases[] = {
        0,
        "~Timeout: 3 seconds\nBootOrder: 0000,0001,0002,0003\n~Boot0001* uno\t~Boot0002* two\t~",
        ""},
-      {{"boot", "restore", "--missing", "$BACKUP1", KEEP}, 0, "", "~every entry of $BACKUP1 is there~nothing to change"},
+      {{"boot", "restore", "--missing", "$BACKUP1", KEEP},
+       0,
+       "",
+       "~every entry of $BACKUP1 is there~nothing to change"},
       // The snapshot restores as any backup does: what it holds goes back.
       {{"boot", "restore", "$BACKUP1", KEEP}, 0, "", "~Boot0000 exists but would be in no BootOrder~" BACKUP},
       {{"boot", "--efivars", "$VARS"}, 0, "~Timeout: 5 seconds\nBootOrder: 0001,0002,0003\n~Boot0001* one\t", ""},

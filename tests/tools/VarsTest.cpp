@@ -96,7 +96,8 @@ void ExpectPieces(const std::string& Text, const std::vector<std::string>& Piece
 }
 
 // How the folder reads to the tool.
-enum class Store { Plain, Efivarfs, EfivarfsImmutable };
+// PlainImmutable: a plain folder whose files are immutable (chattr +i).
+enum class Store { Plain, Efivarfs, EfivarfsImmutable, PlainImmutable };
 
 struct VarsCase {
   const char* Name;
@@ -203,6 +204,18 @@ const VarsCase Cases[] = {
      {"devpath: backup of the variables before the change: $BACKUPS/",
       "devpath: deleted " DUMP1 "-" CPER ", deleted " DUMP2 "-" CPER "\n"},
      {DUMP1 "-" CPER, DUMP2 "-" CPER}},
+    // The immutable flag is efivarfs's to clear: in a plain folder it stays, and the
+    // delete it stops is not allowed.
+    {"rm an immutable file of a plain folder",
+     {"vars", "rm", DUMP1, "--efivars", "$VARS", "--backup", "$BACKUPS"},
+     Store::PlainImmutable,
+     "",
+     "",
+     0,
+     5,
+     {},
+     {"devpath: " DUMP1 "-" CPER ": $VARS/" DUMP1 "-" CPER ": Operation not permitted\n",
+      "devpath: not allowed: run devpath as root (sudo) to change the variables\n"}},
     {"rm by NAME-GUID in a plain folder",
      {"vars", "rm", "Dup-" OTHER, "--efivars", "$VARS", "--backup", "$BACKUPS"},
      Store::Plain,
@@ -418,7 +431,9 @@ TEST_P(VarsCommand, GivesItsOutputAndStatus) {
     ScopedEnvironment Link("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", !Preload.empty());
     ScopedEnvironment Efivarfs("DEVPATH_EFIVARFS_DIR", Vars, Case.Kind != Store::Plain);
     ScopedEnvironment Space("DEVPATH_EFIVARFS_SPACE", Case.Space, !Case.Space.empty());
-    ScopedEnvironment Immutable("DEVPATH_EFIVARFS_IMMUTABLE", "1", Case.Kind == Store::EfivarfsImmutable);
+    ScopedEnvironment Immutable("DEVPATH_EFIVARFS_IMMUTABLE", "1",
+                                Case.Kind == Store::EfivarfsImmutable || Case.Kind == Store::PlainImmutable);
+    ScopedEnvironment Plain("DEVPATH_EFIVARFS_PLAIN", "1", Case.Kind == Store::PlainImmutable);
     ScopedEnvironment FaultDir("DEVPATH_FAULT_DIR", Vars, !Case.FaultCall.empty());
     ScopedEnvironment FaultCall("DEVPATH_FAULT_CALL", Case.FaultCall, !Case.FaultCall.empty());
     ScopedEnvironment FaultNth("DEVPATH_FAULT_NTH", "1", !Case.FaultCall.empty());

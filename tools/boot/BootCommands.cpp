@@ -754,7 +754,9 @@ int RunBoot(const Options& Opts) {
       return Usage(std::string("give either ") + (Opts.All ? "--all" : "--efivars DIR") + " or FILE, not both", "boot");
     }
     LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0], StyleOf(Opts));
-    WriteOut(Opts.Json ? EntryJson(Entry, "") + "\n" : EntryText(Entry) + "\n");
+    WriteOut(Opts.Json
+                 ? "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n  \"entry\":\n" + EntryJson(Entry, "  ") + "\n}\n"
+                 : EntryText(Entry) + "\n");
     if (!Entry.Ok) {
       Complain(Entry.Name + ": " + Entry.Error);
       return ExitRejected;

@@ -190,8 +190,9 @@ bool TakeSnapshot(const std::string& Directory, const ApplySettings& Settings, s
     Written.push_back(*Folder + "/" + Name + Suffix());
   }
   // The marker last: a snapshot cut short is no snapshot.
-  Ok = Ok && WriteWholeFile(*Folder, SnapshotMarkerName, std::vector<uint8_t>(MarkerText, MarkerText + sizeof(MarkerText) - 1),
-                            false, true, 0600, Error);
+  Ok = Ok &&
+       WriteWholeFile(*Folder, SnapshotMarkerName,
+                      std::vector<uint8_t>(MarkerText, MarkerText + sizeof(MarkerText) - 1), false, true, 0600, Error);
   if (!Ok) {
     for (const std::string& Path : Written) {
       unlink(Path.c_str());
@@ -210,7 +211,8 @@ bool ReadSnapshot(const std::string& Folder, BootVariables* Variables, std::stri
     return false;
   }
   if (!Marker) {
-    *Error = Folder + ": not a snapshot of every boot variable (a command's backup holds only what that command "
+    *Error = Folder +
+             ": not a snapshot of every boot variable (a command's backup holds only what that command "
              "changed): devpath boot backup takes one";
     return false;
   }

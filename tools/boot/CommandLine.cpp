@@ -254,7 +254,9 @@ const char BootHelp[] =
     "                    does, each with its match: equal, canonical or short-form.\n"
     "\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
-    "                    and decoded, and write nothing\n"
+    "                    and decoded, and write nothing; a last line gives the bytes\n"
+    "                    the changes add, and whether they fit the free space where\n"
+    "                    it is known (see devpath vars)\n"
     "  --backup DIR      make each command's backup folder, DIR/TIME, in DIR (default\n"
     "                    $XDG_STATE_HOME/devpath/backup, $XDG_STATE_HOME being\n"
     "                    ~/.local/state when unset)\n"
@@ -298,7 +300,8 @@ const char VarHelp[] =
 
 const char VarsHelp[] =
     "usage: devpath vars [--json] [--efivars DIR | --uboot-var FILE]\n"
-    "       devpath vars rm NAME... [--dry-run] [--backup DIR] [--efivars DIR | --uboot-var FILE]\n"
+    "       devpath vars rm NAME... [--dry-run] [--backup DIR]\n"
+    "                       [--efivars DIR | --uboot-var FILE]\n"
     "\n"
     "Lists every variable of the store, one line each: its name, its GUID, its\n"
     "attribute word (NV non-volatile, BS boot service, RT run-time, HW-ERROR, AUTH,\n"
