@@ -632,7 +632,7 @@ std::string ListingText(const BootListing& Listing) {
 }
 
 std::string ListingHeadJson(const BootListing& Listing) {
-  return "{\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
+  return "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
          NumberJson("bootNext", Listing.Next, false, false) + NumberJson("timeout", Listing.Timeout, false, true) +
          NumberJson("bootOrder", Listing.Order, true, false) +
          NumberJson("driverOrder", Listing.DriverOrder, true, false) +
