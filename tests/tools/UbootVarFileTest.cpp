@@ -349,6 +349,16 @@ TEST(UbootVarTool, EveryBootCommandWorksOnTheFile) {
   EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
   EXPECT_EQ(Variables(F.File)["Boot0001"], Before);
   F.ExpectUntouched();
+
+  // backup snapshots the file's boot variables; diff reads the file against one.
+  std::string Snapshots = F.Work.Path() + "/snapshots";
+  ToolResult Snapshot = F.Run({"boot", "backup", "--backup", Snapshots});
+  ASSERT_EQ(Snapshot.Exit, 0) << Snapshot.Err;
+  std::string Taken = OnlyFolder(Snapshots);
+  ASSERT_EQ(F.Run({"boot", "timeout", "9"}).Exit, 0);
+  ToolResult Diff = F.Run({"boot", "diff", Taken});
+  EXPECT_EQ(Diff.Exit, 0) << Diff.Err;
+  EXPECT_EQ(Diff.Out, "changed Timeout\t0005 -> 0009\n");
 }
 
 TEST(UbootVarTool, AChangeReplacesTheFileAndKeepsACopyOfTheOld) {
