@@ -594,7 +594,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
     // A script that took the failure for "not done" and ran the command again would
     // add a second entry: it is told the change stands.
     Complain("the change above was made, but its output could not be written: " + Reason +
-             "; devpath boot shows the variables");
+             "; devpath boot find and devpath boot show the variables");
   }
   return Status;
 }
