@@ -80,8 +80,10 @@ struct FaultRow {
   const char* InPath[2];  // the message when dp_same_target's first or second path is at fault
 };
 
-#define FAULT_ROW(PathFault, Fault, Message) \
-  { PathFault, Fault, Message, {"the first path: " Message, "the second path: " Message} }
+#define FAULT_ROW(PathFault, Fault, Message)                                               \
+  {                                                                                        \
+    PathFault, Fault, Message, { "the first path: " Message, "the second path: " Message } \
+  }
 
 const FaultRow FaultTable[] = {
     FAULT_ROW(PathFaultUnknownKeyword, DP_FAULT_UNKNOWN_KEYWORD, "unknown node keyword (keywords are case-sensitive)"),

@@ -61,8 +61,8 @@ struct dp_error {
 };
 
 /* Every function returns 0 or a negative errno value (dp_same_target a match kind
- * instead of 0), and the error (which may be NULL) says which fault. On failure no output is set and nothing needs freeing. Results are
- * malloc blocks that dp_free (or free) releases. The codes are the same in every call:
+ * instead of 0), and the error (which may be NULL) says which fault. On failure no output is set and nothing needs
+ * freeing. Results are malloc blocks that dp_free (or free) releases. The codes are the same in every call:
  *
  *   what the call is given          code      fault
  *   a NULL input or result pointer, -EINVAL   DP_FAULT_INVALID_ARGUMENT (optional data
@@ -158,8 +158,7 @@ enum dp_match {
  * adds an entry: an enum dp_match, or a negative code when either path is not
  * well formed (-EBADMSG; the error's offset is into that path and its message begins
  * "the first path: " or "the second path: "). */
-DP_EXPORT int dp_same_target(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size,
-                             struct dp_error* error);
+DP_EXPORT int dp_same_target(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size, struct dp_error* error);
 
 /* A boot entry (EFI_LOAD_OPTION). Parsing gives one block: the pointers point into it. */
 struct dp_load_option {
