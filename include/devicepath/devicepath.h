@@ -61,8 +61,9 @@ struct dp_error {
 };
 
 /* Every function returns 0 or a negative errno value (dp_same_target a match kind
- * instead of 0), and the error (which may be NULL) says which fault. On failure no output is set and nothing needs
- * freeing. Results are malloc blocks that dp_free (or free) releases. The codes are the same in every call:
+ * instead of 0), and the error (which may be NULL) says which fault. On failure no
+ * output is set and nothing needs freeing. Results are malloc blocks that dp_free (or
+ * free) releases. The codes are the same in every call:
  *
  *   what the call is given          code      fault
  *   a NULL input or result pointer, -EINVAL   DP_FAULT_INVALID_ARGUMENT (optional data
