@@ -14,7 +14,6 @@ set(IMAGE_CODE_FLAGS
 
 # The print engine is compiled for speed within size: -Os rather than -Oz, which in its
 # one hot routine turns loads of constants and register moves into longer sequences.
-# It costs the images a few dozen bytes and gains the engine about a tenth.
 set(IMAGE_ENGINE_SOURCE ${CMAKE_SOURCE_DIR}/print/Format.cpp)
 set(IMAGE_ENGINE_FLAGS -Os)
 

@@ -5,7 +5,7 @@
 # The library is compiled a second time here, for link-time optimisation: the
 # protocols call the path layer with constant arguments (no report, no size limit
 # but the utilities'), and across files the optimiser drops what those make dead,
-# about 2 KB that the 32 KiB target has no room for. The ready-to-boot image keeps
+# which the 32 KiB target has no room for. The ready-to-boot image keeps
 # its own objects. The compiler-support routines stay ordinary objects, so that the
 # optimiser never sees memcpy's body while it may emit calls to it.
 # protocols_object(Source Flags...): compiles Source into protocols-objects/ and

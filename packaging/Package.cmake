@@ -47,6 +47,8 @@ foreach(function ${DEVICEPATH_FUNCTIONS})
 endforeach()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME devpath)
+# The schema every --json output of devpath follows.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/devpath)
 # zsh finds a completion by its file name, _devpath, in its vendor folder.
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/devpath.zsh-completion)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/devpath.zsh-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions

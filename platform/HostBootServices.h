@@ -14,7 +14,7 @@ void HostInstallBootServices();
 EFI_BOOT_SERVICES* HostBootServices();
 EFI_SYSTEM_TABLE* HostSystemTable();
 // The same, with a pool that is plain malloc and free, for a program rather than the
-// tests: the counting and poisoning of every block costs a run of many paths a seventh.
+// tests, without the counting and poisoning of every block, which slow a run of many paths.
 void HostInstallPlainBootServices();
 
 // Pool accounting.

@@ -160,8 +160,8 @@ static_assert(KeywordLookup.Multiplier != 0, "no multiplier keeps the keywords a
 }  // namespace
 
 #if DP_FOR_SIZE
-// The images scan the table instead: the index's 164 bytes do not fit the protocols
-// image, and firmware reads a path's few keywords, not thousands of paths.
+// The images scan the table instead: the index does not fit the protocols image,
+// and firmware reads a path's few keywords, not thousands of paths.
 const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
   for (const NodeParserRow* Row = NodeParserTable; Row->Keyword != nullptr; Row++) {
     uint64_t I = 0;

@@ -595,7 +595,7 @@ TEST_F(BootFaults, AFailedOutputAfterTheChangeSaysTheChangeWasMade) {
                 "devpath: backup of the variables before the change: " + BackupIn(Work.Path() + "/b"),
                 "devpath: wrote Boot0002, wrote BootOrder",
                 "devpath: the change above was made, but its output could not be written: No space left on device; "
-                "devpath boot shows the variables",
+                "devpath boot find and devpath boot show the variables",
                 "devpath: cannot write the output: No space left on device"}));
   EXPECT_EQ(Snapshot(Vars)[FileName("BootOrder")], Text(Le({2, 1, 0})));
 }

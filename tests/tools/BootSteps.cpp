@@ -144,6 +144,7 @@ void RunSteps(const StepCase& Case) {
 
   std::vector<std::string> Backups;
   const std::string Made = "devpath: backup of the variables before the change: ";
+  const std::string Snapshot = "devpath: snapshot of ";
   for (size_t I = 0; I < Case.Steps.size(); I++) {
     const Step& One = Case.Steps[I];
     std::vector<std::string> Args;
@@ -154,6 +155,9 @@ void RunSteps(const StepCase& Case) {
     size_t Said = Result.Err.find(Made);
     if (Said != std::string::npos) {
       size_t From = Said + Made.size();
+      Backups.push_back(Result.Err.substr(From, Result.Err.find('\n', From) - From));
+    } else if (Result.Err.rfind(Snapshot, 0) == 0 && Result.Err.find(" in ") != std::string::npos) {
+      size_t From = Result.Err.find(" in ") + 4;
       Backups.push_back(Result.Err.substr(From, Result.Err.find('\n', From) - From));
     }
     std::string What = "step " + std::to_string(I + 1) + ": devpath";

@@ -1,5 +1,5 @@
-// U-Boot's variable file: the codec on good and damaged files, and every boot command
-// and var run on --uboot-var FILE through the built tool.
+// U-Boot's variable file: the codec on good and damaged files, and every boot command,
+// var and vars run on --uboot-var FILE through the built tool.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -349,6 +349,16 @@ TEST(UbootVarTool, EveryBootCommandWorksOnTheFile) {
   EXPECT_EQ(Restored.Exit, 0) << Restored.Err;
   EXPECT_EQ(Variables(F.File)["Boot0001"], Before);
   F.ExpectUntouched();
+
+  // backup snapshots the file's boot variables; diff reads the file against one.
+  std::string Snapshots = F.Work.Path() + "/snapshots";
+  ToolResult Snapshot = F.Run({"boot", "backup", "--backup", Snapshots});
+  ASSERT_EQ(Snapshot.Exit, 0) << Snapshot.Err;
+  std::string Taken = OnlyFolder(Snapshots);
+  ASSERT_EQ(F.Run({"boot", "timeout", "9"}).Exit, 0);
+  ToolResult Diff = F.Run({"boot", "diff", Taken});
+  EXPECT_EQ(Diff.Exit, 0) << Diff.Err;
+  EXPECT_EQ(Diff.Out, "changed Timeout\t0005 -> 0009\n");
 }
 
 TEST(UbootVarTool, AChangeReplacesTheFileAndKeepsACopyOfTheOld) {
@@ -436,6 +446,43 @@ TEST(UbootVarTool, AMissingFileIsMadeByAWriteAndRefusedByAListing) {
   auto Vars = Variables(Fresh);
   EXPECT_EQ(Vars["BootOrder"], "7:0000");
   EXPECT_EQ(Vars.size(), 2u);
+}
+
+TEST(UbootVarTool, VarsListsAndRemovesKeepingTheRestByteForByte) {
+  UbootFixture F;
+  const std::vector<uint8_t> Doomed = Entry(u"Doomed", VendorGuid, 7, {1, 2, 3, 4, 5}, 42, 0x5A);
+  // A name no efivarfs file can have: kept, and said to be unlisted.
+  const std::vector<uint8_t> Odd = Entry(u"Odd/Name", VendorGuid, 7, {9}, 7, 0xC3);
+  F.Work.Write("ubootefi.var", Sealed(Join({PlatformLang, Doomed, F.Vendor, Odd})));
+  std::vector<uint8_t> Old = ReadAll(F.File);
+
+  ToolResult List = F.Run({"vars"});
+  EXPECT_EQ(List.Exit, 0) << List.Err;
+  for (const char* Name : {"PlatformLang\t", "Doomed\t", "VendorState\t"}) {
+    EXPECT_NE(List.Out.find(Name), std::string::npos) << Name << "\n" << List.Out;
+  }
+  EXPECT_EQ(List.Out.find("Odd"), std::string::npos) << List.Out;
+  EXPECT_NE(List.Err.find("note: 1 of " + F.File + "'s variables have a name no efivarfs file name can hold"),
+            std::string::npos)
+      << List.Err;
+
+  struct Case {
+    std::vector<std::string> Args;
+    int Exit;
+  } Unchanged[] = {
+      {{"vars", "rm", "Doomed", "--dry-run"}, 0},
+      {{"vars", "rm", "Missing"}, 1},
+      {{"vars", "rm", "Odd/Name"}, 2},
+  };
+  for (const Case& C : Unchanged) {
+    ToolResult R = F.Run(C.Args);
+    EXPECT_EQ(R.Exit, C.Exit) << C.Args[2] << ": " << R.Err;
+    EXPECT_EQ(ReadAll(F.File), Old) << C.Args[2];
+  }
+
+  ToolResult Rm = F.Run({"vars", "rm", "Doomed"});
+  ASSERT_EQ(Rm.Exit, 0) << Rm.Err;
+  EXPECT_EQ(ReadAll(F.File), Sealed(Join({PlatformLang, F.Vendor, Odd})));  // the rest as it was, in its order
 }
 
 }  // namespace

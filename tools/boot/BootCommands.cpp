@@ -14,6 +14,7 @@
 #include "tools/boot/BootEdit.h"
 #include "tools/boot/BootEntries.h"
 #include "tools/boot/BootFind.h"
+#include "tools/boot/BootSnapshot.h"
 #include "tools/boot/BootWrite.h"
 #include "tools/boot/Files.h"
 #include "tools/boot/FolderLock.h"
@@ -339,7 +340,8 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     *Exit = Usage("boot restore: missing the backup folder DIR", "boot");
     return BootPlan();
   }
-  return PlanRestore(Opts.Efivars, Opts.Operands[1]);
+  return Opts.Missing ? PlanRestoreMissing(Opts.Efivars, Opts.Operands[1])
+                      : PlanRestore(Opts.Efivars, Opts.Operands[1]);
 }
 
 // The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.
@@ -525,7 +527,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
     // A script that took the failure for "not done" and ran the command again would
     // add a second entry: it is told the change stands.
     Complain("the change above was made, but its output could not be written: " + Reason +
-             "; devpath boot shows the variables");
+             "; devpath boot find and devpath boot show the variables");
   }
   return Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
 }
@@ -535,6 +537,53 @@ PathStyle StyleOf(const Options& Opts) {
   Style.DisplayOnly = Opts.DisplayOnly;
   Style.AllowShortcuts = !Opts.NoShortcuts;
   return Style;
+}
+
+// boot backup: a snapshot of every boot variable, in a fresh folder named on output.
+int RunSnapshot(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootBackup)) {
+    return Usage(std::string(Option) + " does not go with boot backup", "boot");
+  }
+  if (Opts.Operands.size() > 1) {
+    return Usage("boot backup takes no argument (--backup DIR names where the snapshot goes)", "boot");
+  }
+  if (Opts.HaveBackup && Opts.Backup.empty()) {
+    return Usage("--backup needs a folder", "boot");
+  }
+  ApplySettings Settings;
+  Settings.Backup = Opts.Backup;
+  Settings.Home = Environment("HOME");
+  Settings.StateHome = Environment("XDG_STATE_HOME");
+  std::string Folder;
+  std::string Error;
+  size_t Count = 0;
+  if (!TakeSnapshot(Opts.Efivars, Settings, &Folder, &Count, &Error)) {
+    Complain("backup: " + Error);
+    return ExitRejected;
+  }
+  Complain("snapshot of " + std::to_string(Count) + " boot variable" + (Count == 1 ? "" : "s") + " in " + Folder);
+  WriteOut(Folder + "\n");
+  return ExitOk;
+}
+
+// boot diff SNAPSHOT: what changed since it.
+int RunDiff(const Options& Opts) {
+  if (const char* Option = GivenBootOptionOutside(Opts, CommandBootDiff)) {
+    return Usage(std::string(Option) + " does not go with boot diff", "boot");
+  }
+  if (Opts.Operands.size() != 2) {
+    return Usage("boot diff takes one snapshot folder", "boot");
+  }
+  BootVariables Before;
+  BootVariables Now;
+  std::string Error;
+  if (!ReadSnapshot(Opts.Operands[1], &Before, &Error) || !ReadBootVariables(Opts.Efivars, &Now, &Error)) {
+    Complain(Error);
+    return ExitRejected;
+  }
+  SnapshotDiff Diff = DiffSnapshot(Before, Now);
+  WriteOut(Opts.Json ? DiffJson(Diff, Opts.Operands[1]) : DiffText(Diff, Opts.Operands[1]));
+  return ExitOk;
 }
 
 // boot find: the entries that mean what the options ask for, one line each (name,
@@ -679,6 +728,12 @@ int RunBoot(const Options& Opts) {
   if (!Opts.Operands.empty() && Opts.Operands[0] == "find") {
     return RunFind(Opts);
   }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "backup") {
+    return RunSnapshot(Opts);
+  }
+  if (!Opts.Operands.empty() && Opts.Operands[0] == "diff") {
+    return RunDiff(Opts);
+  }
   if (!Opts.Operands.empty() && FindBootCommand(Opts.Operands[0]) != nullptr) {
     return RunBootCommand(Opts, *FindBootCommand(Opts.Operands[0]));
   }
@@ -699,7 +754,9 @@ int RunBoot(const Options& Opts) {
       return Usage(std::string("give either ") + (Opts.All ? "--all" : "--efivars DIR") + " or FILE, not both", "boot");
     }
     LoadOptionView Entry = ReadBootEntryFile(Opts.Operands[0], StyleOf(Opts));
-    WriteOut(Opts.Json ? EntryJson(Entry, "") + "\n" : EntryText(Entry) + "\n");
+    WriteOut(Opts.Json
+                 ? "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n  \"entry\":\n" + EntryJson(Entry, "  ") + "\n}\n"
+                 : EntryText(Entry) + "\n");
     if (!Entry.Ok) {
       Complain(Entry.Name + ": " + Entry.Error);
       return ExitRejected;

@@ -602,12 +602,12 @@ std::string ListingText(const BootListing& Listing) {
 }
 
 std::string ListingJson(const BootListing& Listing) {
-  std::string Out = "{\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
-                    NumberJson("bootNext", Listing.Next, false, false) +
-                    NumberJson("timeout", Listing.Timeout, false, true) +
-                    NumberJson("bootOrder", Listing.Order, true, false) +
-                    NumberJson("driverOrder", Listing.DriverOrder, true, false) +
-                    NumberJson("sysPrepOrder", Listing.SysPrepOrder, true, false);
+  std::string Out =
+      "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
+      NumberJson("bootNext", Listing.Next, false, false) + NumberJson("timeout", Listing.Timeout, false, true) +
+      NumberJson("bootOrder", Listing.Order, true, false) +
+      NumberJson("driverOrder", Listing.DriverOrder, true, false) +
+      NumberJson("sysPrepOrder", Listing.SysPrepOrder, true, false);
   Out += "  \"entries\": [";
   for (size_t I = 0; I < Listing.Entries.size(); I++) {
     Out += (I == 0 ? "\n" : ",\n") + EntryJson(Listing.Entries[I], "    ");
@@ -763,7 +763,8 @@ std::string VariableText(const VariableView& View) {
 }
 
 std::string VariableJson(const VariableView& View) {
-  std::string Out = "{\n  \"name\": " + JsonString(View.Name) + ",\n  \"kind\": " + JsonString(KindName(View.Kind)) +
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": \"var\",\n  \"name\": " + JsonString(View.Name) +
+                    ",\n  \"kind\": " + JsonString(KindName(View.Kind)) +
                     ",\n  \"variableAttributes\": " + std::to_string(View.VariableAttributes);
   switch (View.Kind) {
     case VariableKind::LoadOption:

@@ -880,7 +880,8 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
     std::string File = Entry->d_name;
     // A backup made for --uboot-var also holds the whole old file; a temporary file is
     // a backup write that was cut off, never part of it.
-    if (File != "." && File != ".." && File != UbootVarBackupName && !IsTemporaryName(File)) {
+    if (File != "." && File != ".." && File != UbootVarBackupName && File != SnapshotMarkerName &&
+        !IsTemporaryName(File)) {
       Names.push_back(File);
     }
   }
@@ -956,6 +957,8 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
   OrphanWarnings(Directory, &Plan);
   return Plan;
 }
+
+const char SnapshotMarkerName[] = "devpath-snapshot";
 
 bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error) {
   std::string Root;

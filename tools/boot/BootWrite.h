@@ -159,6 +159,10 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
 // default root, as ApplyPlan makes one; false with a message.
 bool MakeBackupFolder(const ApplySettings& Settings, std::string* Folder, std::string* Error);
 
+// The file that marks a backup folder as a whole snapshot (boot backup), which boot
+// restore passes over.
+extern const char SnapshotMarkerName[];
+
 // $XDG_STATE_HOME/devpath/backup (the state home defaulting to $HOME/.local/state);
 // false when neither gives an absolute folder.
 bool DefaultBackupRoot(const std::string& Home, const std::string& StateHome, std::string* Root);

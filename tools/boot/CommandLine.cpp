@@ -223,6 +223,20 @@ const char BootHelp[] =
     "                    ones it records as absent before the change; a warning names\n"
     "                    each entry that would then be in no BootOrder\n"
     "\n"
+    "  restore --missing SNAPSHOT\n"
+    "                    adds back only the entries of a snapshot (boot backup) that\n"
+    "                    are gone, such as after a firmware update, each put back in\n"
+    "                    its order after the entry it followed there\n"
+    "\n"
+    "Snapshots:\n"
+    "  backup [--backup DIR]\n"
+    "                    copies every entry, order, BootNext and Timeout into a fresh\n"
+    "                    folder DIR/TIME (named on standard output), marked as a\n"
+    "                    whole snapshot; boot restore puts it back like any backup\n"
+    "  diff SNAPSHOT [--json]\n"
+    "                    what changed since the snapshot: entries added, removed or\n"
+    "                    changed (and which fields), and orders, BootNext and Timeout\n"
+    "\n"
     "A command that only reads:\n"
     "  find [--label TEXT] [--loader PATH] [--path TEXT] [--disk DISK --part N]\n"
     "       [--sector-size N] [--kind KIND] [--json]\n"
@@ -240,7 +254,9 @@ const char BootHelp[] =
     "                    does, each with its match: equal, canonical or short-form.\n"
     "\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
-    "                    and decoded, and write nothing\n"
+    "                    and decoded, and write nothing; a last line gives the bytes\n"
+    "                    the changes add, and whether they fit the free space where\n"
+    "                    it is known (see devpath vars)\n"
     "  --backup DIR      make each command's backup folder, DIR/TIME, in DIR (default\n"
     "                    $XDG_STATE_HOME/devpath/backup, $XDG_STATE_HOME being\n"
     "                    ~/.local/state when unset)\n"
@@ -284,7 +300,8 @@ const char VarHelp[] =
 
 const char VarsHelp[] =
     "usage: devpath vars [--json] [--efivars DIR | --uboot-var FILE]\n"
-    "       devpath vars rm NAME... [--dry-run] [--backup DIR] [--efivars DIR | --uboot-var FILE]\n"
+    "       devpath vars rm NAME... [--dry-run] [--backup DIR]\n"
+    "                       [--efivars DIR | --uboot-var FILE]\n"
     "\n"
     "Lists every variable of the store, one line each: its name, its GUID, its\n"
     "attribute word (NV non-volatile, BS boot service, RT run-time, HW-ERROR, AUTH,\n"
@@ -323,8 +340,8 @@ const OptionRow OptionTable[] = {
     {"--raw", &Options::Raw, nullptr, nullptr, CommandParse, false, "write the bytes themselves instead of hex"},
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
-    {"--json", &Options::Json, nullptr, nullptr, CommandBootList | CommandVar | CommandBootFind | CommandVars, false,
-     "the listing as JSON"},
+    {"--json", &Options::Json, nullptr, nullptr,
+     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff, false, "the listing as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},
@@ -339,7 +356,8 @@ const OptionRow OptionTable[] = {
      "U-Boot's variable file (ubootefi.var) instead of efivarfs"},
     {"--dry-run", &Options::DryRun, nullptr, nullptr, CommandBootChanges | CommandVarsRm, true,
      "print what would be written, write nothing"},
-    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup, CommandBootChanges | CommandVarsRm, true,
+    {"--backup", nullptr, &Options::Backup, &Options::HaveBackup,
+     CommandBootChanges | CommandVarsRm | CommandBootBackup, true,
      "the folder to make each command's backup folder in"},
     {"--disk", nullptr, &Options::Disk, &Options::HaveDisk, CommandBootAdd | CommandBootFind, true,
      "the disk whose partition table names the partition"},
@@ -385,6 +403,8 @@ const OptionRow OptionTable[] = {
      "nodes, read strictly, added at the end of the copy's path"},
     {"--prefix-from", nullptr, &Options::PrefixFrom, &Options::HavePrefixFrom, CommandBootAdd, true,
      "the hardware nodes before the HD node of this entry's path, or of current's"},
+    {"--missing", &Options::Missing, nullptr, nullptr, CommandBootRestore, true,
+     "only the entries that are gone, each in its old place in its order"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
 };
@@ -409,6 +429,8 @@ const CommandName CommandNames[] = {
     {"boot find", CommandBootFind},
     {"boot set", CommandBootSet},
     {"boot copy", CommandBootCopy},
+    {"boot backup", CommandBootBackup},
+    {"boot diff", CommandBootDiff},
     {"vars", CommandVars},
     {"vars rm", CommandVarsRm},
 };

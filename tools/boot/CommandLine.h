@@ -68,6 +68,7 @@ struct Options {
   bool DeleteVariable = false;
   bool Entries = false;
   bool IfAbsent = false;
+  bool Missing = false;
   bool Active = false;
   bool HaveAppend = false;
   bool HavePrefixFrom = false;
@@ -98,6 +99,8 @@ enum CommandBits : unsigned {
   CommandBootFind = 1u << 15,
   CommandBootSet = 1u << 16,
   CommandBootCopy = 1u << 17,
+  CommandBootBackup = 1u << 18,
+  CommandBootDiff = 1u << 19,
   CommandVars = 1u << 24,    // vars, the listing
   CommandVarsRm = 1u << 25,  // vars rm
 };
@@ -105,7 +108,8 @@ enum CommandBits : unsigned {
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
                                         CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy;
-constexpr unsigned CommandBoot = CommandBootList | CommandBootFind | CommandBootChanges;
+constexpr unsigned CommandBoot =
+    CommandBootList | CommandBootFind | CommandBootBackup | CommandBootDiff | CommandBootChanges;
 
 struct OptionRow {
   const char* Name;

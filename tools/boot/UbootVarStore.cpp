@@ -186,10 +186,12 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
   Private.Folder = Name.data();
   // Each variable a file can carry, by its file's name.
   std::map<std::string, size_t> Shown;
+  size_t Hidden = 0;
   for (size_t I = 0; I < File.Variables.size(); I++) {
     const UbootVariable& Variable = File.Variables[I];
     std::string FileName;
     if (!FileNameOf(Variable, &FileName)) {
+      Hidden++;
       continue;
     }
     std::vector<uint8_t> Bytes(4);
@@ -204,6 +206,13 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     Shown[FileName] = I;
   }
 
+  // vars claims every variable and their total: say what it cannot show.
+  if ((Command == CommandVars || Command == CommandVarsRm) && Hidden != 0) {
+    Complain(
+        Format("note: %zu of %s's variables have a name no efivarfs file name can hold (a '/', a control "
+               "character, a lone surrogate or over 255 bytes): not listed nor counted, and kept as they are",
+               Hidden, EscapeForTerminal(Opts.UbootVar).c_str()));
+  }
   Options Inner = Opts;
   Inner.HaveUbootVar = false;
   Inner.Efivars = Private.Folder;

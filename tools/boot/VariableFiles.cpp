@@ -65,6 +65,7 @@ bool WriteEfivarfs(const std::string& Path, const std::vector<uint8_t>& Bytes, b
   } while (Wrote < 0 && errno == EINTR);
   int Code = errno;
   bool Ok = Wrote == (ssize_t)Bytes.size();
+  bool Written = Ok;
   if (!Ok) {
     *Error = Wrote >= 0
                  ? Path + ": short write, " + std::to_string(Wrote) + " of " + std::to_string(Bytes.size()) + " bytes"
@@ -76,8 +77,9 @@ bool WriteEfivarfs(const std::string& Path, const std::vector<uint8_t>& Bytes, b
   } else if (!Ok) {
     errno = Wrote >= 0 ? EIO : Code;
   }
-  if (!Ok && New) {
-    // A variable made by a write that then failed is not the one asked for.
+  if (!Written && New) {
+    // The file a failed write made is not the variable asked for; one whose write
+    // went through stays, and the comparison after the failure says so.
     int Kept = errno;
     unlink(Path.c_str());
     errno = Kept;

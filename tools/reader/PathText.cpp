@@ -494,10 +494,13 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
                   TextFault::Parameter);
     }
     if (!Options.Lenient) {
-      ForParser = Check.Parameters;
+      if (Check.Rewritten) {
+        ForParser = Check.Parameters;
+      }
     } else if (!Check.Ok) {
       Loss = Check.Fault;
-    } else if (Check.Parameters != Params && BuildsOtherBytes(TableKeyword, Params, Check.Parameters)) {
+    } else if (Check.Rewritten && Check.Parameters != Params &&
+               BuildsOtherBytes(TableKeyword, Params, Check.Parameters)) {
       Loss = "the blanks around its parameters are read as part of them";
     }
   }

@@ -8,6 +8,8 @@
 #include "devicepath/core/Words.h"
 #include "tools/reader/ToolText.h"
 
+#include <string_view>
+
 namespace {
 
 // The keyword list's Parser column as a grammar: a row's field entries, a USB class
@@ -172,7 +174,7 @@ bool IsDecimal(char16_t C) { return C >= u'0' && C <= u'9'; }
 bool IsHexDigit(char16_t C) { return IsDecimal(C) || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F'); }
 unsigned HexValue(char16_t C) { return IsDecimal(C) ? C - u'0' : (C | 0x20) - u'a' + 10; }
 
-bool AllHex(const std::u16string& Text, size_t From = 0) {
+bool AllHex(std::u16string_view Text, size_t From = 0) {
   for (size_t I = From; I < Text.size(); I++) {
     if (!IsHexDigit(Text[I])) {
       return false;
@@ -181,7 +183,7 @@ bool AllHex(const std::u16string& Text, size_t From = 0) {
   return From < Text.size();
 }
 
-bool AllDecimal(const std::u16string& Text) {
+bool AllDecimal(std::u16string_view Text) {
   for (char16_t C : Text) {
     if (!IsDecimal(C)) {
       return false;
@@ -190,12 +192,12 @@ bool AllDecimal(const std::u16string& Text) {
   return !Text.empty();
 }
 
-bool HasHexPrefix(const std::u16string& Text) {
+bool HasHexPrefix(std::u16string_view Text) {
   return Text.size() >= 2 && Text[0] == u'0' && (Text[1] == u'x' || Text[1] == u'X');
 }
 
 // Digits of Base from From on into *Value; false on overflow.
-bool Accumulate(const std::u16string& Text, size_t From, unsigned Base, uint64_t* Value) {
+bool Accumulate(std::u16string_view Text, size_t From, unsigned Base, uint64_t* Value) {
   uint64_t V = 0;
   for (size_t I = From; I < Text.size(); I++) {
     if (__builtin_mul_overflow(V, Base, &V) || __builtin_add_overflow(V, HexValue(Text[I]), &V)) {
@@ -217,8 +219,7 @@ std::string FieldLimit(uint8_t Width) {
 }
 
 // The words of one of the library's packed lists, which its parsers and printers read:
-// "Primary|Secondary" for the checks, and "Primary, Secondary" (Last " or " puts "or"
-// before the last) for the messages.
+// "Primary, Secondary" (Last " or " puts "or" before the last) for the messages.
 std::vector<std::string> WordsOf(const CHAR16* Words) {
   std::vector<std::string> Out;
   for (const CHAR16* W = Words; *W != 0;) {
@@ -237,7 +238,6 @@ std::string Joined(const std::vector<std::string>& Words, const char* Between, c
   return Out;
 }
 
-std::string Bars(const CHAR16* Words) { return Joined(WordsOf(Words), "|", "|"); }
 std::string Listed(const CHAR16* Words, const char* Last = ", ") { return Joined(WordsOf(Words), ", ", Last); }
 
 // The parity letters, each a word of its own.
@@ -249,42 +249,148 @@ std::vector<std::string> ParityLetters() {
   return Out;
 }
 
+bool SameAscii(std::u16string_view Text, const char* Word, size_t Length) {
+  if (Text.size() != Length) {
+    return false;
+  }
+  for (size_t I = 0; I < Length; I++) {
+    if (Text[I] != (unsigned char)Word[I]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The words a parameter may be: written out ("Static|DHCP"), one of the library's packed
+// lists, or the parity letters. Only a refusal spells them out for the message.
+struct WordList {
+  const char* Bars = nullptr;
+  const CHAR16* Packed = nullptr;
+  bool Letters = false;
+  const char* Spelled = nullptr;  // the message's list, where Bars are given
+  const char* Last = ", ";
+
+  bool Has(std::u16string_view Text) const {
+    if (Letters) {
+      for (const CHAR16* L = UartParityLetters; *L != 0; L++) {
+        if (Text.size() == 1 && Text[0] == *L) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (Packed != nullptr) {
+      for (const CHAR16* W = Packed; *W != 0;) {
+        size_t Length = 0;
+        while (W[Length] != 0) {
+          Length++;
+        }
+        if (Text == std::u16string_view(W, Length)) {
+          return true;
+        }
+        W += Length + 2;
+      }
+      return false;
+    }
+    for (const char* W = Bars;;) {
+      const char* End = W;
+      while (*End != 0 && *End != '|') {
+        End++;
+      }
+      if (SameAscii(Text, W, (size_t)(End - W))) {
+        return true;
+      }
+      if (*End == 0) {
+        return false;
+      }
+      W = End + 1;
+    }
+  }
+
+  std::string Spell() const {
+    if (Letters) {
+      return Joined(ParityLetters(), ", ", ", ");
+    }
+    return Packed != nullptr ? Listed(Packed, Last) : std::string(Spelled);
+  }
+};
+
+WordList Words(const char* Bars, const char* Spelled) { return WordList{Bars, nullptr, false, Spelled, ", "}; }
+WordList Words(const CHAR16* Packed, const char* Last = ", ") {
+  return WordList{nullptr, Packed, false, nullptr, Last};
+}
+
 // How a number parameter is spelled where it is read.
 struct NumberRules {
   bool BareHexField;  // efibootmgr writes this field in hex without "0x"
   bool Efibootmgr;    // the text is in efibootmgr's dialect
 };
 
-// One parameter being checked: its text with the blanks around it removed, and what
-// the parser is to be given for it.
+// One parameter being checked: its text with the blanks around it removed, and whether
+// the parser is to be given it with "0x" before it.
 struct Piece {
-  std::u16string Text;
-  std::u16string ForParser;
+  std::u16string_view Text;
+  bool HexPrefix;
 };
+
+// A few items in place, more on the heap: the check of an ordinary node allocates nothing.
+template <typename T, size_t InPlace>
+class SmallList {
+ public:
+  SmallList() = default;
+  SmallList(const SmallList&) = delete;
+  SmallList& operator=(const SmallList&) = delete;
+
+  void Add(const T& Item) {
+    if (Count < InPlace) {
+      Inline[Count] = Item;
+    } else {
+      if (Count == InPlace) {
+        Spill.assign(Inline, Inline + InPlace);
+      }
+      Spill.push_back(Item);
+    }
+    Count++;
+  }
+  size_t size() const { return Count; }
+  bool empty() const { return Count == 0; }
+  T& operator[](size_t I) { return Count > InPlace ? Spill[I] : Inline[I]; }
+  const T& operator[](size_t I) const { return Count > InPlace ? Spill[I] : Inline[I]; }
+
+ private:
+  T Inline[InPlace] = {};
+  std::vector<T> Spill;
+  size_t Count = 0;
+};
+
+using Pieces = SmallList<Piece, 24>;
+using Grammar = SmallList<ParamSlot, 16>;
 
 class Checker {
  public:
-  Checker(std::vector<Piece>* Pieces, ParamCheck* Result) : Pieces(*Pieces), Result(*Result) {}
+  Checker(Pieces* Given, ParamCheck* Result) : List(*Given), Result(*Result) {}
 
   // False (with the fault recorded) when the parameter is not what it must be.
   bool Fail(size_t Index, const std::string& What) {
     Result.Ok = false;
-    if (Index < Pieces.size() && !Pieces[Index].Text.empty()) {
-      Result.Fault = Format("parameter %zu \"", Index + 1) + ShownText(Pieces[Index].Text, 48) + "\" " + What;
+    if (Index < List.size() && !List[Index].Text.empty()) {
+      Result.Fault =
+          Format("parameter %zu \"", Index + 1) + ShownText(std::u16string(List[Index].Text), 48) + "\" " + What;
     } else {
-      Result.Fault = Format("parameter %zu is ", Index + 1) + (Index < Pieces.size() ? "empty" : "missing") +
+      Result.Fault = Format("parameter %zu is ", Index + 1) + (Index < List.size() ? "empty" : "missing") +
                      (What.empty() ? "" : ": " + What);
     }
     return false;
   }
 
-  const std::u16string& Text(size_t Index) const { return Index < Pieces.size() ? Pieces[Index].Text : Empty; }
+  std::u16string_view Text(size_t Index) const {
+    return Index < List.size() ? List[Index].Text : std::u16string_view();
+  }
   bool Given(size_t Index) const { return !Text(Index).empty(); }
-  void Rewrite(size_t Index, const std::u16string& ForParser) { Pieces[Index].ForParser = ForParser; }
 
   // The number of the parameter, or a fault. An empty parameter is missing.
   bool Number(size_t Index, uint8_t Width, const NumberRules& Rules, uint64_t* Value) {
-    const std::u16string& T = Text(Index);
+    std::u16string_view T = Text(Index);
     if (T.empty()) {
       return Fail(Index, "");
     }
@@ -317,45 +423,27 @@ class Checker {
       return Fail(Index, FieldLimit(Width));
     }
     if (ReadAsHex && !Hex) {
-      Rewrite(Index, u"0x" + T);
+      List[Index].HexPrefix = true;
     }
     *Value = V;
     return true;
   }
 
-  // The parameter is one of Words (separated by '|'); *Which is its index.
-  bool IsWord(size_t Index, const char* Words, size_t* Which) const {
-    std::string Written = Utf16ToUtf8(Text(Index));
-    size_t Number = 0;
-    for (const char* W = Words;; Number++) {
-      const char* End = W;
-      while (*End != 0 && *End != '|') {
-        End++;
-      }
-      if (Written == std::string(W, End)) {
-        *Which = Number;
-        return true;
-      }
-      if (*End == 0) {
-        return false;
-      }
-      W = End + 1;
-    }
-  }
+  // The parameter is one of the words Bars lists, separated by '|'.
+  bool IsWord(size_t Index, const char* Bars) const { return Words(Bars, "").Has(Text(Index)); }
 
   // One of the words, or else a number that fits the field and is at most Max.
-  bool WordOrNumber(size_t Index, const char* Words, uint8_t Width, const char* Listed, uint64_t Max = ~(uint64_t)0,
+  bool WordOrNumber(size_t Index, const WordList& Words, uint8_t Width, uint64_t Max = ~(uint64_t)0,
                     const char* TooLarge = nullptr) {
-    size_t Which;
-    if (IsWord(Index, Words, &Which)) {
+    if (Words.Has(Text(Index))) {
       return true;
     }
-    const std::u16string& T = Text(Index);
+    std::u16string_view T = Text(Index);
     if (T.empty()) {
-      return Fail(Index, std::string("give ") + Listed + " or a number");
+      return Fail(Index, "give " + Words.Spell() + " or a number");
     }
     if (!AllDecimal(T) && !(HasHexPrefix(T) && AllHex(T, 2))) {
-      return Fail(Index, std::string("is not ") + Listed + " or a number");
+      return Fail(Index, "is not " + Words.Spell() + " or a number");
     }
     uint64_t Value;
     if (!Number(Index, Width, NumberRules{false, false}, &Value)) {
@@ -364,23 +452,21 @@ class Checker {
     return Value <= Max || Fail(Index, TooLarge);
   }
 
-  bool WordOnly(size_t Index, const char* Words, const char* Listed) {
-    size_t Which;
-    if (IsWord(Index, Words, &Which)) {
+  bool WordOnly(size_t Index, const WordList& Words) {
+    if (Words.Has(Text(Index))) {
       return true;
     }
-    return Fail(Index, Text(Index).empty() ? std::string("give ") + Listed : std::string("is not ") + Listed);
+    return Fail(Index, (Text(Index).empty() ? "give " : "is not ") + Words.Spell());
   }
 
   bool EmptyOrZero(size_t Index) const { return Text(Index).empty() || Text(Index) == u"0"; }
 
  private:
-  std::vector<Piece>& Pieces;
+  Pieces& List;
   ParamCheck& Result;
-  const std::u16string Empty;
 };
 
-bool IsGuidText(const std::u16string& T) {
+bool IsGuidText(std::u16string_view T) {
   if (T.size() != 36) {
     return false;
   }
@@ -393,7 +479,7 @@ bool IsGuidText(const std::u16string& T) {
   return true;
 }
 
-bool IsIpv4Text(const std::u16string& T) {
+bool IsIpv4Text(std::u16string_view T) {
   size_t I = 0;
   for (int Part = 0; Part < 4; Part++) {
     if (Part > 0) {
@@ -415,7 +501,7 @@ bool IsIpv4Text(const std::u16string& T) {
   return I == T.size();
 }
 
-bool IsIpv6Text(const std::u16string& T) {
+bool IsIpv6Text(std::u16string_view T) {
   size_t Groups = 0;
   bool DoubleColon = false;
   size_t I = 0;
@@ -458,7 +544,7 @@ bool IsIpv6Text(const std::u16string& T) {
   return DoubleColon ? Groups <= 7 : Groups == 8;
 }
 
-bool IsEisaIdText(const std::u16string& T) {
+bool IsEisaIdText(std::u16string_view T) {
   if (T.size() < 4 || T.size() > 7) {
     return false;
   }
@@ -470,7 +556,7 @@ bool IsEisaIdText(const std::u16string& T) {
   return AllHex(T, 3);
 }
 
-bool IsEui64Text(const std::u16string& T) {
+bool IsEui64Text(std::u16string_view T) {
   size_t Pieces = 0;
   size_t I = 0;
   for (;;) {
@@ -493,7 +579,7 @@ bool IsEui64Text(const std::u16string& T) {
 }
 
 // The first character of Text that an 8-bit string cannot hold, or 0.
-char16_t WideCharacter(const std::u16string& Text) {
+char16_t WideCharacter(std::u16string_view Text) {
   for (char16_t C : Text) {
     if (C > 0xFF) {
       return C;
@@ -511,7 +597,7 @@ constexpr size_t MaxUriCharacters = 0xFFFF - 4;
 constexpr size_t MaxSsidCharacters = 32;
 
 bool CheckText(Checker& C, size_t Index, Param Kind) {
-  const std::u16string& T = C.Text(Index);
+  std::u16string_view T = C.Text(Index);
   if (Kind == Param::WideText) {
     return true;
   }
@@ -529,9 +615,8 @@ bool CheckText(Checker& C, size_t Index, Param Kind) {
 
 // Parameters of the SAS device type, location, connection and drive bay.
 bool CheckTopology(Checker& C, size_t Index) {
-  size_t Which;
-  if (!C.IsWord(Index, "SAS|SATA", &Which)) {
-    if (!C.WordOrNumber(Index, "NoTopology", 2, "NoTopology, SAS, SATA")) {
+  if (!C.IsWord(Index, "SAS|SATA")) {
+    if (!C.WordOrNumber(Index, Words("NoTopology", "NoTopology, SAS, SATA"), 2)) {
       return false;
     }
     for (size_t K = 1; K <= 3; K++) {
@@ -542,9 +627,9 @@ bool CheckTopology(Checker& C, size_t Index) {
     return true;
   }
   uint64_t Bay = 0;
-  return C.WordOrNumber(Index + 1, "External|Internal", 1, "External, Internal", 1,
+  return C.WordOrNumber(Index + 1, Words("External|Internal", "External, Internal"), 1, 1,
                         "does not fit the 1-bit location field") &&
-         C.WordOrNumber(Index + 2, "Expanded|Direct", 1, "Expanded, Direct", 3,
+         C.WordOrNumber(Index + 2, Words("Expanded|Direct", "Expanded, Direct"), 1, 3,
                         "does not fit the 2-bit connection field") &&
          C.Number(Index + 3, 2, NumberRules{false, false}, &Bay) &&
          (Bay <= 256 || C.Fail(Index + 3, "is not a drive bay: the node holds bays 1 to 256, or 0 for one bay"));
@@ -552,13 +637,16 @@ bool CheckTopology(Checker& C, size_t Index) {
 
 }  // namespace
 
-std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
+namespace {
+
+// The parameters of the keyword of this row, in order, each given to Add.
+template <typename Sink>
+void EachParam(const NodeParserRow* Row, Sink&& Add) {
   const GrammarSource& Source = Column::GrammarSources[Row - NodeParserTable];
-  std::vector<ParamSlot> Grammar;
   switch (Source.Form) {
     case FormEntries: {
       for (const uint8_t* Entry = Source.Entries; Entry[0] != 0; Entry += 2) {
-        Grammar.push_back(FromRecipeEntry(Entry[1]));
+        Add(FromRecipeEntry(Entry[1]));
       }
       break;
     }
@@ -569,25 +657,33 @@ std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
             (Entry[0] == offsetof(UsbClassNode, DeviceSubClass) && Source.Usb.SubClassFromText == 0)) {
           continue;
         }
-        Grammar.push_back(FromRecipeEntry(Entry[1]));
+        Add(FromRecipeEntry(Entry[1]));
       }
       break;
     default:
-      Grammar.assign(Source.Listed, Source.Listed + Source.ListedCount);
+      for (uint8_t I = 0; I < Source.ListedCount; I++) {
+        Add(Source.Listed[I]);
+      }
       break;
   }
+}
+
+}  // namespace
+
+std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row) {
+  std::vector<ParamSlot> Grammar;
+  EachParam(Row, [&](const ParamSlot& Slot) { Grammar.push_back(Slot); });
   return Grammar;
 }
 
 namespace {
 
 bool CheckSignature(Checker& C, size_t Index) {
-  size_t Which;
   uint64_t Value = 0;
-  if (C.IsWord(Index, "MBR", &Which)) {
+  if (C.IsWord(Index, "MBR")) {
     return C.Number(Index + 1, 4, NumberRules{false, false}, &Value);
   }
-  if (C.IsWord(Index, "GPT", &Which)) {
+  if (C.IsWord(Index, "GPT")) {
     if (IsGuidText(C.Text(Index + 1))) {
       return true;
     }
@@ -595,7 +691,7 @@ bool CheckSignature(Checker& C, size_t Index) {
                                  ? "is not a GUID: write it without the braces"
                                  : "is not a GUID");
   }
-  if (!C.WordOrNumber(Index, "MBR|GPT", 1, "MBR, GPT")) {
+  if (!C.WordOrNumber(Index, Words("MBR|GPT", "MBR, GPT"), 1)) {
     return false;
   }
   (void)C.Number(Index, 1, NumberRules{false, false}, &Value);
@@ -607,7 +703,7 @@ bool CheckSignature(Checker& C, size_t Index) {
 
 // The interface type after a MAC address, when it is a number; MAC addresses of types
 // 0 and 1 have 6 bytes, the others all 32.
-bool MacInterfaceType(const std::u16string& T, uint64_t* Type) {
+bool MacInterfaceType(std::u16string_view T, uint64_t* Type) {
   bool Hex = HasHexPrefix(T);
   if (!(Hex ? AllHex(T, 2) : AllDecimal(T))) {
     return false;
@@ -615,10 +711,9 @@ bool MacInterfaceType(const std::u16string& T, uint64_t* Type) {
   return Accumulate(T, Hex ? 2 : 0, Hex ? 16 : 10, Type) && *Type <= 0xFF;
 }
 
-bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<ParamSlot>& Grammar,
-              const NumberRules& Rules) {
+bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const Grammar& Grammar, const NumberRules& Rules) {
   uint64_t Value = 0;
-  const std::u16string& T = C.Text(I);
+  std::u16string_view T = C.Text(I);
   switch (Slot.Kind) {
     case Param::Number:
       return C.Number(I, Slot.Width, Rules, &Value);
@@ -652,19 +747,18 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
       return (T.size() == 12 && AllHex(T)) ||
              C.Fail(I, T.empty() ? "" : "is not a Bluetooth address: twelve hex digits, no separators");
     case Param::Channel:
-      return C.WordOrNumber(I, Bars(AtaChannelWords).c_str(), Slot.Width, Listed(AtaChannelWords).c_str());
+      return C.WordOrNumber(I, Words(AtaChannelWords), Slot.Width);
     case Param::Drive:
-      return C.WordOrNumber(I, Bars(AtaDriveWords).c_str(), Slot.Width, Listed(AtaDriveWords).c_str());
+      return C.WordOrNumber(I, Words(AtaDriveWords), Slot.Width);
     case Param::FlowControl:
-      return C.WordOnly(I, Bars(FlowControlWords).c_str(), Listed(FlowControlWords, " or ").c_str());
+      return C.WordOnly(I, Words(FlowControlWords, " or "));
     case Param::BaudRate:
     case Param::DataBits:
-      return C.WordOrNumber(I, "DEFAULT", Slot.Width, "DEFAULT");
+      return C.WordOrNumber(I, Words("DEFAULT", "DEFAULT"), Slot.Width);
     case Param::Parity:
-      return C.WordOrNumber(I, Joined(ParityLetters(), "|", "|").c_str(), Slot.Width,
-                            Joined(ParityLetters(), ", ", ", ").c_str());
+      return C.WordOrNumber(I, WordList{nullptr, nullptr, true, nullptr, ", "}, Slot.Width);
     case Param::StopBits:
-      return C.WordOrNumber(I, Bars(UartStopBitsWords).c_str(), Slot.Width, Listed(UartStopBitsWords).c_str());
+      return C.WordOrNumber(I, Words(UartStopBitsWords), Slot.Width);
     case Param::Topology:
       return CheckTopology(C, I);
     case Param::Ipv4:
@@ -680,11 +774,11 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
                                                                 "length"
                                                               : "is not an IPv6 address");
     case Param::Protocol:
-      return C.WordOrNumber(I, Bars(IpProtocolWords).c_str(), Slot.Width, Listed(IpProtocolWords).c_str());
+      return C.WordOrNumber(I, Words(IpProtocolWords), Slot.Width);
     case Param::StaticAddress:
-      return C.WordOnly(I, "Static|DHCP", "Static or DHCP");
+      return C.WordOnly(I, Words("Static|DHCP", "Static or DHCP"));
     case Param::Ipv6Origin:
-      return C.WordOnly(I, Bars(Ipv6OriginWords).c_str(), Listed(Ipv6OriginWords, " or ").c_str());
+      return C.WordOnly(I, Words(Ipv6OriginWords, " or "));
     case Param::Ipv4Gateway:
     case Param::Ipv6Gateway: {
       bool Ipv4 = Slot.Kind == Param::Ipv4Gateway;
@@ -706,7 +800,7 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
       return C.Number(I, 1, Rules, &Value) && (IsIpv6Text(C.Text(I + 1)) || C.Fail(I + 1, "is not an IPv6 address"));
     }
     case Param::BbsDeviceType:
-      return C.WordOrNumber(I, Bars(BbsDeviceTypeWords).c_str(), Slot.Width, Listed(BbsDeviceTypeWords).c_str());
+      return C.WordOrNumber(I, Words(BbsDeviceTypeWords), Slot.Width);
     case Param::Eui64:
       return IsEui64Text(T) || C.Fail(I, T.empty() ? "" : "is not an EUI-64: eight hex bytes joined by \"-\"");
     case Param::MacAddress: {
@@ -731,11 +825,11 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
     case Param::SsidText:
       return CheckText(C, I, Slot.Kind);
     case Param::IscsiDigest:
-      return C.WordOnly(I, "None|CRC32C", "None or CRC32C");
+      return C.WordOnly(I, Words("None|CRC32C", "None or CRC32C"));
     case Param::IscsiLogin:
-      return C.WordOnly(I, "None|CHAP_UNI|CHAP_BI", "None, CHAP_UNI or CHAP_BI");
+      return C.WordOnly(I, Words("None|CHAP_UNI|CHAP_BI", "None, CHAP_UNI or CHAP_BI"));
     case Param::IscsiProtocol:
-      return T.empty() || C.WordOnly(I, "TCP|reserved", "TCP or reserved");
+      return T.empty() || C.WordOnly(I, Words("TCP|reserved", "TCP or reserved"));
     case Param::HexData:
       return T.empty() || AllHex(T) || C.Fail(I, "is not hex data");
     case Param::EvenHexData:
@@ -755,41 +849,44 @@ bool CheckOne(Checker& C, size_t I, const ParamSlot& Slot, const std::vector<Par
 
 ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Written, bool Efibootmgr) {
   ParamCheck Result;
-  std::vector<ParamSlot> Grammar = KeywordGrammar(Row);
-  bool Repeats = Grammar.size() == 1 && (Grammar[0].Kind == Param::NumberList || Grammar[0].Kind == Param::AddressList);
+  Grammar Slots;
+  EachParam(Row, [&](const ParamSlot& Slot) { Slots.Add(Slot); });
+  bool Repeats = Slots.size() == 1 && (Slots[0].Kind == Param::NumberList || Slots[0].Kind == Param::AddressList);
 
-  std::vector<Piece> Pieces;
+  Pieces List;
   bool AllBlank = true;
   for (char16_t Ch : Written) {
     AllBlank = AllBlank && IsBlank(Ch);
   }
+  bool Trimmed = AllBlank && !Written.empty();
+  std::u16string_view All(Written);
   for (size_t Start = 0; !AllBlank;) {
-    size_t Comma = Written.find(u',', Start);
-    size_t End = Comma == std::u16string::npos ? Written.size() : Comma;
-    size_t Index = Pieces.size();
-    Param Kind = Repeats ? Grammar[0].Kind : Index < Grammar.size() ? Grammar[Index].Kind : Param::Number;
+    size_t Comma = All.find(u',', Start);
+    size_t End = Comma == std::u16string_view::npos ? All.size() : Comma;
+    size_t Index = List.size();
+    Param Kind = Repeats ? Slots[0].Kind : Index < Slots.size() ? Slots[Index].Kind : Param::Number;
     size_t First = Start;
     size_t Last = End;
     if (!IsTextKind(Kind)) {
-      while (First < Last && IsBlank(Written[First])) {
+      while (First < Last && IsBlank(All[First])) {
         First++;
       }
-      while (Last > First && IsBlank(Written[Last - 1])) {
+      while (Last > First && IsBlank(All[Last - 1])) {
         Last--;
       }
     }
-    std::u16string Text = Written.substr(First, Last - First);
-    Pieces.push_back({Text, Text});
-    if (Comma == std::u16string::npos) {
+    Trimmed = Trimmed || First != Start || Last != End;
+    List.Add({All.substr(First, Last - First), false});
+    if (Comma == std::u16string_view::npos) {
       break;
     }
     Start = Comma + 1;
   }
 
-  Checker C(&Pieces, &Result);
+  Checker C(&List, &Result);
   uint8_t BareHex = BareHexParams(Row);
   if (Repeats) {
-    if (Pieces.empty()) {
+    if (List.empty()) {
       C.Fail(0, "");
     }
     bool Ipv6 = false;
@@ -799,29 +896,30 @@ ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Writt
         break;
       }
     }
-    for (size_t I = 0; I < Pieces.size() && Result.Ok; I++) {
+    for (size_t I = 0; I < List.size() && Result.Ok; I++) {
       uint64_t Value;
-      if (Grammar[0].Kind == Param::NumberList) {
-        C.Number(I, Grammar[0].Width, NumberRules{false, Efibootmgr}, &Value);
-      } else if (!(Ipv6 ? IsIpv6Text(Pieces[I].Text) : IsIpv4Text(Pieces[I].Text))) {
-        C.Fail(I, Pieces[I].Text.empty() ? ""
-                  : I == 0               ? (Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address")
-                                         : (Ipv6 ? "is not an IPv6 address, the kind of the first address"
-                                                 : "is not an IPv4 address, the kind of the first address"));
+      if (Slots[0].Kind == Param::NumberList) {
+        C.Number(I, Slots[0].Width, NumberRules{false, Efibootmgr}, &Value);
+      } else if (!(Ipv6 ? IsIpv6Text(List[I].Text) : IsIpv4Text(List[I].Text))) {
+        C.Fail(I, List[I].Text.empty() ? ""
+                  : I == 0             ? (Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address")
+                                       : (Ipv6 ? "is not an IPv6 address, the kind of the first address"
+                                               : "is not an IPv4 address, the kind of the first address"));
       }
     }
   } else {
-    for (size_t I = 0; I < Grammar.size() && Result.Ok; I++) {
+    for (size_t I = 0; I < Slots.size() && Result.Ok; I++) {
       NumberRules Rules = {(BareHex >> I & 1) != 0, Efibootmgr};
-      CheckOne(C, I, Grammar[I], Grammar, Rules);
+      CheckOne(C, I, Slots[I], Slots, Rules);
     }
-    if (Result.Ok && Pieces.size() > Grammar.size()) {
-      size_t Extra = Grammar.size();
+    if (Result.Ok && List.size() > Slots.size()) {
+      size_t Extra = Slots.size();
       Result.Ok = false;
-      std::string Shown = Pieces[Extra].Text.empty() ? "" : " \"" + ShownText(Pieces[Extra].Text, 48) + "\"";
-      std::string Takes = Grammar.empty()       ? "no parameters"
-                          : Grammar.size() == 1 ? "1 parameter"
-                                                : std::to_string(Grammar.size()) + " parameters";
+      std::string Shown =
+          List[Extra].Text.empty() ? "" : " \"" + ShownText(std::u16string(List[Extra].Text), 48) + "\"";
+      std::string Takes = Slots.empty()       ? "no parameters"
+                          : Slots.size() == 1 ? "1 parameter"
+                                              : std::to_string(Slots.size()) + " parameters";
       Result.Fault = Format("parameter %zu", Extra + 1) + Shown + " is one too many: " + Utf16ToUtf8(Row->Keyword) +
                      " takes " + Takes;
     }
@@ -829,8 +927,17 @@ ParamCheck CheckParameters(const NodeParserRow* Row, const std::u16string& Writt
   if (!Result.Ok) {
     return Result;
   }
-  for (size_t I = 0; I < Pieces.size(); I++) {
-    Result.Parameters += (I == 0 ? u"" : u",") + Pieces[I].ForParser;
+  bool Prefixed = false;
+  for (size_t I = 0; I < List.size(); I++) {
+    Prefixed = Prefixed || List[I].HexPrefix;
+  }
+  Result.Rewritten = Trimmed || Prefixed;
+  if (Result.Rewritten) {
+    for (size_t I = 0; I < List.size(); I++) {
+      Result.Parameters += I == 0 ? u"" : u",";
+      Result.Parameters += List[I].HexPrefix ? u"0x" : u"";
+      Result.Parameters += List[I].Text;
+    }
   }
   return Result;
 }

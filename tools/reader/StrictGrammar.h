@@ -61,7 +61,8 @@ std::vector<ParamSlot> KeywordGrammar(const NodeParserRow* Row);
 
 struct ParamCheck {
   bool Ok = true;
-  std::u16string Parameters;  // the text for the parser: blanks around parameters gone
+  bool Rewritten = false;     // the parser is given Parameters, not the text as written
+  std::u16string Parameters;  // with Rewritten, the text for the parser: blanks around parameters gone
   std::string Fault;          // "parameter 3 \"zz\" is not a GUID"
 };
 

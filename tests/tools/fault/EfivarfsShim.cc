@@ -4,6 +4,7 @@
 // space as the kernel reports it, one-byte blocks. With DEVPATH_EFIVARFS_IMMUTABLE set,
 // every file there is immutable until FS_IOC_SETFLAGS clears the flag, as efivarfs
 // marks variables: an unlink or an open for writing before that fails with EPERM.
+// DEVPATH_EFIVARFS_PLAIN keeps the folder's own statfs: immutable files in a plain one.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -97,7 +98,7 @@ extern "C" {
 
 int statfs(const char* Path, struct statfs* Info) {
   int Result = Real<int (*)(const char*, struct statfs*)>("statfs")(Path, Info);
-  if (Result == 0 && IsFolder(Path)) {
+  if (Result == 0 && IsFolder(Path) && getenv("DEVPATH_EFIVARFS_PLAIN") == nullptr) {
     Fill(Info);
   }
   return Result;
@@ -105,7 +106,7 @@ int statfs(const char* Path, struct statfs* Info) {
 
 int statfs64(const char* Path, struct statfs64* Info) {
   int Result = Real<int (*)(const char*, struct statfs64*)>("statfs64")(Path, Info);
-  if (Result == 0 && IsFolder(Path)) {
+  if (Result == 0 && IsFolder(Path) && getenv("DEVPATH_EFIVARFS_PLAIN") == nullptr) {
     Fill(Info);
   }
   return Result;
