@@ -830,12 +830,24 @@ int RunBoot(const Options& Opts) {
     }
     return ExitOk;
   }
-  BootListing Listing = ReadBootEntries(Opts.Efivars, Opts.All, StyleOf(Opts));
+  // Each entry is written as it is decoded: efivarfs may hold tens of thousands.
+  size_t Written = 0;
+  std::vector<std::string> EntryFaults;
+  BootListing Listing = ReadBootEntries(
+      Opts.Efivars, Opts.All, StyleOf(Opts),
+      [&](const BootListing& Head) { WriteOut(Opts.Json ? ListingHeadJson(Head) : ListingHeadText(Head)); },
+      [&](const LoadOptionView& Entry) {
+        WriteOut(Opts.Json ? ListingEntryJson(Entry, Written) : ListingEntryText(Entry, Written));
+        Written++;
+        if (!Entry.Ok) {
+          EntryFaults.push_back((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
+        }
+      });
   if (!Listing.DirectoryError.empty()) {
     Complain(Listing.DirectoryError);
     return ExitRejected;
   }
-  WriteOut(Opts.Json ? ListingJson(Listing) : ListingText(Listing));
+  WriteOut(Opts.Json ? ListingTailJson(Listing, Written) : ListingTailText(Listing, Written));
   const std::pair<const char*, const NumberVariable*> Numbers[] = {
       {"BootCurrent", &Listing.Current},     {"BootNext", &Listing.Next},
       {"Timeout", &Listing.Timeout},         {"BootOrder", &Listing.Order},
@@ -845,10 +857,8 @@ int RunBoot(const Options& Opts) {
       Complain(std::string(Name) + ": " + Variable->Error);
     }
   }
-  for (const LoadOptionView& Entry : Listing.Entries) {
-    if (!Entry.Ok) {
-      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
-    }
+  for (const std::string& Fault : EntryFaults) {
+    Complain(Fault);
   }
   return Listing.Ok ? ExitOk : ExitRejected;
 }
