@@ -68,8 +68,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ clang lld binutils-riscv64-linux-gnu libgt
 # What the firmware check runs: QEMU for x86-64, AArch64 and RISC-V (with OpenSBI), U-Boot, and the disk-image tools of its boot-manager scenario.
 FIRMWARE_PACKAGES=(qemu-system-x86 qemu-system-arm qemu-system-misc opensbi u-boot-qemu fdisk mtools)
 # What tests/package/run runs beside the build's compilers: pkg-config, the ELF readers,
-# cpack's and lintian's Debian tools.
-PACKAGE_TEST_PACKAGES=(gcc pkg-config binutils dpkg-dev lintian)
+# the Debian package build (packaging/build-debs) and lintian, and debootstrap for its
+# fresh root.
+PACKAGE_TEST_PACKAGES=(gcc pkg-config binutils dpkg-dev lintian build-essential debhelper dh-python python3
+  debootstrap)
 # What fuzz/run builds with: clang's libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -750,8 +750,8 @@ TEST_F(BootWriteFolder, NoCommandWordNoWrite) {
   EXPECT_EQ(Word.ErrLines()[0],
             "devpath: --dry-run goes with a command that changes the variables (add, rm, order, next, timeout, "
             "enable, disable, restore, dedupe, set, copy)");
-  EXPECT_EQ(RunTool({"boot", "rm", "1", "--json", "--efivars", Vars}).ErrLines()[0],
-            "devpath: --json does not go with boot rm");
+  EXPECT_EQ(RunTool({"boot", "rm", "1", "--all", "--efivars", Vars}).ErrLines()[0],
+            "devpath: --all does not go with boot rm");
 }
 
 }  // namespace

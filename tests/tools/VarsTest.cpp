@@ -42,6 +42,9 @@ const std::vector<VarFile> Folder = {
     {"Dup-" OTHER, 0x27, "yy"},
 };
 
+// A file of a copied folder that is no variable: listed as such, never counted.
+const char NotAVariable[] = "README";
+
 std::string FileBytes(const VarFile& Var) {
   std::string Bytes(4, 0);
   for (int I = 0; I < 4; I++) {
@@ -130,9 +133,9 @@ const VarsCase Cases[] = {
      0,
      // By file name, byte for byte.
      {"BootOrder\t" GLOBAL "\t0x00000007 NV,BS,RT\t2\n", "Dup\t" OTHER "\t0x00000027 NV,BS,RT,TIME-AUTH\t2\n",
-      "Dup\t" GLOBAL "\t0x00000007 NV,BS,RT\t1\n", "Timeout\t" GLOBAL "\t0x00000007 NV,BS,RT\t2\n",
-      DUMP1 "\t" CPER "\t0x00000007 NV,BS,RT\t16\tcrash dump\n", DUMP2 "\t" CPER "\t0x00000003 NV,BS\t8\tcrash dump\n",
-      "total: 6 variables, 31 bytes of data\n",
+      "Dup\t" GLOBAL "\t0x00000007 NV,BS,RT\t1\n", "README\t-\t-\t-\tnote: not a variable: its name ends in no GUID\n",
+      "Timeout\t" GLOBAL "\t0x00000007 NV,BS,RT\t2\n", DUMP1 "\t" CPER "\t0x00000007 NV,BS,RT\t16\tcrash dump\n",
+      DUMP2 "\t" CPER "\t0x00000003 NV,BS\t8\tcrash dump\n", "total: 6 variables, 31 bytes of data\n",
       "space: not known: $VARS is a plain folder, not efivarfs: it has no store's space to report\n",
       "crash dumps: 2 variables (dump-type*), 24 bytes of data, kept by the kernel's pstore after a crash; devpath "
       "vars rm " DUMP1 "-" CPER " " DUMP2 "-" CPER " deletes them\n"},
@@ -256,6 +259,15 @@ const VarsCase Cases[] = {
      1,
      {},
      {"devpath: Nope: no such variable: nothing was changed\n"}},
+    {"rm a file that is no variable",
+     {"vars", "rm", "README", "--efivars", "$VARS"},
+     Store::Plain,
+     "",
+     "",
+     0,
+     1,
+     {},
+     {"devpath: README: no such variable: nothing was changed\n"}},
     {"rm a path",
      {"vars", "rm", "../BootOrder-" GLOBAL, "--efivars", "$VARS"},
      Store::Plain,
@@ -416,6 +428,7 @@ TEST_P(VarsCommand, GivesItsOutputAndStatus) {
       std::ofstream(Vars + "/" + Var.File, std::ios::binary) << FileBytes(Var);
     }
   }
+  std::ofstream(Vars + "/" + NotAVariable) << "notes";
   std::map<std::string, std::string> Before = Snapshot(Vars);
   std::vector<std::string> Args;
   for (const std::string& Arg : Case.Args) {

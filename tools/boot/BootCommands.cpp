@@ -476,6 +476,41 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
+// A boot command's plan and result as JSON (--json): what it would change or changed,
+// its messages, and its error and exit status when it failed.
+struct CommandJson {
+  std::string Command;
+  bool DryRun = false;
+  std::vector<std::string> Messages;
+  std::string Error;
+  std::string NewEntry;
+  std::string Backup;
+  const BootPlan* Plan = nullptr;
+};
+
+std::string JsonOfCommand(const CommandJson& Json, int Exit) {
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + JsonString("boot " + Json.Command) +
+                    ",\n  \"dryRun\": " + (Json.DryRun ? "true" : "false") +
+                    ",\n  \"ok\": " + (Exit == ExitOk ? "true" : "false") + ",\n  \"exit\": " + std::to_string(Exit) +
+                    ",\n  \"error\": " + (Json.Error.empty() ? "null" : JsonString(Json.Error)) +
+                    ",\n  \"newEntry\": " + (Json.NewEntry.empty() ? "null" : JsonString(Json.NewEntry)) +
+                    ",\n  \"backup\": " + (Json.Backup.empty() ? "null" : JsonString(Json.Backup)) +
+                    ",\n  \"changes\": [";
+  if (Json.Plan != nullptr) {
+    for (size_t I = 0; I < Json.Plan->Changes.size(); I++) {
+      const VariableChange& Change = Json.Plan->Changes[I];
+      Out += std::string(I == 0 ? "" : ", ") + "{\"action\": " + (Change.Delete ? "\"delete\"" : "\"write\"") +
+             ", \"name\": " + JsonString(Change.Name) + ", \"dataHex\": " +
+             (Change.Delete ? "null" : JsonString(BytesToHex(Change.Data.data(), Change.Data.size()))) + "}";
+    }
+  }
+  Out += "],\n  \"messages\": [";
+  for (size_t I = 0; I < Json.Messages.size(); I++) {
+    Out += (I == 0 ? "" : ", ") + JsonString(Json.Messages[I]);
+  }
+  return Out + "]\n}\n";
+}
+
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
@@ -483,29 +518,47 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (Opts.HaveBackup && Opts.Backup.empty()) {
     return Usage("--backup needs a folder", "boot");
   }
+  CommandJson Json;
+  Json.Command = Command.Name;
+  Json.DryRun = Opts.DryRun;
+  // Every message goes to standard error; with --json also into the object.
+  auto Say = [&](const std::string& Message) {
+    Complain(Message);
+    Json.Messages.push_back(Message);
+  };
+  auto Done = [&](int Exit) {
+    if (Opts.Json) {
+      WriteOut(JsonOfCommand(Json, Exit));
+    }
+    return Exit;
+  };
   // Held from before the plan reads the variables until the last write.
   FolderLock Lock;
   std::string LockError;
   if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &LockError)) {
-    Complain(LockError);
-    return ExitRejected;
+    Say(LockError);
+    Json.Error = LockError;
+    return Done(ExitRejected);
   }
   int Exit = ExitRejected;
   BootPlan Plan = Command.Plan(Opts, &Exit);
   if (!Plan.Ok && Plan.UsageError) {
-    return Usage(Plan.Error, "boot");
+    Json.Error = Plan.Error;
+    return Done(Usage(Plan.Error, "boot"));
   }
   if (!Plan.Ok) {
     if (!Plan.Error.empty()) {
-      Complain(Plan.Error);
+      Say(Plan.Error);
     }
-    return Exit;
+    Json.Error = Plan.Error.empty() ? "the command's arguments were refused" : Plan.Error;
+    return Done(Exit);
   }
+  Json.Plan = &Plan;
   for (const std::string& Note : Plan.Notes) {
-    Complain("note: " + Note);
+    Say("note: " + Note);
   }
   for (const std::string& Warning : Plan.Warnings) {
-    Complain("warning: " + Warning);
+    Say("warning: " + Warning);
   }
   ApplySettings Settings;
   Settings.DryRun = Opts.DryRun;
@@ -515,12 +568,26 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   Settings.StateHome = Environment("XDG_STATE_HOME");
   Settings.Store = Opts.Store;
   ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
-  WriteOut(Report.Out);
+  if (!Opts.Json) {
+    WriteOut(Report.Out);
+  }
   for (const std::string& Message : Report.Messages) {
-    Complain(Message);
+    Say(Message);
+  }
+  Json.Backup = Report.BackupFolder;
+  if (!Report.Ok) {
+    Json.Error = Report.Messages.empty() ? "the change failed" : Report.Messages.front();
   }
   if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
-    WriteOut(Plan.NewEntry + "\n");
+    if (Opts.Json) {
+      Json.NewEntry = Plan.NewEntry;
+    } else {
+      WriteOut(Plan.NewEntry + "\n");
+    }
+  }
+  int Status = Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
+  if (Opts.Json) {
+    WriteOut(JsonOfCommand(Json, Status));
   }
   std::string Reason;
   if (Report.Ok && !Opts.DryRun && !FlushOutput(&Reason)) {
@@ -529,7 +596,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
     Complain("the change above was made, but its output could not be written: " + Reason +
              "; devpath boot find and devpath boot show the variables");
   }
-  return Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
+  return Status;
 }
 
 PathStyle StyleOf(const Options& Opts) {
@@ -763,12 +830,24 @@ int RunBoot(const Options& Opts) {
     }
     return ExitOk;
   }
-  BootListing Listing = ReadBootEntries(Opts.Efivars, Opts.All, StyleOf(Opts));
+  // Each entry is written as it is decoded: efivarfs may hold tens of thousands.
+  size_t Written = 0;
+  std::vector<std::string> EntryFaults;
+  BootListing Listing = ReadBootEntries(
+      Opts.Efivars, Opts.All, StyleOf(Opts),
+      [&](const BootListing& Head) { WriteOut(Opts.Json ? ListingHeadJson(Head) : ListingHeadText(Head)); },
+      [&](const LoadOptionView& Entry) {
+        WriteOut(Opts.Json ? ListingEntryJson(Entry, Written) : ListingEntryText(Entry, Written));
+        Written++;
+        if (!Entry.Ok) {
+          EntryFaults.push_back((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
+        }
+      });
   if (!Listing.DirectoryError.empty()) {
     Complain(Listing.DirectoryError);
     return ExitRejected;
   }
-  WriteOut(Opts.Json ? ListingJson(Listing) : ListingText(Listing));
+  WriteOut(Opts.Json ? ListingTailJson(Listing, Written) : ListingTailText(Listing, Written));
   const std::pair<const char*, const NumberVariable*> Numbers[] = {
       {"BootCurrent", &Listing.Current},     {"BootNext", &Listing.Next},
       {"Timeout", &Listing.Timeout},         {"BootOrder", &Listing.Order},
@@ -778,10 +857,8 @@ int RunBoot(const Options& Opts) {
       Complain(std::string(Name) + ": " + Variable->Error);
     }
   }
-  for (const LoadOptionView& Entry : Listing.Entries) {
-    if (!Entry.Ok) {
-      Complain((Entry.Missing ? "warning: " : "") + Entry.Name + ": " + Entry.Error);
-    }
+  for (const std::string& Fault : EntryFaults) {
+    Complain(Fault);
   }
   return Listing.Ok ? ExitOk : ExitRejected;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "devicepath/core/Bytes.h"
@@ -406,7 +407,9 @@ LoadOptionView ReadBootEntryFile(const std::string& Path, const PathStyle& Style
   return DecodeLoadOption(Name, File.Data, Style);
 }
 
-BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style) {
+BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style,
+                            const std::function<void(const BootListing&)>& Head,
+                            const std::function<void(const LoadOptionView&)>& Each) {
   BootListing Listing;
   // Read with readdir: efivarfs may hold thousands of variables, and the library's
   // directory iterator builds a path object for each.
@@ -417,10 +420,18 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
     return Listing;
   }
   const std::string Prefix = !Directory.empty() && Directory.back() == '/' ? Directory : Directory + "/";
-  // (kind, number) -> file; an empty file for a number an order lists without a variable.
-  std::vector<std::pair<std::pair<size_t, uint16_t>, std::string>> Found;
-  // Beside each: readdir gave it as a regular file.
-  std::vector<bool> ListedRegular;
+  // Each entry found by its kind and number alone, a few bytes, since efivarfs may hold
+  // tens of thousands: the file's name is made again from them, and kept only where
+  // its GUID is spelled otherwise.
+  struct Found {
+    uint32_t Key;      // kind << 16 | number
+    uint32_t Spelled;  // index in OtherSpellings, or NoSpelling
+    bool Missing;      // an order lists the number, and there is no variable
+    bool ListedRegular;
+  };
+  constexpr uint32_t NoSpelling = ~(uint32_t)0;
+  std::vector<Found> Entries;
+  std::vector<std::string> OtherSpellings;
   for (const dirent* Entry; (Entry = readdir(Handle)) != nullptr;) {
     std::string FileName = Entry->d_name;
     if (FileName == "." || FileName == "..") {
@@ -445,8 +456,12 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
                          ", another variable"});
       continue;
     }
-    Found.push_back({{Kind, Number}, Prefix + FileName});
-    ListedRegular.push_back(Entry->d_type == DT_REG);
+    uint32_t Spelled = NoSpelling;
+    if (FileName.compare(Name.size() + 1, std::string::npos, GlobalVariableGuidText) != 0) {
+      Spelled = (uint32_t)OtherSpellings.size();
+      OtherSpellings.push_back(FileName);
+    }
+    Entries.push_back({(uint32_t)(Kind << 16 | Number), Spelled, false, Entry->d_type == DT_REG});
   }
   closedir(Handle);
   std::sort(Listing.NotEntries.begin(), Listing.NotEntries.end(),
@@ -470,44 +485,40 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
   const std::pair<size_t, const NumberVariable*> Orders[] = {
       {0, &Listing.Order}, {1, &Listing.DriverOrder}, {2, &Listing.SysPrepOrder}};
   std::vector<bool> Seen(std::size(Orders) << 16);
-  for (const auto& Entry : Found) {
-    if (Entry.first.first < std::size(Orders)) {
-      Seen[Entry.first.first << 16 | Entry.first.second] = true;
+  for (const Found& Entry : Entries) {
+    if ((Entry.Key >> 16) < std::size(Orders)) {
+      Seen[Entry.Key] = true;
     }
   }
   for (const auto& KindAndOrder : Orders) {
     for (uint16_t Number : KindAndOrder.second->Values) {
       if (!Seen[KindAndOrder.first << 16 | Number]) {
         Seen[KindAndOrder.first << 16 | Number] = true;
-        Found.push_back({{KindAndOrder.first, Number}, ""});
-        ListedRegular.push_back(false);
+        Entries.push_back({(uint32_t)(KindAndOrder.first << 16 | Number), NoSpelling, true, false});
       }
     }
   }
-  // In order of kind and number, each unique: a sort of small keys, not of the entries.
-  std::vector<std::pair<uint32_t, uint32_t>> Sorted;
-  Sorted.reserve(Found.size());
-  for (size_t I = 0; I < Found.size(); I++) {
-    Sorted.push_back({(uint32_t)(Found[I].first.first << 16 | Found[I].first.second), (uint32_t)I});
-  }
-  std::sort(Sorted.begin(), Sorted.end());
-  for (const auto& KeyAndIndex : Sorted) {
-    const auto& [Key, Path] = Found[KeyAndIndex.second];
-    std::string Name = LoadOptionPrefixes[Key.first] + Hex4(Key.second);
-    if (Path.empty()) {
-      LoadOptionView Missing;
-      Missing.Name = Name;
-      Missing.Ok = false;
-      Missing.Missing = true;
-      Missing.Error = std::string("listed in ") +
-                      (Key.first == 0   ? "BootOrder"
-                       : Key.first == 1 ? "DriverOrder"
-                                        : "SysPrepOrder") +
-                      ", but there is no " + Name + " variable";
-      Listing.Entries.push_back(Missing);
+  // In order of kind and number; two spellings of one name keep the order readdir gave.
+  std::stable_sort(Entries.begin(), Entries.end(), [](const Found& A, const Found& B) { return A.Key < B.Key; });
+  Head(Listing);
+  for (const Found& Entry : Entries) {
+    size_t Kind = Entry.Key >> 16;
+    uint16_t Number = (uint16_t)Entry.Key;
+    std::string Name = LoadOptionPrefixes[Kind] + Hex4(Number);
+    LoadOptionView View;
+    if (Entry.Missing) {
+      View.Name = Name;
+      View.Ok = false;
+      View.Missing = true;
+      View.Error = std::string("listed in ") +
+                   (Kind == 0   ? "BootOrder"
+                    : Kind == 1 ? "DriverOrder"
+                                : "SysPrepOrder") +
+                   ", but there is no " + Name + " variable";
     } else {
-      VariableFile File = ReadVariableFile(Path, false, ListedRegular[KeyAndIndex.second]);
-      LoadOptionView View;
+      std::string Path =
+          Prefix + (Entry.Spelled == NoSpelling ? Name + "-" + GlobalVariableGuidText : OtherSpellings[Entry.Spelled]);
+      VariableFile File = ReadVariableFile(Path, false, Entry.ListedRegular);
       if (File.Ok) {
         View = DecodeLoadOption(Name, File.Data, Style);
       } else {
@@ -515,11 +526,19 @@ BootListing ReadBootEntries(const std::string& Directory, bool All, const PathSt
         View.Ok = false;
         View.Error = File.Error;
       }
-      Listing.Entries.push_back(View);
     }
     // An order naming an entry that is gone is common and harmless: firmware skips it.
-    Listing.Ok = Listing.Ok && (Listing.Entries.back().Ok || Listing.Entries.back().Missing);
+    Listing.Ok = Listing.Ok && (View.Ok || View.Missing);
+    Each(View);
   }
+  return Listing;
+}
+
+BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style) {
+  std::vector<LoadOptionView> Entries;
+  BootListing Listing = ReadBootEntries(
+      Directory, All, Style, [](const BootListing&) {}, [&](const LoadOptionView& View) { Entries.push_back(View); });
+  Listing.Entries = std::move(Entries);
   return Listing;
 }
 
@@ -587,32 +606,45 @@ std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent) {
   return Out + "\n" + Indent + "}";
 }
 
-std::string ListingText(const BootListing& Listing) {
-  std::string Out = NumberLine("BootCurrent", Listing.Current, false) + NumberLine("BootNext", Listing.Next, false) +
-                    NumberLine("Timeout", Listing.Timeout, true) + NumberLine("BootOrder", Listing.Order, false) +
-                    NumberLine("DriverOrder", Listing.DriverOrder, false) +
-                    NumberLine("SysPrepOrder", Listing.SysPrepOrder, false);
-  for (const LoadOptionView& Entry : Listing.Entries) {
-    Out += EntryText(Entry) + "\n";
-  }
+std::string ListingHeadText(const BootListing& Listing) {
+  return NumberLine("BootCurrent", Listing.Current, false) + NumberLine("BootNext", Listing.Next, false) +
+         NumberLine("Timeout", Listing.Timeout, true) + NumberLine("BootOrder", Listing.Order, false) +
+         NumberLine("DriverOrder", Listing.DriverOrder, false) +
+         NumberLine("SysPrepOrder", Listing.SysPrepOrder, false);
+}
+
+std::string ListingEntryText(const LoadOptionView& Entry, size_t) { return EntryText(Entry) + "\n"; }
+
+std::string ListingTailText(const BootListing& Listing, size_t) {
+  std::string Out;
   for (const NotAnEntry& Other : Listing.NotEntries) {
     Out += EscapeForTerminal(Other.FileName, true) + ": " + Other.Reason + "\n";
   }
   return Out;
 }
 
-std::string ListingJson(const BootListing& Listing) {
-  std::string Out =
-      "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
-      NumberJson("bootNext", Listing.Next, false, false) + NumberJson("timeout", Listing.Timeout, false, true) +
-      NumberJson("bootOrder", Listing.Order, true, false) +
-      NumberJson("driverOrder", Listing.DriverOrder, true, false) +
-      NumberJson("sysPrepOrder", Listing.SysPrepOrder, true, false);
-  Out += "  \"entries\": [";
+std::string ListingText(const BootListing& Listing) {
+  std::string Out = ListingHeadText(Listing);
   for (size_t I = 0; I < Listing.Entries.size(); I++) {
-    Out += (I == 0 ? "\n" : ",\n") + EntryJson(Listing.Entries[I], "    ");
+    Out += ListingEntryText(Listing.Entries[I], I);
   }
-  Out += Listing.Entries.empty() ? "],\n" : "\n  ],\n";
+  return Out + ListingTailText(Listing, Listing.Entries.size());
+}
+
+std::string ListingHeadJson(const BootListing& Listing) {
+  return "{\n  \"schema\": 1,\n  \"command\": \"boot\",\n" + NumberJson("bootCurrent", Listing.Current, false, false) +
+         NumberJson("bootNext", Listing.Next, false, false) + NumberJson("timeout", Listing.Timeout, false, true) +
+         NumberJson("bootOrder", Listing.Order, true, false) +
+         NumberJson("driverOrder", Listing.DriverOrder, true, false) +
+         NumberJson("sysPrepOrder", Listing.SysPrepOrder, true, false) + "  \"entries\": [";
+}
+
+std::string ListingEntryJson(const LoadOptionView& Entry, size_t Index) {
+  return (Index == 0 ? "\n" : ",\n") + EntryJson(Entry, "    ");
+}
+
+std::string ListingTailJson(const BootListing& Listing, size_t EntryCount) {
+  std::string Out = EntryCount == 0 ? "],\n" : "\n  ],\n";
   Out += "  \"notEntries\": [";
   for (size_t I = 0; I < Listing.NotEntries.size(); I++) {
     Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"file\": " + JsonString(Listing.NotEntries[I].FileName) +
@@ -620,6 +652,14 @@ std::string ListingJson(const BootListing& Listing) {
   }
   Out += Listing.NotEntries.empty() ? "]\n" : "\n  ]\n";
   return Out + "}\n";
+}
+
+std::string ListingJson(const BootListing& Listing) {
+  std::string Out = ListingHeadJson(Listing);
+  for (size_t I = 0; I < Listing.Entries.size(); I++) {
+    Out += ListingEntryJson(Listing.Entries[I], I);
+  }
+  return Out + ListingTailJson(Listing, Listing.Entries.size());
 }
 
 namespace {

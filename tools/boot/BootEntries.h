@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,12 +99,26 @@ struct BootListing {
 };
 
 BootListing ReadBootEntries(const std::string& Directory, bool All = false, const PathStyle& Style = PathStyle());
+// The listing read entry by entry, each entry given to Each as it is decoded and then
+// let go: Head is given the listing before the first entry, with the number variables and
+// the files that are not entries. The listing returned holds no entries; its Ok covers them.
+BootListing ReadBootEntries(const std::string& Directory, bool All, const PathStyle& Style,
+                            const std::function<void(const BootListing&)>& Head,
+                            const std::function<void(const LoadOptionView&)>& Each);
 LoadOptionView ReadBootEntryFile(const std::string& Path, const PathStyle& Style = PathStyle());
 
 std::string EntryText(const LoadOptionView& Entry);
 std::string EntryJson(const LoadOptionView& Entry, const std::string& Indent);
 std::string ListingText(const BootListing& Listing);
 std::string ListingJson(const BootListing& Listing);
+// The listings in parts, for a listing written as it is read: the head, each entry by
+// its place, and the tail after EntryCount entries.
+std::string ListingHeadText(const BootListing& Listing);
+std::string ListingEntryText(const LoadOptionView& Entry, size_t Index);
+std::string ListingTailText(const BootListing& Listing, size_t EntryCount);
+std::string ListingHeadJson(const BootListing& Listing);
+std::string ListingEntryJson(const LoadOptionView& Entry, size_t Index);
+std::string ListingTailJson(const BootListing& Listing, size_t EntryCount);
 
 // Any one variable, decoded by the kind its name says (or the one given).
 enum class VariableKind { FromName, LoadOption, DevicePath, Number, NumberList };

@@ -253,6 +253,9 @@ const char BootHelp[] =
     "                    same but for case). --json gives the entries as the listing\n"
     "                    does, each with its match: equal, canonical or short-form.\n"
     "\n"
+    "  --json            with a command, its plan and result as one JSON object:\n"
+    "                    the changes, the messages, the new entry, the backup folder,\n"
+    "                    and the error and exit status when it failed\n"
     "  --dry-run         print each variable that would be written or deleted, in hex\n"
     "                    and decoded, and write nothing; a last line gives the bytes\n"
     "                    the changes add, and whether they fit the free space where\n"
@@ -341,7 +344,8 @@ const OptionRow OptionTable[] = {
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
     {"--json", &Options::Json, nullptr, nullptr,
-     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff, false, "the listing as JSON"},
+     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff | CommandBootChanges, false,
+     "the listing as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},

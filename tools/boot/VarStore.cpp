@@ -41,6 +41,15 @@ std::string CrashDumpCommand(const StoreListing& Listing, uint64_t* Count, uint6
   return Command.empty() ? "" : "devpath vars rm" + Command;
 }
 
+// The files that are variables, a file named by no NAME-GUID left out.
+uint64_t VariableCount(const StoreListing& Listing) {
+  uint64_t Count = 0;
+  for (const StoredVariable& Variable : Listing.Variables) {
+    Count += Variable.Guid.empty() ? 0 : 1;
+  }
+  return Count;
+}
+
 }  // namespace
 
 bool IsCrashDumpName(const std::string& Name) { return Name.compare(0, 9, "dump-type") == 0; }
@@ -165,7 +174,7 @@ std::string StoreListingText(const StoreListing& Listing) {
     }
     Out += "\n";
   }
-  Out += "total: " + Plural(Listing.Variables.size(), "variable", "variables") + ", " +
+  Out += "total: " + Plural(VariableCount(Listing), "variable", "variables") + ", " +
          Plural(Listing.TotalSize, "byte", "bytes") + " of data\n";
   if (Listing.Space.Known) {
     Out += "space: " + std::to_string(Listing.Space.Free) + " of " + std::to_string(Listing.Space.Total) +
@@ -209,7 +218,7 @@ std::string StoreListingJson(const StoreListing& Listing, const std::string& Fol
   uint64_t Bytes = 0;
   std::string Command = CrashDumpCommand(Listing, &Count, &Bytes);
   const StoreSpace& Space = Listing.Space;
-  Out += "  \"total\": {\"count\": " + std::to_string(Listing.Variables.size()) +
+  Out += "  \"total\": {\"count\": " + std::to_string(VariableCount(Listing)) +
          ", \"size\": " + std::to_string(Listing.TotalSize) + "},\n";
   Out += "  \"space\": {\"known\": " + std::string(Space.Known ? "true" : "false") +
          ", \"total\": " + Number(Space.Known, Space.Total) + ", \"free\": " + Number(Space.Known, Space.Free) +
