@@ -9,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "devicepath/core/BootServices.h"
 #include "devicepath/core/Node.h"
@@ -16,6 +17,7 @@
 #include "devicepath/parsers/Parsers.h"
 #include "loadoption/LoadOption.h"
 #include "path/DevicePath.h"
+#include "tools/reader/PathMatch.h"
 #include "tools/reader/PathText.h"
 #include "tools/reader/StrictGrammar.h"
 #include "tools/reader/ToolText.h"
@@ -75,27 +77,37 @@ struct FaultRow {
   PathFault Path;
   int Fault;
   const char* Message;
+  const char* InPath[2];  // the message when dp_same_target's first or second path is at fault
 };
+
+#define FAULT_ROW(PathFault, Fault, Message)                                               \
+  {                                                                                        \
+    PathFault, Fault, Message, { "the first path: " Message, "the second path: " Message } \
+  }
 
 const FaultRow FaultTable[] = {
-    {PathFaultUnknownKeyword, DP_FAULT_UNKNOWN_KEYWORD, "unknown node keyword (keywords are case-sensitive)"},
-    {PathFaultUnbalancedParenthesis, DP_FAULT_UNBALANCED_PARENTHESIS, "unbalanced parenthesis"},
-    {PathFaultEmptyNode, DP_FAULT_EMPTY_NODE, "empty node"},
-    {PathFaultTextAfterNode, DP_FAULT_TEXT_AFTER_NODE, "text after the node's closing parenthesis"},
-    {PathFaultNodeTooLong, DP_FAULT_NODE_TOO_LONG, "file name too long for one node"},
-    {PathFaultNodeRefused, DP_FAULT_BAD_PARAMETERS, "the keyword builds no node from empty parameters"},
-    {PathFaultNodeNotBuilt, DP_FAULT_BAD_PARAMETERS,
-     "the parameters built no node: too long for one node, or memory ran out"},
-    {PathFaultEndNodeInText, DP_FAULT_END_NODE_IN_TEXT, "an end-of-entire-path node cannot stand inside a path"},
-    {PathFaultLengthBelowFour, DP_FAULT_LENGTH_BELOW_FOUR, "node Length below 4"},
-    {PathFaultLengthPastEnd, DP_FAULT_LENGTH_PAST_END, "node runs past the end of the bytes"},
-    {PathFaultNoEndNode, DP_FAULT_NO_END_NODE, "no end-of-entire-path node within the bytes"},
-    {PathFaultTrailingBytes, DP_FAULT_TRAILING_BYTES, "bytes after the node"},
-    {PathFaultNone, DP_FAULT_BAD_PARAMETERS, "not a device path"},
+    FAULT_ROW(PathFaultUnknownKeyword, DP_FAULT_UNKNOWN_KEYWORD, "unknown node keyword (keywords are case-sensitive)"),
+    FAULT_ROW(PathFaultUnbalancedParenthesis, DP_FAULT_UNBALANCED_PARENTHESIS, "unbalanced parenthesis"),
+    FAULT_ROW(PathFaultEmptyNode, DP_FAULT_EMPTY_NODE, "empty node"),
+    FAULT_ROW(PathFaultTextAfterNode, DP_FAULT_TEXT_AFTER_NODE, "text after the node's closing parenthesis"),
+    FAULT_ROW(PathFaultNodeTooLong, DP_FAULT_NODE_TOO_LONG, "file name too long for one node"),
+    FAULT_ROW(PathFaultNodeRefused, DP_FAULT_BAD_PARAMETERS, "the keyword builds no node from empty parameters"),
+    FAULT_ROW(PathFaultNodeNotBuilt, DP_FAULT_BAD_PARAMETERS,
+              "the parameters built no node: too long for one node, or memory ran out"),
+    FAULT_ROW(PathFaultEndNodeInText, DP_FAULT_END_NODE_IN_TEXT,
+              "an end-of-entire-path node cannot stand inside a path"),
+    FAULT_ROW(PathFaultLengthBelowFour, DP_FAULT_LENGTH_BELOW_FOUR, "node Length below 4"),
+    FAULT_ROW(PathFaultLengthPastEnd, DP_FAULT_LENGTH_PAST_END, "node runs past the end of the bytes"),
+    FAULT_ROW(PathFaultNoEndNode, DP_FAULT_NO_END_NODE, "no end-of-entire-path node within the bytes"),
+    FAULT_ROW(PathFaultTrailingBytes, DP_FAULT_TRAILING_BYTES, "bytes after the node"),
+    FAULT_ROW(PathFaultNone, DP_FAULT_BAD_PARAMETERS, "not a device path"),
 };
 
-// A path-layer failure, its offset already in the caller's units.
-int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset) {
+#undef FAULT_ROW
+
+// A path-layer failure, its offset already in the caller's units; InPath 0 or 1 names
+// which of two paths is at fault, -1 that the call has one.
+int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset, int InPath = -1) {
   if (Report.Fault == PathFaultOutOfResources) {
     return NoMemory(Error, Offset);
   }
@@ -103,7 +115,7 @@ int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset) {
   while (Row->Path != Report.Fault && Row->Path != PathFaultNone) {
     Row++;
   }
-  return Fail(Error, -EBADMSG, Row->Fault, Report.Status, Offset, Row->Message);
+  return Fail(Error, -EBADMSG, Row->Fault, Report.Status, Offset, InPath < 0 ? Row->Message : Row->InPath[InPath]);
 }
 
 // A UTF-16 text with, for each unit, the byte offset in the UTF-8 text it came from.
@@ -756,6 +768,42 @@ int PathNode(const uint8_t* Path, size_t Size, size_t Offset, unsigned Flags, dp
   return Succeed(Error);
 }
 
+// The match of two paths, each checked first; the matcher's containers and its
+// canonical forms throw when memory runs out.
+int SameTarget(const uint8_t* A, size_t ASize, const uint8_t* B, size_t BSize, dp_error* Error) {
+  if (A == nullptr || B == nullptr) {
+    return BadArgument(Error, "a null path");
+  }
+  const uint8_t* Paths[] = {A, B};
+  const size_t Sizes[] = {ASize, BSize};
+  uint64_t Own[2] = {0, 0};
+  for (int I = 0; I < 2; I++) {
+    PathReport Report = {};
+    if (EFI_ERROR(DevicePathSize((const EFI_DEVICE_PATH_PROTOCOL*)Paths[I], Sizes[I], &Own[I], &Report))) {
+      return PathFailure(Error, Report, Report.Offset, I);
+    }
+  }
+  PathMatch Match;
+  try {
+    // Only each path's own bytes are copied, whatever follows its end node.
+    Match = MatchPaths(std::vector<uint8_t>(A, A + Own[0]), std::vector<uint8_t>(B, B + Own[1]));
+  } catch (...) {
+    return NoMemory(Error, 0);
+  }
+  Succeed(Error);
+  switch (Match) {
+    case PathMatch::Equal:
+      return DP_MATCH_EQUAL;
+    case PathMatch::Canonical:
+      return DP_MATCH_CANONICAL;
+    case PathMatch::ShortForm:
+      return DP_MATCH_SHORT_FORM;
+    case PathMatch::Different:
+      break;
+  }
+  return DP_MATCH_DIFFERENT;
+}
+
 }  // namespace
 
 extern "C" {
@@ -788,6 +836,10 @@ int dp_node_from_text_detailed(const char* text, size_t length, unsigned flags, 
 
 int dp_path_node(const uint8_t* path, size_t size, size_t offset, unsigned flags, dp_node** node, dp_error* error) {
   return PathNode(path, size, offset, flags, node, error);
+}
+
+int dp_same_target(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size, dp_error* error) {
+  return SameTarget(a, a_size, b, b_size, error);
 }
 
 int dp_load_option_parse(const uint8_t* data, size_t size, unsigned flags, dp_load_option** option, dp_error* error) {

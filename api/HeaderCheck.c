@@ -6,6 +6,8 @@ int devicepath_header_check(void) {
   struct dp_load_option *option = 0;
   struct dp_error_detail *detail = 0;
   struct dp_node *node = 0;
+  enum dp_match match = DP_MATCH_SHORT_FORM;
+  (void)match;
   (void)option;
   (void)detail;
   (void)node;

@@ -39,7 +39,7 @@ add_custom_command(OUTPUT ${PACKAGING_DIR}/devicepath.3.gz
 add_custom_target(packaging_files ALL DEPENDS ${PACKAGING_DIR}/devicepath.3.gz)
 install(FILES ${PACKAGING_DIR}/devicepath.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 set(DEVICEPATH_FUNCTIONS dp_from_text dp_to_text dp_node_from_text dp_node_to_text dp_from_text_detailed
-                         dp_node_from_text_detailed dp_path_node dp_load_option_parse dp_load_option_build dp_free
+                         dp_node_from_text_detailed dp_path_node dp_same_target dp_load_option_parse dp_load_option_build dp_free
                          dp_version)
 foreach(function ${DEVICEPATH_FUNCTIONS})
   file(CREATE_LINK devicepath.3.gz ${PACKAGING_DIR}/links/${function}.3.gz SYMBOLIC)

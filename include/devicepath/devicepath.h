@@ -60,9 +60,10 @@ struct dp_error {
   const char* message; /* static English text, never NULL after a call */
 };
 
-/* Every function returns 0 or a negative errno value, and the error (which may be NULL)
- * says which fault. On failure no output is set and nothing needs freeing. Results are
- * malloc blocks that dp_free (or free) releases. The codes are the same in every call:
+/* Every function returns 0 or a negative errno value (dp_same_target a match kind
+ * instead of 0), and the error (which may be NULL) says which fault. On failure no
+ * output is set and nothing needs freeing. Results are malloc blocks that dp_free (or
+ * free) releases. The codes are the same in every call:
  *
  *   what the call is given          code      fault
  *   a NULL input or result pointer, -EINVAL   DP_FAULT_INVALID_ARGUMENT (optional data
@@ -141,6 +142,24 @@ struct dp_node {
  * bytes is read. flags as for dp_to_text. */
 DP_EXPORT int dp_path_node(const uint8_t* path, size_t size, size_t offset, unsigned flags, struct dp_node** node,
                            struct dp_error* error);
+
+/* What dp_same_target finds: the values stay as they are in later releases. */
+enum dp_match {
+  DP_MATCH_DIFFERENT = 0, /* not the same boot target */
+  DP_MATCH_EQUAL = 1,     /* the same bytes */
+  DP_MATCH_CANONICAL = 2, /* the same bytes once both are in canonical form */
+  DP_MATCH_SHORT_FORM = 3 /* one starts at an HD node of the other (the same partition
+                           * number, signature type and signature; its start and size
+                           * aside) and the file paths after the two are the same, without
+                           * regard to case as FAT compares names */
+};
+
+/* Whether the paths in a_size bytes of a and b_size bytes of b (each read up to its
+ * end-of-entire-path node) mean the same boot target, as an installer asks before it
+ * adds an entry: an enum dp_match, or a negative code when either path is not
+ * well formed (-EBADMSG; the error's offset is into that path and its message begins
+ * "the first path: " or "the second path: "). */
+DP_EXPORT int dp_same_target(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size, struct dp_error* error);
 
 /* A boot entry (EFI_LOAD_OPTION). Parsing gives one block: the pointers point into it. */
 struct dp_load_option {

@@ -31,12 +31,14 @@ __all__ = [
     "Error",
     "Fault",
     "LoadOption",
+    "Match",
     "Node",
     "from_text",
     "library_version",
     "node_from_text",
     "node_to_text",
     "nodes",
+    "same_target",
     "to_text",
     "LOAD_OPTION_ACTIVE",
     "LOAD_OPTION_FORCE_RECONNECT",
@@ -192,12 +194,13 @@ def _load():
                                          ctypes.POINTER(ctypes.POINTER(_LoadOption)), error]
     lib.dp_load_option_build.argtypes = [ctypes.c_uint32, ctypes.c_char_p, ctypes.c_char_p, size, ctypes.c_char_p,
                                          size, ctypes.POINTER(u8p), ctypes.POINTER(size), error]
+    lib.dp_same_target.argtypes = [ctypes.c_char_p, size, ctypes.c_char_p, size, error]
     lib.dp_free.argtypes = [ctypes.c_void_p]
     lib.dp_free.restype = None
     lib.dp_version.argtypes = []
     lib.dp_version.restype = ctypes.c_char_p
     for name in ("dp_from_text_detailed", "dp_node_from_text_detailed", "dp_to_text", "dp_node_to_text",
-                 "dp_path_node", "dp_load_option_parse", "dp_load_option_build"):
+                 "dp_path_node", "dp_same_target", "dp_load_option_parse", "dp_load_option_build"):
         getattr(lib, name).restype = ctypes.c_int
     return lib
 
@@ -342,6 +345,45 @@ def nodes(data: bytes, *, display_only: bool = False, shortcuts: bool = True) ->
         yield record
         if offset == 0:
             return
+
+
+class Match(enum.IntEnum):
+    """How two paths mean the same boot target: the library's ``enum dp_match``.
+
+    ``DIFFERENT`` is 0 and the others are true, so a match reads as a condition.
+    """
+
+    DIFFERENT = 0  #: not the same target
+    EQUAL = 1  #: the same bytes
+    CANONICAL = 2  #: the same bytes once both are in canonical form
+    SHORT_FORM = 3  #: one starts at an HD node of the other, with the same file path but for case
+
+
+def same_target(a: bytes, b: bytes) -> Match:
+    r"""Whether paths ``a`` and ``b`` mean the same boot target, as a :class:`Match`.
+
+    Each is read up to its end-of-entire-path node. A short form starts at an HD
+    node: it matches a full path holding an HD node of the same partition (number,
+    signature type and signature; not its start or size) when the file paths after
+    the two are the same, compared without regard to case as FAT compares names::
+
+        >>> disk = "HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)"
+        >>> full = from_text("PciRoot(0x0)/Pci(0x1F,0x2)/" + disk + "/\\EFI\\debian\\shimx64.efi")
+        >>> same_target(from_text(disk + "/\\EFI\\DEBIAN\\SHIMX64.EFI"), full)
+        <Match.SHORT_FORM: 3>
+        >>> bool(same_target(from_text(disk + "/\\EFI\\debian\\grubx64.efi"), full))
+        False
+
+    A path that is not well formed raises :class:`Error`, whose message begins
+    "the first path: " or "the second path: " and whose offset counts in that path.
+    """
+    a = _bytes_of(a, "a")
+    b = _bytes_of(b, "b")
+    error = _Error()
+    match = _lib.dp_same_target(a, len(a), b, len(b), ctypes.byref(error))
+    if match < 0:
+        _raise(error)
+    return Match(match)
 
 
 def _split_paths(data: bytes) -> List[bytes]:

@@ -148,6 +148,45 @@ class Walk(unittest.TestCase):
         self.assertIs(caught.exception.fault, Fault.NO_END_NODE)
 
 
+class SameTarget(unittest.TestCase):
+    DISK = "HD(1,GPT,%s,0x800,0x100000)" % GUID
+    FULL = "PciRoot(0x0)/Pci(0x1F,0x2)/" + DISK + "/\\EFI\\debian\\shimx64.efi"
+
+    def test_matches(self):
+        full = devicepath.from_text(self.FULL)
+        loose = bytes.fromhex("02010C00D041030A00000000" "02030E000100000002000000EEEE" "7FFF0400")
+        for a, b, want in [
+                (full, full, devicepath.Match.EQUAL),
+                (self.DISK + "/\\EFI\\debian\\shimx64.efi", full, devicepath.Match.SHORT_FORM),
+                (self.DISK + "/\\efi\\DEBIAN\\ShimX64.EFI", full, devicepath.Match.SHORT_FORM),
+                (self.DISK.replace("HD(1,", "HD(2,") + "/\\EFI\\debian\\shimx64.efi", full,
+                 devicepath.Match.DIFFERENT),
+                (self.FULL.replace("shimx64", "SHIMX64"), full, devicepath.Match.DIFFERENT),
+                (loose, "PciRoot(0x0)/AcpiAdr(0x1,0x2)", devicepath.Match.CANONICAL)]:
+            a = devicepath.from_text(a) if isinstance(a, str) else a
+            b = devicepath.from_text(b) if isinstance(b, str) else b
+            with self.subTest(a=a.hex(), b=b.hex()):
+                self.assertIs(devicepath.same_target(a, b), want)
+                self.assertIs(devicepath.same_target(b, a), want)
+
+    def test_malformed_paths(self):
+        good = devicepath.from_text("\\x")
+        for a, b, fault, offset, start in [(bytes.fromhex("040402007fff0400"), good, Fault.LENGTH_BELOW_FOUR, 0,
+                                            "the first path: "),
+                                           (good, bytes.fromhex("01010600021f"), Fault.NO_END_NODE, 6,
+                                            "the second path: "),
+                                           (good, b"", Fault.NO_END_NODE, 0, "the second path: ")]:
+            with self.subTest(a=a.hex(), b=b.hex()):
+                with self.assertRaises(Error) as caught:
+                    devicepath.same_target(a, b)
+                self.assertEqual(caught.exception.code, -errno.EBADMSG)
+                self.assertEqual(caught.exception.fault, fault)
+                self.assertEqual(caught.exception.offset, offset)
+                self.assertTrue(caught.exception.message.startswith(start), caught.exception.message)
+        with self.assertRaises(TypeError):
+            devicepath.same_target("\\x", good)
+
+
 class LoadOptions(unittest.TestCase):
     def test_parse_as_the_c_program_does(self):
         option = LoadOption.parse(ENTRY)

@@ -626,6 +626,40 @@ TEST(ApiAllocation, ThrownOutOfMemoryIsCaught) {
   DriverBootServices = Before;
 }
 
+// The matcher's vectors throw too: each new failing in turn gives -ENOMEM or the match.
+// The pool is plain malloc again, as above.
+TEST(ApiAllocation, SameTargetCatchesThrownOutOfMemory) {
+  const char* Texts[] = {"HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\x.efi",
+                         "PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\X.EFI"};
+  std::vector<uint8_t> Paths[2];
+  for (int I = 0; I < 2; I++) {
+    uint8_t* Bytes = nullptr;
+    size_t Size = 0;
+    ASSERT_EQ(dp_from_text(Texts[I], ToNul, 0, &Bytes, &Size, nullptr), 0);
+    Paths[I].assign(Bytes, Bytes + Size);
+    dp_free(Bytes);
+  }
+  EFI_BOOT_SERVICES Services = {};
+  Services.AllocatePool = MallocPool;
+  Services.FreePool = MallocFree;
+  EFI_BOOT_SERVICES* Before = DriverBootServices;
+  DriverBootServices = &Services;
+  for (long After = 0;; After++) {
+    dp_error Error = {};
+    NewFailureHit = false;
+    NewCountdown = After;
+    int Code = dp_same_target(Paths[0].data(), Paths[0].size(), Paths[1].data(), Paths[1].size(), &Error);
+    NewCountdown = -1;
+    if (!NewFailureHit) {
+      EXPECT_EQ(Code, DP_MATCH_SHORT_FORM) << Error.message;
+      break;
+    }
+    EXPECT_EQ(Code, -ENOMEM);
+    EXPECT_EQ(Error.fault, DP_FAULT_OUT_OF_MEMORY);
+  }
+  DriverBootServices = Before;
+}
+
 TEST(ApiAllocation, EveryFailureIsOutOfMemory) {
   std::vector<uint8_t> Option = LoadOption(1, u"Linux \u00FC", TwoPaths, 24, "41");
   std::vector<uint8_t> Path = HexBytes(PciPath);

@@ -105,6 +105,19 @@ const Function Functions[] = {
            dp_load_option_parse((const uint8_t*)G.Input, G.Size, G.Flags, G.NullResult ? nullptr : &Option, &Error);
        return Finish(Code, Error, Option);
      }},
+    // The input is both paths, the second NULL for a null result; the match takes no flags.
+    {"dp_same_target",
+     [](const Given& G) {
+       dp_error Error;
+       if (G.Flags != 0) {
+         return Outcome{-EINVAL, DP_FAULT_INVALID_ARGUMENT};
+       }
+       const uint8_t* Path = (const uint8_t*)G.Input;
+       int Code = dp_same_target(Path, G.Size, G.NullResult ? nullptr : Path, G.Size, &Error);
+       EXPECT_EQ(Code < 0 ? Code : 0, Error.code);
+       EXPECT_NE(Error.message, nullptr);
+       return Outcome{Code < 0 ? Code : 0, Error.fault};
+     }},
     // The list is the input here; build takes no flags.
     {"dp_load_option_build",
      [](const Given& G) {
@@ -130,7 +143,7 @@ struct Row {
   const char* Name;
   Given Text;   // for the four text readers
   Given Bytes;  // for the byte readers and build's list
-  Outcome Want[9];
+  Outcome Want[10];
 };
 
 const uint8_t EndNode[] = {0x7F, 0xFF, 0x04, 0x00};
@@ -146,19 +159,19 @@ const Row Rows[] = {
     {"NullInput",
      {nullptr, 0, 0, false},
      {nullptr, 0, 0, false},
-     {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
+     {Null, Null, Null, Null, Null, Null, Null, Null, Null, Null}},
     {"NullInputWithLength",
      {nullptr, 4, 0, false},
      {nullptr, 4, 0, false},
-     {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
+     {Null, Null, Null, Null, Null, Null, Null, Null, Null, Null}},
     {"NullResult",
      {"Pci(0x0,0x0)", 12, 0, true},
      {PciNode, sizeof PciNode, 0, true},
-     {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
+     {Null, Null, Null, Null, Null, Null, Null, Null, Null, Null}},
     {"UnknownFlag",
      {"Pci(0x0,0x0)", 12, 0x100, false},
      {PciNode, sizeof PciNode, 0x100, false},
-     {Null, Null, Null, Null, Null, Null, Null, Null, Null}},
+     {Null, Null, Null, Null, Null, Null, Null, Null, Null, Null}},
     {"ZeroLength",
      {"", 0, 0, false},
      {EndNode, 0, 0, false},
@@ -170,6 +183,7 @@ const Row Rows[] = {
       {-EBADMSG, DP_FAULT_LENGTH_PAST_END},
       {-EBADMSG, DP_FAULT_NO_END_NODE},
       {-EBADMSG, DP_FAULT_OPTION_TRUNCATED},
+      {-EBADMSG, DP_FAULT_NO_END_NODE},
       {-EBADMSG, DP_FAULT_PATH_LIST_EMPTY}}},
     // No byte past the first is read: the size is refused before.
     {"TooLarge",
@@ -183,11 +197,12 @@ const Row Rows[] = {
       NotApplicable,
       NotApplicable,
       NotApplicable,
+      NotApplicable,
       {-E2BIG, DP_FAULT_TOO_LARGE}}},
     {"Malformed",
      {"Pci(0x0", 7, 0, false},
      {ShortNode, sizeof ShortNode, 0, false},
-     {Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed}},
+     {Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed, Malformed}},
     {"NotUtf",
      {"\\\xC3", 2, 0, false},
      {LoneSurrogate, sizeof LoneSurrogate, 0, false},
@@ -199,6 +214,7 @@ const Row Rows[] = {
       NotApplicable,
       {-EILSEQ, DP_FAULT_INVALID_UTF16},
       NotApplicable,
+      NotApplicable,
       NotApplicable}},
     {"NulInsideTheLength",
      {"\\a\0b", 4, 0, false},
@@ -207,6 +223,7 @@ const Row Rows[] = {
       {-EINVAL, DP_FAULT_NUL_IN_TEXT},
       {-EINVAL, DP_FAULT_NUL_IN_TEXT},
       {-EINVAL, DP_FAULT_NUL_IN_TEXT},
+      NotApplicable,
       NotApplicable,
       NotApplicable,
       NotApplicable,

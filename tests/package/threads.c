@@ -1,4 +1,4 @@
-/* Eight threads converting and walking side by side, each checking its answers; run under
+/* Eight threads converting, walking and matching side by side, each checking its answers; run under
  * ThreadSanitizer on a build of the library's sources. */
 #include <devicepath/devicepath.h>
 #include <pthread.h>
@@ -56,6 +56,16 @@ static void *convert(void *arg) {
           detail == NULL || detail->parameter != 3 || strcmp(detail->keyword, "Pci") != 0)
         wrong++;
       dp_free(detail);
+      /* The path against itself, and the short form of the HD text against the full one. */
+      if (dp_same_target(path, size, path, size, NULL) != DP_MATCH_EQUAL) wrong++;
+      if ((round + (long)arg) % 4 == 1) {
+        none = NULL;
+        if (dp_from_text("PciRoot(0x0)/HD(1,GPT,C6BB6C8E-1A5F-4E63-9F5A-8E1C2A1B7D10,0x800,0x100000)/\\EFI\\X.EFI",
+                         (size_t)-1, 0, &none, &none_size, NULL) != 0 ||
+            dp_same_target(path, size, none, none_size, NULL) != DP_MATCH_SHORT_FORM)
+          wrong++;
+        dp_free(none);
+      }
     }
     dp_free(entry);
     dp_free(option);

@@ -1,5 +1,6 @@
 /* walk HEX: each node of a path, then the fault that stopped the walk, if any.
- * read TEXT: the text to bytes, or the reader's detail of why not. */
+ * read TEXT: the text to bytes, or the reader's detail of why not.
+ * same "TEXT TEXT": whether the two paths mean the same boot target (enum dp_match). */
 #include <devicepath/devicepath.h>
 #include <stdio.h>
 #include <string.h>
@@ -22,6 +23,17 @@ int main(int argc, char **argv) {
     for (i = 0; i < size; i++) printf("%02X", path[i]);
     printf("\n");
     dp_free(path);
+  } else if (strcmp(argv[1], "same") == 0) {
+    uint8_t *a, *b;
+    size_t a_size, b_size;
+    int match;
+    const char *split = strchr(argv[2], ' ');
+    if (split == NULL || dp_from_text(argv[2], (size_t)(split - argv[2]), 0, &a, &a_size, &e) != 0) return 2;
+    if (dp_from_text(split + 1, (size_t)-1, 0, &b, &b_size, &e) != 0) return dp_free(a), 2;
+    match = dp_same_target(a, a_size, b, b_size, &e);
+    printf("%d\n", match);
+    dp_free(a);
+    dp_free(b);
   } else {
     static uint8_t bytes[4096];
     size_t n = 0, at = 0;

@@ -2,6 +2,7 @@
 #include "tools/reader/PathMatch.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -124,18 +125,34 @@ std::vector<uint8_t> CanonicalPathBytes(const std::vector<uint8_t>& Path) {
     return {};
   }
   std::vector<uint8_t> Own(Path.begin(), Path.begin() + (ptrdiff_t)Size);
+  // Memory running out is no answer: it throws as the vectors do, rather than leave
+  // the path without its canonical form.
   CHAR16* Text = nullptr;
-  if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Own.data(), Own.size(), 0, 1, &Text, nullptr))) {
+  PathReport Report = {};
+  if (EFI_ERROR(DevicePathToText((const EFI_DEVICE_PATH_PROTOCOL*)Own.data(), Own.size(), 0, 1, &Text, &Report))) {
+    if (Report.Fault == PathFaultOutOfResources) {
+      throw std::bad_alloc();
+    }
     return Own;
   }
   EFI_DEVICE_PATH_PROTOCOL* Read = nullptr;
   uint64_t ReadSize = 0;
-  EFI_STATUS Status = DevicePathFromText(Text, &Read, &ReadSize, nullptr);
+  EFI_STATUS Status = DevicePathFromText(Text, &Read, &ReadSize, &Report);
   PoolFree(Text);
   if (EFI_ERROR(Status)) {
+    // A parser that built no node from the printer's own text ran out of memory.
+    if (Status == EFI_OUT_OF_RESOURCES) {
+      throw std::bad_alloc();
+    }
     return Own;
   }
-  std::vector<uint8_t> Canonical((const uint8_t*)Read, (const uint8_t*)Read + ReadSize);
+  std::vector<uint8_t> Canonical;
+  try {
+    Canonical.assign((const uint8_t*)Read, (const uint8_t*)Read + ReadSize);
+  } catch (...) {
+    PoolFree(Read);
+    throw;
+  }
   PoolFree(Read);
   return Canonical;
 }
