@@ -53,7 +53,12 @@ AppendNode(TextBuffer* Out, bool* Joined, const EFI_DEVICE_PATH_PROTOCOL* Node, 
   }
   uint64_t Before = Out->Count;
   if (Fits) {
-    Printer->Printer(Out, Node, DisplayOnly, AllowShortcuts);
+    // The block has room for the URI: no pool copy of it to format from.
+    if (Printer->Printer == PrintUri) {
+      PrintUriText(Out, Node, false);
+    } else {
+      Printer->Printer(Out, Node, DisplayOnly, AllowShortcuts);
+    }
     if (Out->Text == nullptr || Out->Count != Before) {
       return Out->Text != nullptr;
     }

@@ -165,12 +165,16 @@ void PrintDns(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t 
 void PrintUri(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)DisplayOnly;
   (void)AllowShortcuts;
+  PrintUriText(Buffer, Node, true);
+}
+
+void PrintUriText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, bool Copied) {
   if (NodeOrGeneric<UriNode>(Buffer, Node) == nullptr) {
     return;
   }
   const uint8_t* Uri = NodeBytes(Node) + sizeof(UriNode);
   uint32_t Count = NodeLength(Node) - (uint32_t)sizeof(UriNode);
-  char* Copy = (char*)PoolAlloc((uint64_t)Count + 1);
+  char* Copy = Copied ? (char*)PoolAlloc((uint64_t)Count + 1) : nullptr;
   if (Copy == nullptr) {
     AppendFormatted(Buffer, u"Uri(");
     AppendAsciiChars(Buffer, Uri, BoundedAsciiLength(Uri, Count));

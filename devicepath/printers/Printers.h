@@ -68,6 +68,9 @@ void PrintGenericNode(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node);
 #include "devicepath/core/NodeKinds.def"
 
 CHAR16* AppendIpv6Address(TextBuffer* Buffer, const uint8_t* Address);
+// A URI node's text; Copied formats it from a pool copy, as PrintUri does, and without
+// it the URI is appended straight from the node (the path layer's own block has room).
+void PrintUriText(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, bool Copied);
 
 // The messaging vendor nodes that print as a keyword of their own when shortcuts are
 // allowed: the GUID, the keyword, the Length that form reads, and what follows the
