@@ -162,7 +162,9 @@ EFI_STATUS DevicePathToText(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size,
     Status = NextPathNode(Path, Size, &Offset, &Node, Report);
   }
   uint8_t* Block = (uint8_t*)Out.Text;
-  if (!EFI_ERROR(Status) && !PoolKeepRoom(&Block, &Out.Capacity, 2 * Out.Count, 2, 0)) {
+  // Room for the NUL; the host library looks in line, as for the nodes.
+  bool Short = DP_FOR_SIZE || Block == nullptr || Out.Capacity - 2 * Out.Count < 2;
+  if (!EFI_ERROR(Status) && Short && !PoolKeepRoom(&Block, &Out.Capacity, 2 * Out.Count, 2, 0)) {
     Offset += NodeLength((const EFI_DEVICE_PATH_PROTOCOL*)(NodeBytes(Path) + Offset));
     Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, Offset);
   }

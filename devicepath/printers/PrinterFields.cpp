@@ -126,13 +126,26 @@ CHAR16* PutIpv6Text(CHAR16* Out, const uint8_t* Address) {
 }
 
 CHAR16* PutGuidText(CHAR16* Out, const uint8_t* Guid) {
+#if !DP_FOR_SIZE
+#pragma GCC unroll 24
+#endif
   for (uint8_t Index : GuidTextOrder) {
     if (Index == GuidDash) {
       *Out++ = u'-';
     } else {
+#if DP_FOR_SIZE
       Out = PutHexBytes(Out, Guid + Index, 1);
+#else
+      // The host's form has the byte's digits in line: GUIDs are in most boot paths.
+      Out[0] = (CHAR16)DigitChars[Guid[Index] >> 4];
+      Out[1] = (CHAR16)DigitChars[Guid[Index] & 0xF];
+      Out += 2;
+#endif
     }
   }
+#if !DP_FOR_SIZE
+  *Out = 0;
+#endif
   return Out;
 }
 
