@@ -120,11 +120,12 @@ const DropInCase DropInCases[] = {
        "",
        "devpath: unknown boot command 'remove': did you mean rm?\nRun 'devpath boot --help' for usage.\n"},
       {{"boot", "ordr", "1", "--efivars", "$VARS"}, 2, "", "~unknown boot command 'ordr': did you mean order?\n"},
+      {{"boot", "fnid", "--efivars", "$VARS"}, 2, "", "~unknown boot command 'fnid': did you mean find?\n"},
       {{"boot", "frob", "--efivars", "$VARS"},
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore, dedupe, set, copy, find)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe, set, copy, find, backup, diff)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.

@@ -763,8 +763,16 @@ int UnknownBootCommand(const std::string& Word) {
       Hint = std::string(": did you mean ") + Row->Name + "?";
     }
   }
+  // The commands that only read, which the table of changes does not hold.
+  for (const char* Name : {"find", "backup", "diff"}) {
+    if (Hint.empty() && Distance(Lower, Name) <= (std::strlen(Name) > 3 ? 2u : 1u)) {
+      Hint = std::string(": did you mean ") + Name + "?";
+    }
+  }
   if (Hint.empty()) {
-    Hint = " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find)";
+    Hint =
+        " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find, "
+        "backup, diff)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
 }

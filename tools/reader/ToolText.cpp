@@ -114,25 +114,49 @@ bool Utf8ToUtf16(const std::string& Text, std::u16string* Out, size_t* BadOffset
   return true;
 }
 
+namespace {
+
+// Eight units, and eight bytes, as the compiler's vectors: portable, and one step a
+// vector where the machine has them.
+typedef uint16_t Units8 __attribute__((vector_size(16)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+
+bool AnyLane(const Units8& Mask) {
+  uint64_t Low;
+  uint64_t High;
+  std::memcpy(&Low, &Mask, 8);
+  std::memcpy(&High, (const char*)&Mask + 8, 8);
+  return (Low | High) != 0;
+}
+
+}  // namespace
+
 std::string Utf16ToUtf8(const char16_t* Text, size_t Count) {
-  // At most three bytes a unit (a pair of surrogates takes four for its two), written
-  // in place: a boot listing converts every description and path.
-  size_t Plain = 0;
-  while (Plain < Count && Text[Plain] < 0x80) {
-    Plain++;
-  }
-  if (Plain == Count) {
-    // ASCII, the usual text: a byte a unit.
-    std::string Narrowed(Count, '\0');
-    char* To = &Narrowed[0];
-    for (size_t I = 0; I < Count; I++) {
-      To[I] = (char)Text[I];
-    }
-    return Narrowed;
-  }
-  std::string Out(3 * Count, '\0');
+  // ASCII, the usual text, a byte a unit, eight at a time; else at most three bytes a
+  // unit (a pair of surrogates takes four for its two), written in place: a boot
+  // listing converts every description and path.
+  std::string Out(Count, '\0');
   char* P = &Out[0];
-  for (size_t I = 0; I < Count; I++) {
+  size_t I = 0;
+  for (; I + 8 <= Count; I += 8) {
+    Units8 Units;
+    std::memcpy(&Units, Text + I, sizeof(Units));
+    if (AnyLane((Units8)(Units >= (uint16_t)0x80))) {
+      break;
+    }
+    Bytes8 Narrowed = __builtin_convertvector(Units, Bytes8);
+    std::memcpy(P + I, &Narrowed, sizeof(Narrowed));
+  }
+  while (I < Count && Text[I] < 0x80) {
+    P[I] = (char)Text[I];
+    I++;
+  }
+  if (I == Count) {
+    return Out;
+  }
+  Out.resize(3 * Count);
+  P = &Out[0] + I;
+  for (; I < Count; I++) {
     uint32_t Code = Text[I];
     if (Code < 0x80) {
       *P++ = (char)Code;
@@ -431,6 +455,24 @@ struct HexClassTable {
 };
 constexpr HexClassTable HexClass;
 
+// Two hex digits, read as the two bytes that hold them on any host, to the byte they
+// make, or 0x100 when either is not a digit.
+struct HexPairTable {
+  uint16_t Of[65536];
+  constexpr HexPairTable() : Of() {
+    for (int First = 0; First < 256; First++) {
+      for (int Second = 0; Second < 256; Second++) {
+        uint8_t High = HexClass.Of[First];
+        uint8_t Low = HexClass.Of[Second];
+        uint16_t Byte = (High | Low) >= 16 ? 0x100 : (uint16_t)(High << 4 | Low);
+        // Indexed by the pair as memcpy reads it: little- or big-endian alike.
+        Of[__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? Second << 8 | First : First << 8 | Second] = Byte;
+      }
+    }
+  }
+};
+constexpr HexPairTable HexPair;
+
 }  // namespace
 
 bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::string* Error) {
@@ -460,12 +502,13 @@ bool HexToBytes(const std::string& Text, std::vector<uint8_t>* Bytes, std::strin
   // The leading run of whole bytes, all of the usual text, two digits at a time; the
   // loop after it reads the rest.
   while (I + 1 < Size) {
-    uint8_t First = HexClass.Of[In[I]];
-    uint8_t Second = HexClass.Of[In[I + 1]];
-    if ((First | Second) >= 16) {
+    uint16_t Pair;
+    std::memcpy(&Pair, In + I, sizeof(Pair));
+    uint16_t Byte = HexPair.Of[Pair];
+    if (Byte > 0xFF) {
       break;
     }
-    *Out++ = (uint8_t)(First << 4 | Second);
+    *Out++ = (uint8_t)Byte;
     I += 2;
   }
   for (; I < Size; I++) {
