@@ -29,6 +29,25 @@ std::string TempBase() {
   return Dir != nullptr && *Dir != 0 ? Dir : "/tmp";
 }
 
+// The tool keeps a write command's backup under $XDG_STATE_HOME when no --backup is
+// given: for every tool the tests start, that is a folder of their own, removed at the
+// end, never the home folder of whoever runs them.
+std::string StateHome;
+void RemoveStateHome() {
+  std::error_code Ignored;
+  std::filesystem::remove_all(StateHome, Ignored);
+}
+const bool StateHomeSet = [] {
+  std::string Template = TempBase() + "/devpath-tests-state-XXXXXX";
+  if (mkdtemp(Template.data()) == nullptr) {
+    return false;
+  }
+  StateHome = Template;
+  setenv("XDG_STATE_HOME", StateHome.c_str(), 1);
+  std::atexit(RemoveStateHome);
+  return true;
+}();
+
 int Wait(pid_t Child) {
   int Status = 0;
   if (waitpid(Child, &Status, 0) < 0 || !WIFEXITED(Status)) {

@@ -49,6 +49,9 @@ const ToolCase ToolCases[] = {
      "7FFF0400\n",
      ""},
     {{"parse", "--node", "USB(0x1,0x2)"}, "", 0, "030506000102\n", ""},
+    // Two 64-bit fields side by side, each in its own place.
+    {{"parse", "CDROM(0x1,0x10,0x20)"}, "", 0, "0402180001000000100000000000000020000000000000007FFF0400\n", ""},
+    {{"print", "0402180001000000100000000000000020000000000000007FFF0400"}, "", 0, "CDROM(0x1,0x10,0x20)\n", ""},
     {{"parse", "-"}, "  USB(0x1,0x2)\n", 0, "0305060001027FFF0400\n", ""},
     {{"parse", ""}, "", 0, "7FFF0400\n", ""},
     {{"parse", "Foo(1)"}, "", 1, "", "devpath: offset 0: unknown keyword 'Foo' (keywords are case-sensitive)\n"},
