@@ -389,6 +389,31 @@ TEST_F(BootDirectory, BadVariablesAreReportedOnTheirOwn) {
   EXPECT_TRUE(Listing.Entries[0].Ok);
 }
 
+// devpath boot writes each entry as it reads it: what it writes is the listing read
+// whole, in text and JSON, with a second file for one number (its GUID in upper case),
+// a missing entry and a bad one among them.
+TEST_F(BootDirectory, TheToolWritesTheListingReadWhole) {
+  std::string Upper = GlobalVariableGuidText;
+  for (char& C : Upper) {
+    C = (char)std::toupper((unsigned char)C);
+  }
+  Dir.Write("Boot0001-" + Upper, VariableFileBytes(LoadOption(1, "Twin", PathBytes("\\twin.efi"), {})));
+  for (bool All : {false, true}) {
+    BootListing Listing = ReadBootEntries(Dir.Path(), All);
+    std::vector<std::string> Args = {"boot", "--efivars", Dir.Path()};
+    if (All) {
+      Args.push_back("--all");
+    }
+    ToolResult Text = RunTool(Args);
+    EXPECT_EQ(Text.Out, ListingText(Listing));
+    EXPECT_EQ(Text.Exit, 1);
+    Args.push_back("--json");
+    ToolResult Json = RunTool(Args);
+    EXPECT_EQ(Json.Out, ListingJson(Listing));
+    EXPECT_NE(Text.Out.find("Boot0001* Twin"), std::string::npos) << Text.Out;
+  }
+}
+
 // An order may list a number twice, and list numbers the directory has or lacks in any
 // order: each missing one is one entry in error, each present one is listed once.
 TEST_F(BootDirectory, AnOrderListsEachNumberOnce) {
