@@ -25,21 +25,6 @@ struct PrintResult {
   uint64_t PathSize = 0;           // bytes up to and including the end node
 };
 
-// How a node's text is read back to see whether it gives the node.
-enum class ReadBack : uint8_t {
-  Strictly,      // by the strict reader alone: a display-only text, which it may refuse
-  LibraryFirst,  // by the library's node parser and a compare of the bytes, and strictly
-                 // only where those differ: a full text, which the strict reader takes
-                 // wherever the library reads it as the node
-  Known,         // not at all: the node was read from this very text, strictly and
-                 // outside efibootmgr's dialect; only where the text stands is checked
-};
-
-// Why the text of the node, written as UTF-8 and read back strictly, would not give the
-// node's bytes; "" when it would. InPath: the text stands in a path, First or Last in it.
-std::string ReadBackProblem(const uint8_t* Node, const char16_t* Text, size_t Count, bool First, bool Last, bool InPath,
-                            ReadBack How);
-
 // The path is checked whole before any text is given to Emit, so a malformed path
 // gives an error and no text.
 PrintResult PrintPath(const std::vector<uint8_t>& Bytes, const PrintOptions& Options, const TextSink& Emit);

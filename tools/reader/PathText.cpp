@@ -12,7 +12,6 @@
 #include "devicepath/core/Scanners.h"
 #include "devicepath/parsers/Parsers.h"
 #include "path/DevicePath.h"
-#include "tools/reader/PathPrint.h"
 #include "tools/reader/StrictGrammar.h"
 #include "tools/reader/ToolText.h"
 
@@ -781,4 +780,127 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options) {
   Read.FinishNotes();
   Result.Ok = true;
   return Result;
+}
+
+namespace {
+
+// What a node's text holds that its read-back checks are about, from one look at each
+// character: a surrogate without its other half, which UTF-8 cannot carry, and the
+// first character that cuts the text where a path's text is cut into nodes (outside
+// parentheses, '/' and ','; a ')' without its '('; '(' for one never closed), or 0.
+struct TextLook {
+  bool LoneSurrogate;
+  bool Blank;  // a blank or a line end, which the strict reader may trim
+  char16_t Separator;
+};
+
+bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+
+TextLook LookAt(const char16_t* Text, size_t Count) {
+  TextLook Look = {false, false, 0};
+  int Depth = 0;
+  bool Cut = false;
+  for (size_t I = 0; I < Count; I++) {
+    char16_t C = Text[I];
+    // The parentheses and separators lie at or below '/', the surrogates from U+D800.
+    if (C > u'/' && C < 0xD800) {
+      continue;
+    }
+    if (C >= 0xD800) {
+      if (C <= 0xDFFF) {
+        if (C > 0xDBFF || I + 1 == Count || Text[I + 1] < 0xDC00 || Text[I + 1] > 0xDFFF) {
+          Look.LoneSurrogate = true;
+          return Look;
+        }
+        I++;
+      }
+      continue;
+    }
+    Look.Blank = Look.Blank || IsTrimmed(C);
+    if (Cut) {
+      continue;
+    }
+    if (C == u'(') {
+      Depth++;
+    } else if (C == u')') {
+      if (--Depth < 0) {
+        Look.Separator = C;
+        Cut = true;
+      }
+    } else if (Depth == 0 && (C == u'/' || C == u',')) {
+      Look.Separator = C;
+      Cut = true;
+    }
+  }
+  if (!Cut && Depth != 0) {
+    Look.Separator = u'(';
+  }
+  return Look;
+}
+
+// The first letters of the entry names (Boot, Driver, SysPrep, PlatformRecovery) and
+// room for one: most texts are told apart without a copy.
+bool MayBeginAnEntryLine(const char16_t* Text, size_t Count) {
+  return Count >= 9 && ((Text[0] == u'B' && Text[1] == u'o') || (Text[0] == u'D' && Text[1] == u'r') ||
+                        (Text[0] == u'S' && Text[1] == u'y') || (Text[0] == u'P' && Text[1] == u'l'));
+}
+
+// True when the library's node parser reads the text as exactly the node's bytes.
+bool ReadsBackAsTheNode(const EFI_DEVICE_PATH_PROTOCOL* Node, const char16_t* Text, size_t Count) {
+  EFI_DEVICE_PATH_PROTOCOL* Read = nullptr;
+  if (EFI_ERROR(DevicePathNodeFromText(Text, Count, &Read, nullptr))) {
+    return false;
+  }
+  uint16_t Length = NodeLength(Node);
+  bool Same = NodeLength(Read) == Length && std::equal(NodeBytes(Read), NodeBytes(Read) + Length, NodeBytes(Node));
+  PoolFree(Read);
+  return Same;
+}
+
+}  // namespace
+
+std::string ReadBackProblem(const uint8_t* NodeStart, const char16_t* Text, size_t Count, bool First, bool Last,
+                            bool InPath, ReadBack How) {
+  const EFI_DEVICE_PATH_PROTOCOL* Node = (const EFI_DEVICE_PATH_PROTOCOL*)NodeStart;
+  TextLook Look = LookAt(Text, Count);
+  if (Look.LoneSurrogate) {
+    return "it holds a character that UTF-8 cannot carry (a lone surrogate)";
+  }
+  if (InPath) {
+    char16_t C = Look.Separator;
+    if (C == u'/' || C == u',') {
+      return std::string("the text holds '") + (char)C + "', which " +
+             (C == u'/' ? "separates nodes" : "separates instances");
+    }
+    if (C != 0) {
+      return "the text holds an unbalanced parenthesis";
+    }
+    if (First && MayBeginAnEntryLine(Text, Count) && EntryLineNameEnd(std::u16string(Text, Count)) != 0) {
+      return "the text begins as an efibootmgr line (Boot#### and '*' or a blank), which the path is then read as";
+    }
+    if (Count != 0 && ((First && IsTrimmed(Text[0])) || (Last && IsTrimmed(Text[Count - 1])))) {
+      return std::string("the text ") + (First && IsTrimmed(Text[0]) ? "begins" : "ends") +
+             " with a blank, which a reader of the path trims";
+    }
+  }
+  // The library keeps the blanks around a parameter that the strict reader trims, so
+  // its reading stands for the strict one only in a text without blanks.
+  if (How == ReadBack::Known ||
+      (How == ReadBack::LibraryFirst && !Look.Blank && ReadsBackAsTheNode(Node, Text, Count))) {
+    return "";
+  }
+  TextOptions Options;
+  Options.NodeOnly = true;
+  TextReading Reading = ReadPathText(std::u16string(Text, Count), Options);
+  if (!Reading.Ok) {
+    std::string Error = Reading.Error;
+    size_t Colon = Error.find(": ");
+    return "it reads back as an error: " + (Colon == std::string::npos ? Error : Error.substr(Colon + 2));
+  }
+  uint16_t Length = NodeLength(Node);
+  if (Reading.Bytes.size() != Length || !std::equal(Reading.Bytes.begin(), Reading.Bytes.end(), NodeBytes(Node))) {
+    return "it reads back as " + BytesToHex(Reading.Bytes.data(), Reading.Bytes.size()) + ", not as the node's " +
+           BytesToHex(NodeBytes(Node), Length);
+  }
+  return "";
 }

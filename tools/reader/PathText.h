@@ -69,3 +69,18 @@ CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVIC
 
 // The node's canonical text: printed alone, with the default flags.
 std::u16string CanonicalNodeText(const uint8_t* Node, uint16_t Length);
+
+// How a node's text is read back to see whether it gives the node.
+enum class ReadBack : uint8_t {
+  Strictly,      // by the strict reader alone: a display-only text, which it may refuse
+  LibraryFirst,  // by the library's node parser and a compare of the bytes, and strictly
+                 // only where those differ: a full text, which the strict reader takes
+                 // wherever the library reads it as the node
+  Known,         // not at all: the node was read from this very text, strictly and
+                 // outside efibootmgr's dialect; only where the text stands is checked
+};
+
+// Why the text of the node, written as UTF-8 and read back strictly, would not give the
+// node's bytes; "" when it would. InPath: the text stands in a path, First or Last in it.
+std::string ReadBackProblem(const uint8_t* Node, const char16_t* Text, size_t Count, bool First, bool Last, bool InPath,
+                            ReadBack How);
