@@ -18,17 +18,14 @@
 
 #include <cerrno>
 
+#include "tests/tools/fault/Interpose.h"
+
 namespace {
 
 constexpr long EfivarfsMagic = 0xde5e81e4;
 constexpr int MaxCleared = 256;
 char Cleared[MaxCleared][512];
 int ClearedCount;
-
-template <typename Function>
-Function Real(const char* Name) {
-  return (Function)dlsym(RTLD_NEXT, Name);
-}
 
 const char* Folder() {
   const char* Dir = getenv("DEVPATH_EFIVARFS_DIR");

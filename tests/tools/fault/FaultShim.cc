@@ -16,6 +16,8 @@
 
 #include <cerrno>
 
+#include "tests/tools/fault/Interpose.h"
+
 namespace {
 
 constexpr int MaxTracked = 4096;
@@ -27,11 +29,6 @@ const char* Mark;
 long Nth;
 long Count;
 int Code;  // 0: kill
-
-template <typename Function>
-Function Real(const char* Name) {
-  return (Function)dlsym(RTLD_NEXT, Name);
-}
 
 void Setup() {
   if (Ready) {
