@@ -60,9 +60,6 @@ std::string PartitionGuid(uint32_t N) {
   return Text;
 }
 
-namespace {
-
-// Every Name in Text, not followed by a letter or digit, replaced by Value.
 std::string ReplaceWord(std::string Text, const std::string& Name, const std::string& Value) {
   for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At)) {
     size_t End = At + Name.size();
@@ -74,18 +71,6 @@ std::string ReplaceWord(std::string Text, const std::string& Name, const std::st
     At += Value.size();
   }
   return Text;
-}
-
-std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
-  for (size_t N = Backups.size(); N >= 1; N--) {
-    Text = ReplaceWord(Text, "$BACKUP" + std::to_string(N), Backups[N - 1]);
-  }
-  Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
-  Text = ReplaceWord(Text, "$VARS", Root + "/vars");
-  Text = ReplaceWord(Text, "$DISK", Root + "/disk.img");
-  Text = ReplaceWord(Text, "$GUID1", PartitionGuid(1));
-  Text = ReplaceWord(Text, "$GUID2", PartitionGuid(2));
-  return ReplaceWord(Text, "$ROOT", Root);
 }
 
 void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected) {
@@ -108,6 +93,20 @@ void ExpectPrinted(const std::string& What, const std::string& Printed, const st
     At += Piece.size();
     Start = End + 1;
   }
+}
+
+namespace {
+
+std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
+  for (size_t N = Backups.size(); N >= 1; N--) {
+    Text = ReplaceWord(Text, "$BACKUP" + std::to_string(N), Backups[N - 1]);
+  }
+  Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
+  Text = ReplaceWord(Text, "$VARS", Root + "/vars");
+  Text = ReplaceWord(Text, "$DISK", Root + "/disk.img");
+  Text = ReplaceWord(Text, "$GUID1", PartitionGuid(1));
+  Text = ReplaceWord(Text, "$GUID2", PartitionGuid(2));
+  return ReplaceWord(Text, "$ROOT", Root);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ struct StepCase {
   std::vector<Step> Steps;
 };
 
+// Every Name in Text, not followed by a letter or digit, replaced by Value.
+std::string ReplaceWord(std::string Text, const std::string& Name, const std::string& Value);
+// Printed against Expected as a Step's Out or Err says: exactly, each '~'-separated
+// piece in order after a leading '~', or, after a leading '!', not there at all.
+void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected);
+
 std::vector<uint8_t> Le16(std::vector<uint16_t> Values);
 // A UTF-16LE text with its NUL, as optional data.
 std::vector<uint8_t> Utf16Data(const std::u16string& Text);

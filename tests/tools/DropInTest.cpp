@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "tests/support/DiskImages.h"
+#include "tests/tools/BootSteps.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
+
+using bootsteps::ExpectPrinted;
+using bootsteps::ReplaceWord;
 
 const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
@@ -263,20 +267,6 @@ const DropInCase DropInCases[] = {
       {{"parse", "Pci(0x1FF,0x2)"}, 1, "", "~does not fit the 8-bit field"}}},
 };
 
-// Every Name in Text, not followed by a letter or digit, replaced by Value.
-std::string ReplaceWord(std::string Text, const std::string& Name, const std::string& Value) {
-  for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At)) {
-    size_t End = At + Name.size();
-    if (End < Text.size() && std::isalnum(static_cast<unsigned char>(Text[End]))) {
-      At = End;
-      continue;
-    }
-    Text.replace(At, Name.size(), Value);
-    At += Value.size();
-  }
-  return Text;
-}
-
 // efibootmgr's tasks that devpath had no command for, each on a folder built here and
 // read back through devpath boot.
 #define ENTRIES \
@@ -378,22 +368,6 @@ std::string Replaced(std::string Text, const std::string& Root, const std::vecto
   Text = ReplaceWord(Text, "$VARS", Root + "/vars");
   Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
   return ReplaceWord(Text, "$DISK", Root + "/disk.img");
-}
-
-void ExpectPrinted(const std::string& What, const std::string& Printed, const std::string& Expected) {
-  if (Expected.empty() || Expected[0] != '~') {
-    EXPECT_EQ(Printed, Expected) << What;
-    return;
-  }
-  size_t At = 0;
-  for (size_t Start = 1; Start <= Expected.size();) {
-    size_t End = std::min(Expected.find('~', Start), Expected.size());
-    std::string Piece = Expected.substr(Start, End - Start);
-    At = Printed.find(Piece, At);
-    ASSERT_NE(At, std::string::npos) << What << " lacks \"" << Piece << "\" in:\n" << Printed;
-    At += Piece.size();
-    Start = End + 1;
-  }
 }
 
 void PrintTo(const DropInCase& Case, std::ostream* Out) { *Out << Case.Defect; }
