@@ -120,14 +120,21 @@ int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset, int In
 }
 
 // A UTF-16 text with, for each unit, the byte offset in the UTF-8 text it came from.
+// A short text, the usual one, is held in the text's own room.
 struct Utf16Text {
   CHAR16* Units = nullptr;
   size_t* ByteOffsets = nullptr;  // Count + 1 entries; none for ASCII, where unit and byte agree
   size_t Count = 0;
-  bool Looked = false;  // LeftToStrictReading's look taken, its answer in LeftToStrict
+  bool Looked = false;  // LooksLeftToStrictReading's look taken, its answer in LeftToStrict
   bool LeftToStrict = false;
+  CHAR16 Room[512];
+  Utf16Text() = default;
+  Utf16Text(const Utf16Text&) = delete;
+  Utf16Text& operator=(const Utf16Text&) = delete;
   ~Utf16Text() {
-    PoolFree(Units);
+    if (Units != Room) {
+      PoolFree(Units);
+    }
     PoolFree(ByteOffsets);
   }
   size_t ByteOffset(uint64_t Unit) const {
@@ -141,7 +148,8 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
   if (Length >= SIZE_MAX / sizeof(size_t)) {
     return Fail(Error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the text is longer than memory can hold");
   }
-  Out->Units = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+  Out->Units =
+      Length < sizeof(Out->Room) / sizeof(CHAR16) ? Out->Room : (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
   if (Out->Units == nullptr) {
     return NoMemory(Error, 0);
   }

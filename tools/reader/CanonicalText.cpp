@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "devicepath/core/Bytes.h"
 #include "devicepath/core/KnownGuids.h"
 #include "devicepath/core/Node.h"
@@ -21,27 +25,40 @@ namespace {
 // ---------------------------------------------------------------------------------
 // The look of the text.
 
-bool IsTrimmed(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
-
-bool FileAt(const char16_t* Text, size_t Count, size_t At) {
-  return Text[At] == u'F' && At + 5 <= Count &&
-         (std::memcmp(Text + At, u"File(", 5 * sizeof(char16_t)) == 0 ||
-          (At + 6 <= Count && std::memcmp(Text + At, u"FvVol(", 6 * sizeof(char16_t)) == 0));
+template <typename Unit>
+bool IsTrimmed(Unit C) {
+  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
 
-// The characters From to To, each as the one before the next.
-bool RunLeftToStrictReading(const char16_t* Text, size_t Count, size_t From, size_t To) {
-  for (size_t I = From; I < To; I++) {
-    char16_t C = Text[I];
-    if (IsTrimmed(C)) {
-      return true;
-    }
-    if ((C == u',' || C == u'/') && I + 1 < Count &&
-        ((C == u',' && Text[I + 1] == u',') || (Text[I + 1] == u'F' && FileAt(Text, Count, I + 1)))) {
-      return true;
-    }
+template <typename Unit>
+bool FileAt(const Unit* Text, size_t Count, size_t At) {
+  static const char File[] = "File(";
+  static const char FvVol[] = "FvVol(";
+  if (Text[At] != 'F' || At + 5 > Count) {
+    return false;
   }
-  return false;
+  bool Same = true;
+  for (size_t I = 1; I < 5; I++) {
+    Same = Same && Text[At + I] == (Unit)File[I];
+  }
+  if (Same || At + 6 > Count) {
+    return Same;
+  }
+  Same = true;
+  for (size_t I = 1; I < 6; I++) {
+    Same = Same && Text[At + I] == (Unit)FvVol[I];
+  }
+  return Same;
+}
+
+// Whether the character at At, and the one after it, leave the text to the strict
+// reading: a blank, or a ',' or '/' before ',' or "File(" or "FvVol(" ('/' before ','
+// is no path: the library refuses it before it would count).
+template <typename Unit>
+bool LooksAt(const Unit* Text, size_t Count, size_t At) {
+  Unit C = Text[At];
+  return IsTrimmed(C) || ((C == ',' || C == '/') && At + 1 < Count &&
+                          ((C == ',' && Text[At + 1] == ',') || FileAt(Text, Count, At + 1)));
 }
 
 // The look at the text's ends: an entry line's first letters, a ',' first or last,
@@ -54,12 +71,12 @@ bool EndsLeftToStrictReading(const char16_t* Text, size_t Count) {
   return Count != 0 && (Text[0] == u',' || Text[Count - 1] == u',' || FileAt(Text, Count, 0));
 }
 
-// Sixteen bytes or eight units at a time, each beside the one after it, the lanes of
-// the look ORed together, the last block laid over the one before it: a text with no
-// lane set needs no look one character at a time. Blanks are looked for as every value
-// up to ' ' compared signed, so that a NUL, a byte past ASCII or a unit from U+8000 is
-// looked at too.
+// Sixteen bytes or eight units at a time, each beside the one after it, the last block
+// laid over the one before it: only a block where a lane may look so is looked at one
+// character at a time. Blanks are looked for as every value up to ' ' compared
+// signed, so that a NUL, a byte past ASCII or a unit from U+8000 is looked at too.
 typedef int8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t UnsignedBytes16 __attribute__((vector_size(16)));
 typedef int16_t Units8 __attribute__((vector_size(16)));
 
 template <typename Vector>
@@ -70,69 +87,108 @@ Vector LoadVector(const void* At) {
 }
 
 template <typename Vector>
-bool AnySet(Vector Lanes) {
+bool AnyLane(Vector Lanes) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8((__m128i)Lanes) != 0;
+#else
   uint64_t Halves[2];
   static_assert(sizeof(Lanes) == sizeof(Halves), "a vector of 16 bytes");
   std::memcpy(Halves, &Lanes, sizeof(Halves));
   return (Halves[0] | Halves[1]) != 0;
+#endif
 }
 
-// A blank, ",,", or a separator before "Fi" or "FvV".
+// A blank, a line end, or any value up to ' ' compared signed: a NUL, a byte past
+// ASCII or a unit from U+8000 as well, each then looked at alone.
 template <typename Vector>
-Vector LookOf(Vector Here, Vector Next, Vector Second, Vector Third) {
-  Vector Comma = (Vector)(Here == ',');
-  Vector File = (Vector)(Second == 'i') | ((Vector)(Second == 'v') & (Vector)(Third == 'V'));
-  return (Vector)(Here <= ' ') | (Comma & (Vector)(Next == ',')) |
-         ((Comma | (Vector)(Here == '/')) & (Vector)(Next == 'F') & File);
+Vector MayBeBlank(Vector Here) {
+  return (Vector)(Here <= ' ');
 }
 
-// The characters up to Count - 3 each as the one before the next, in blocks of Lanes,
-// the last laid over the one before it; Count is at least Lanes + 3.
-template <typename Vector, typename Unit>
-bool LooksAlike(const Unit* Text, size_t Count) {
-  constexpr size_t Lanes = sizeof(Vector) / sizeof(Unit);
-  Vector Look = {};
-  for (size_t I = 0;; I += Lanes) {
-    if (I + Lanes + 3 > Count) {
-      I = Count - Lanes - 3;
+// A ',' or '/' before a ',' or 'F': LooksAt's second half, looked at alone.
+Units8 MayBeSeparated(Units8 Here, Units8 Next) {
+  Units8 Comma = (Units8)(Here == u',');
+  return (Comma & (Units8)(Next == u',')) | ((Comma | (Units8)(Here == u'/')) & (Units8)(Next == u'F'));
+}
+
+// The blocks of Lanes units from From to To, the last laid over the one before it,
+// or none when there are fewer than Lanes: Look(Block) for each until it answers true.
+template <size_t Lanes, typename LookAtBlock>
+bool AnyBlock(size_t From, size_t To, LookAtBlock Look) {
+  if (To - From < Lanes) {
+    return false;
+  }
+  for (size_t I = From;; I += Lanes) {
+    if (I + Lanes > To) {
+      I = To - Lanes;
     }
-    Look |= LookOf(LoadVector<Vector>(Text + I), LoadVector<Vector>(Text + I + 1), LoadVector<Vector>(Text + I + 2),
-                   LoadVector<Vector>(Text + I + 3));
-    if (I + Lanes + 3 == Count) {
-      break;
+    if (Look(I)) {
+      return true;
+    }
+    if (I + Lanes == To) {
+      return false;
     }
   }
-  return AnySet(Look);
 }
 
 }  // namespace
 
-bool LeftToStrictReading(const char16_t* Text, size_t Count) {
+bool LooksLeftToStrictReading(const char16_t* Text, size_t Count) {
   if (EndsLeftToStrictReading(Text, Count)) {
     return true;
   }
-  // The last three characters, which no "File(" can follow, one at a time.
-  bool Whole = Count < 11 || LooksAlike<Units8>(Text, Count);
-  return RunLeftToStrictReading(Text, Count, Whole ? 0 : Count - 3, Count);
+  auto Blank = [&](size_t From, size_t To) {
+    for (size_t J = From; J < To; J++) {
+      if (IsTrimmed(Text[J])) {
+        return true;
+      }
+    }
+    return false;
+  };
+  constexpr size_t Lanes = 8;
+  if (Count < Lanes) {
+    return Blank(0, Count);
+  }
+  return AnyBlock<Lanes>(
+      0, Count, [&](size_t I) { return AnyLane(MayBeBlank(LoadVector<Units8>(Text + I))) && Blank(I, I + Lanes); });
 }
 
 bool WidenAscii(const char* Text, size_t Length, char16_t* Out, bool* LeftToStrict) {
   const unsigned char* Bytes = (const unsigned char*)Text;
-  bool Whole = Length < 19 || LooksAlike<Bytes16>(Bytes, Length);
-  size_t From = Whole ? 0 : Length - 3;
+  // Each byte alone: false for one past ASCII or NUL.
+  bool Blank = false;
+  auto Widen = [&](size_t From, size_t To) {
+    for (size_t J = From; J < To; J++) {
+      if (Bytes[J] - 1u >= 0x7Fu) {
+        return false;
+      }
+      Out[J] = Bytes[J];
+      Blank = Blank || IsTrimmed(Bytes[J]);
+    }
+    return true;
+  };
+  constexpr size_t Lanes = 16;
   bool Plain = true;
-  for (size_t I = From; I < Length; I++) {
-    Plain = Plain && Bytes[I] - 1u < 0x7Fu;
+  if (Length < Lanes) {
+    Plain = Widen(0, Length);
+  } else {
+    AnyBlock<Lanes>(0, Length, [&](size_t I) {
+      UnsignedBytes16 Here = LoadVector<UnsignedBytes16>(Bytes + I);
+      UnsignedBytes16 Zero = {};
+      UnsignedBytes16 Low = __builtin_shufflevector(Here, Zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      UnsignedBytes16 High =
+          __builtin_shufflevector(Here, Zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+      std::memcpy(Out + I, &Low, sizeof(Low));
+      std::memcpy(Out + I + Lanes / 2, &High, sizeof(High));
+      Plain = !AnyLane(MayBeBlank((Bytes16)Here)) || Widen(I, I + Lanes);
+      return !Plain;
+    });
   }
   if (!Plain) {
     return false;
   }
-  // A loop the compiler widens a block at a time.
-  for (size_t I = 0; I < Length; I++) {
-    Out[I] = Bytes[I];
-  }
   Out[Length] = 0;
-  *LeftToStrict = EndsLeftToStrictReading(Out, Length) || RunLeftToStrictReading(Out, Length, From, Length);
+  *LeftToStrict = Blank || EndsLeftToStrictReading(Out, Length);
   return true;
 }
 
@@ -145,8 +201,39 @@ namespace {
 
 struct Cursor {
   const char16_t* At;
-  const char16_t* End;  // Text + Count, where the NUL is
+  const char16_t* End;    // Text + Count, where the NUL is
+  const char16_t* Begin;  // Text
 };
+
+// The look LooksLeftToStrictReading leaves to the match, at the characters of a field
+// that printers fill with text of its own (a file name, a URI) or of a node printed to
+// be matched, and at the one before them: a ',' before another, or a ',' or '/' before
+// "File(" or "FvVol(". Every other field a printer writes holds none, nor starts with
+// ',' or "File(" (numbers, words, GUIDs, each after '(' or ','); the separators between
+// nodes are looked at where they are matched.
+bool FieldLooks(const Cursor* C, const char16_t* From, const char16_t* To) {
+  const char16_t* Text = C->Begin;
+  size_t Count = (size_t)(C->End - Text);
+  size_t First = (size_t)(From - Text) - (From > Text);
+  size_t Last = (size_t)(To - Text);
+  auto Look = [&](size_t One, size_t Past) {
+    for (size_t J = One; J < Past; J++) {
+      if (LooksAt(Text, Count, J)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // Blocks of eight each beside the eight after them, which the text's NUL closes.
+  constexpr size_t Lanes = 8;
+  if (Last - First < Lanes) {
+    return Look(First, Last);
+  }
+  return AnyBlock<Lanes>(First, Last, [&](size_t I) {
+    return AnyLane(MayBeSeparated(LoadVector<Units8>(Text + I), LoadVector<Units8>(Text + I + 1))) &&
+           Look(I, I + Lanes);
+  });
+}
 
 bool Room(const Cursor* C, size_t Count) { return (size_t)(C->End - C->At) >= Count; }
 
@@ -217,36 +304,10 @@ bool Rendered(Cursor* C, const CHAR16* Text, const CHAR16* End) {
   return true;
 }
 
-// PutHex's text: upper-case digits, at least MinDigits of them.
-bool HexDigits(Cursor* C, uint64_t Value, uint32_t MinDigits) {
-  uint32_t Digits = (67 - __builtin_clzll(Value | 1)) / 4;
-  if (Digits < MinDigits) {
-    Digits = MinDigits;
-  }
-  if (!Room(C, Digits)) {
-    return false;
-  }
-  const char16_t* At = C->At;
-  uint32_t Differ = 0;
-  for (uint32_t I = Digits; I-- > 0; At++) {
-    Differ |= *At ^ (uint32_t)DigitChars[(Value >> (4 * I)) & 0xF];
-  }
-  C->At = At;
-  return Differ == 0;
-}
-
-// PutHexValue's text, "0x%x".
-bool HexValue(Cursor* C, uint64_t Value) {
-  if (!Room(C, 2) || C->At[0] != u'0' || C->At[1] != u'x') {
-    return false;
-  }
-  C->At += 2;
-  return HexDigits(C, Value, 1);
-}
-
-bool Decimal(Cursor* C, int64_t Value) {
-  CHAR16 Text[24];
-  return Rendered(C, Text, PutDecimal(Text, Value));
+uint32_t LoadTwo(const char16_t* At) {
+  uint32_t Two;
+  std::memcpy(&Two, At, sizeof(Two));
+  return Two;
 }
 
 // Each byte's two digits as two units, the first in the low half.
@@ -262,10 +323,62 @@ constexpr HexPairTable MakeHexPairs() {
 }
 constexpr HexPairTable HexPairs = MakeHexPairs();
 
-uint32_t LoadTwo(const char16_t* At) {
-  uint32_t Two;
-  std::memcpy(&Two, At, sizeof(Two));
-  return Two;
+// PutHex's text: upper-case digits, at least MinDigits (at most 16) of them, compared
+// two at a time from the first.
+bool HexDigits(Cursor* C, uint64_t Value, uint32_t MinDigits) {
+  uint32_t Digits = (67 - __builtin_clzll(Value | 1)) / 4;
+  if (Digits < MinDigits) {
+    Digits = MinDigits;
+  }
+  if (!Room(C, Digits)) {
+    return false;
+  }
+  const char16_t* At = C->At;
+  uint32_t Differ = 0;
+  uint32_t Left = Digits;
+  if (Left % 2 != 0) {
+    Left--;
+    Differ = *At++ ^ (uint32_t)DigitChars[(Value >> (4 * Left)) & 0xF];
+  }
+  while (Left != 0) {
+    Left -= 2;
+    Differ |= LoadTwo(At) ^ HexPairs.Of[(Value >> (4 * Left)) & 0xFF];
+    At += 2;
+  }
+  C->At = At;
+  return Differ == 0;
+}
+
+// PutHexValue's text, "0x%x": a value below 0x100, the usual one, in one compare of
+// four units (the text's NUL stands after a shorter one).
+bool HexValue(Cursor* C, uint64_t Value) {
+  constexpr uint64_t Prefix = u'0' | (uint64_t)u'x' << 16;
+  if (Value < 0x100) {
+    bool One = Value < 0x10;
+    if (!Room(C, One ? 3 : 4)) {
+      return false;
+    }
+    uint64_t Want = Prefix | (uint64_t)(One ? (uint32_t)DigitChars[Value] : HexPairs.Of[Value]) << 32;
+    uint64_t Mask = One ? 0xFFFFFFFFFFFFull : ~0ull;
+    if (((LoadFour(C->At) ^ Want) & Mask) != 0) {
+      return false;
+    }
+    C->At += One ? 3 : 4;
+    return true;
+  }
+  if (!Room(C, 2) || LoadTwo(C->At) != (uint32_t)Prefix) {
+    return false;
+  }
+  C->At += 2;
+  return HexDigits(C, Value, 1);
+}
+
+bool Decimal(Cursor* C, int64_t Value) {
+  if ((uint64_t)Value < 10) {
+    return Char(C, (char16_t)(u'0' + Value));
+  }
+  CHAR16 Text[24];
+  return Rendered(C, Text, PutDecimal(Text, Value));
 }
 
 // PutHexBytes's text: two digits a byte, in Order (the bytes' indexes) or as stored.
@@ -281,21 +394,32 @@ bool HexBytes(Cursor* C, const uint8_t* Bytes, uint32_t Count) {
   return Differ == 0;
 }
 
+// The GUID's text: where each stored byte's digits stand in it, and its dashes.
+constexpr uint8_t GuidDigitsAt[16] = {6, 4, 2, 0, 11, 9, 16, 14, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr bool GuidDigitsAsPrinted() {
+  size_t At = 0;
+  for (uint8_t Index : GuidTextOrder) {
+    if (Index != GuidDash && GuidDigitsAt[Index] != At) {
+      return false;
+    }
+    At += Index == GuidDash ? 1 : 2;
+  }
+  return At == GuidTextSize - 1;
+}
+static_assert(GuidDigitsAsPrinted(), "the digits where PutGuidText writes them");
+
 bool GuidText(Cursor* C, const uint8_t* Guid) {
   if (!Room(C, GuidTextSize - 1)) {
     return false;
   }
   const char16_t* At = C->At;
-  uint32_t Differ = 0;
-  for (uint8_t Index : GuidTextOrder) {
-    if (Index == GuidDash) {
-      Differ |= *At++ ^ (uint32_t)u'-';
-    } else {
-      Differ |= LoadTwo(At) ^ HexPairs.Of[Guid[Index]];
-      At += 2;
-    }
+  uint32_t Differ =
+      (At[8] ^ (uint32_t)u'-') | (At[13] ^ (uint32_t)u'-') | (At[18] ^ (uint32_t)u'-') | (At[23] ^ (uint32_t)u'-');
+#pragma GCC unroll 16
+  for (int I = 0; I < 16; I++) {
+    Differ |= LoadTwo(At + GuidDigitsAt[I]) ^ HexPairs.Of[Guid[I]];
   }
-  C->At = At;
+  C->At = At + GuidTextSize - 1;
   return Differ == 0;
 }
 
@@ -445,37 +569,112 @@ const Plan OwnPlans[] = {
     {PrintUsbClass, Shape::UsbClass, 0, {}},
 };
 
-// The printer of each row of NodePrinterTable, from the same list.
-constexpr NodePrinter RowPrinters[] = {
-#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) Printer,
+constexpr bool IsNullptr(const char* Name) {
+  const char Null[] = "nullptr";
+  for (size_t I = 0; I < sizeof(Null); I++) {
+    if (Name[I] != Null[I]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each row of NodePrinterTable, from the same list: its printer and how its nodes fit
+// it, as NodeFitsPrinterRow tells (the rows without a check of their strings by Length
+// alone).
+struct RowOfList {
+  NodePrinter Printer;
+  uint8_t Type;
+  uint8_t SubType;
+  uint16_t FitLength;
+  bool Checked;
+};
+constexpr RowOfList ListedRows[] = {
+#define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
+  {Printer, Type, SubTypeName, (uint16_t)(FitLength), !IsNullptr(#FitCheck)},
 #include "devicepath/core/NodeKinds.def"
 };
-static_assert(sizeof(RowPrinters) / sizeof(RowPrinters[0]) == NodePrinterCount, "a printer per row");
+static_assert(sizeof(ListedRows) / sizeof(ListedRows[0]) == NodePrinterCount, "a printer per row");
+
+// The rows by type and subtype, as FindNodePrinter finds them: the type's low three
+// bits and the subtype, then the row's own type compared.
+constexpr uint8_t NoRow = 0xFF;
+constexpr uint8_t SubTypeLimit = 32;
+struct RowIndex {
+  uint8_t Of[8][SubTypeLimit];
+};
+constexpr RowIndex MakeRowIndex() {
+  RowIndex Index = {};
+  for (auto& Key : Index.Of) {
+    for (uint8_t& Row : Key) {
+      Row = NoRow;
+    }
+  }
+  for (int Row = 0; Row < NodePrinterCount; Row++) {
+    Index.Of[ListedRows[Row].Type & 7][ListedRows[Row].SubType] = (uint8_t)Row;
+  }
+  return Index;
+}
+constexpr RowIndex Rows = MakeRowIndex();
+constexpr bool EveryRowIndexed() {
+  for (int Row = 0; Row < NodePrinterCount; Row++) {
+    if (ListedRows[Row].SubType >= SubTypeLimit || Rows.Of[ListedRows[Row].Type & 7][ListedRows[Row].SubType] != Row) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryRowIndexed(), "each row in its slot");
+
+// A row's plan, with the row's kind and the Length its nodes fit its printer from, or
+// whether the path layer's check of their strings must be asked (NodeFitsPrinterRow).
+struct RowPlan {
+  Plan How;
+  uint8_t Type;
+  uint8_t SubType;
+  uint16_t FitLength;
+  bool Checked;
+};
 
 struct RowPlanTable {
-  Plan Of[NodePrinterCount];
+  RowPlan Of[NodePrinterCount];
 };
 
 // Made as the program loads: the keywords' texts are read then.
 RowPlanTable MakeRowPlans() {
   RowPlanTable Table = {};
   for (int Row = 0; Row < NodePrinterCount; Row++) {
-    Table.Of[Row] = {RowPrinters[Row], Shape::Printed, 0, {}};
+    const RowOfList& Listed = ListedRows[Row];
+    RowPlan& Out = Table.Of[Row];
+    Out.How = {Listed.Printer, Shape::Printed, 0, {}};
     for (const Plan& Fixed : FixedPlans) {
-      if (Fixed.Printer == RowPrinters[Row] && Fixed.Start.Count != 0) {
-        Table.Of[Row] = Fixed;
+      if (Fixed.Printer == Listed.Printer && Fixed.Start.Count != 0) {
+        Out.How = Fixed;
       }
     }
     for (const Plan& Own : OwnPlans) {
-      if (Own.Printer == RowPrinters[Row]) {
-        Table.Of[Row] = Own;
+      if (Own.Printer == Listed.Printer) {
+        Out.How = Own;
       }
     }
+    Out.Type = Listed.Type;
+    Out.SubType = Listed.SubType;
+    Out.FitLength = Listed.FitLength;
+    Out.Checked = Listed.Checked;
   }
   return Table;
 }
 
 const RowPlanTable RowPlans = MakeRowPlans();
+
+// The node's row, or NoRow when no printer prints it.
+uint32_t RowOf(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  if (Node->SubType >= SubTypeLimit) {
+    return NoRow;
+  }
+  uint32_t Row = Rows.Of[Node->Type & 7][Node->SubType];
+  return Row != NoRow && RowPlans.Of[Row].Type == Node->Type ? Row : NoRow;
+}
 
 Outcome Ok(bool Matched) { return Matched ? Outcome::Matched : Outcome::Differs; }
 
@@ -491,10 +690,8 @@ Outcome MatchFixed(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Plan& 
   uint32_t Kind = Form >> 6 & 3;
   for (uint32_t Fields = Form >> 8; Fields != 0; Fields >>= 8) {
     const uint8_t* Bytes = NodeBytes(Node) + (Fields & 0x3F);
-    uint64_t Value = 0;
-    for (uint32_t B = 1u << (Fields >> 6 & 3); B-- > 0;) {
-      Value = Value << 8 | Bytes[B];
-    }
+    uint32_t Width = Fields >> 6 & 3;
+    uint64_t Value = Width == 0 ? Bytes[0] : Width == 1 ? ReadU16(Bytes) : Width == 2 ? ReadU32(Bytes) : ReadU64(Bytes);
     bool Field = Kind == FixedHex       ? HexValue(C, Value)
                  : Kind == FixedDecimal ? Decimal(C, (int64_t)Value)
                                         : HexDigits(C, Value, 16);
@@ -532,8 +729,7 @@ Outcome MatchAcpi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
       return Ok(HeadText(C, Row.Start) && HexValue(C, Uid) && Char(C, u')'));
     }
   }
-  return Ok(Literal(C, u"Acpi(PNP") && HexDigits(C, Product, 4) && Char(C, u',') && HexValue(C, Uid) &&
-            Char(C, u')'));
+  return Ok(Literal(C, u"Acpi(PNP") && HexDigits(C, Product, 4) && Char(C, u',') && HexValue(C, Uid) && Char(C, u')'));
 }
 
 Outcome MatchHardDrive(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -545,7 +741,8 @@ Outcome MatchHardDrive(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (!Literal(C, u"HD(") || !Decimal(C, (int32_t)ReadU32(Hd->PartitionNumber)) || !Char(C, u',')) {
     return Outcome::Differs;
   }
-  bool Signature = Hd->SignatureType == SignatureTypeMbr ? Literal(C, u"MBR,0x") && HexDigits(C, ReadU32(Hd->Signature), 8)
+  bool Signature = Hd->SignatureType == SignatureTypeMbr
+                       ? Literal(C, u"MBR,0x") && HexDigits(C, ReadU32(Hd->Signature), 8)
                    : Hd->SignatureType == SignatureTypeGuid ? Literal(C, u"GPT,") && GuidText(C, Hd->Signature)
                                                             : Decimal(C, Hd->SignatureType) && Literal(C, u",0");
   return Ok(Signature && Char(C, u',') && HexValue(C, ReadU64(Hd->PartitionStart)) && Char(C, u',') &&
@@ -576,8 +773,9 @@ Outcome MatchFilePath(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
     }
   }
 #endif
+  const char16_t* Start = C->At;
   C->At += Length;
-  return Outcome::Matched;
+  return Ok(!FieldLooks(C, Start, C->At));
 }
 
 Outcome MatchGuidNode(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Plan& How) {
@@ -620,7 +818,8 @@ bool ProtocolText(Cursor* C, uint16_t Protocol) {
   if (!Char(C, u',')) {
     return false;
   }
-  bool Named = Protocol == 6 || Protocol == 17 ? Word(C, WordOfValue(IpProtocolWords, Protocol)) : HexValue(C, Protocol);
+  bool Named =
+      Protocol == 6 || Protocol == 17 ? Word(C, WordOfValue(IpProtocolWords, Protocol)) : HexValue(C, Protocol);
   return Named && Char(C, u',');
 }
 
@@ -634,8 +833,8 @@ Outcome MatchIpv4(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
       !(Ip->StaticAddress != 0 ? Literal(C, u"Static,") : Literal(C, u"DHCP,")) || !Ipv4Text(C, Ip->LocalAddress)) {
     return Outcome::Differs;
   }
-  if (Length == sizeof(Ipv4Node) && (!Char(C, u',') || !Ipv4Text(C, Ip->GatewayAddress) || !Char(C, u',') ||
-                                     !Ipv4Text(C, Ip->SubnetMask))) {
+  if (Length == sizeof(Ipv4Node) &&
+      (!Char(C, u',') || !Ipv4Text(C, Ip->GatewayAddress) || !Char(C, u',') || !Ipv4Text(C, Ip->SubnetMask))) {
     return Outcome::Differs;
   }
   return Ok(Char(C, u')'));
@@ -652,8 +851,8 @@ Outcome MatchIpv6(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
       !Ipv6Text(C, Ip->LocalAddress)) {
     return Outcome::Differs;
   }
-  if (Length == sizeof(Ipv6Node) && (!Char(C, u',') || !HexValue(C, Ip->PrefixLength) || !Char(C, u',') ||
-                                     !Ipv6Text(C, Ip->GatewayAddress))) {
+  if (Length == sizeof(Ipv6Node) &&
+      (!Char(C, u',') || !HexValue(C, Ip->PrefixLength) || !Char(C, u',') || !Ipv6Text(C, Ip->GatewayAddress))) {
     return Outcome::Differs;
   }
   return Ok(Char(C, u')'));
@@ -665,7 +864,11 @@ Outcome MatchUri(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   }
   const uint8_t* Uri = NodeBytes(Node) + sizeof(UriNode);
   uint64_t Length = BoundedAsciiLength(Uri, NodeLength(Node) - sizeof(UriNode));
-  return Ok(Literal(C, u"Uri(") && NarrowChars(C, Uri, Length) && Char(C, u')'));
+  if (!Literal(C, u"Uri(")) {
+    return Outcome::Differs;
+  }
+  const char16_t* Start = C->At;
+  return Ok(NarrowChars(C, Uri, Length) && !FieldLooks(C, Start, C->At) && Char(C, u')'));
 }
 
 // The vendor form, and the shortcuts of no fields; the others are printed.
@@ -684,7 +887,7 @@ Outcome MatchVendor(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
       return Ok(Word(C, Row->Keyword) && Literal(C, u"()"));
     }
   }
-  bool Named = Node->Type == HardwareDevicePathType  ? Literal(C, u"VenHw(")
+  bool Named = Node->Type == HardwareDevicePathType    ? Literal(C, u"VenHw(")
                : Node->Type == MessagingDevicePathType ? Literal(C, u"VenMsg(")
                : Node->Type == MediaDevicePathType     ? Literal(C, u"VenMedia(")
                                                        : false;
@@ -696,8 +899,7 @@ Outcome MatchVendor(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
     return Outcome::Differs;
   }
   uint32_t Data = Length - (uint32_t)sizeof(VendorNode);
-  return Ok((Data == 0 || (Char(C, u',') && HexBytes(C, NodeBytes(Node) + sizeof(VendorNode), Data))) &&
-            Char(C, u')'));
+  return Ok((Data == 0 || (Char(C, u',') && HexBytes(C, NodeBytes(Node) + sizeof(VendorNode), Data))) && Char(C, u')'));
 }
 
 Outcome MatchIscsi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -713,7 +915,11 @@ Outcome MatchIscsi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (NameLength < Room && !IsAscii(Name, NameLength)) {
     return Outcome::Print;
   }
-  if (!Literal(C, u"iSCSI(") || !NarrowChars(C, Name, NameLength)) {
+  if (!Literal(C, u"iSCSI(")) {
+    return Outcome::Differs;
+  }
+  const char16_t* Start = C->At;
+  if (!NarrowChars(C, Name, NameLength) || FieldLooks(C, Start, C->At)) {
     return Outcome::Differs;
   }
   uint16_t Options = ReadU16(Iscsi->LoginOptions);
@@ -734,9 +940,9 @@ Outcome MatchSasEx(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   const SasExNode* Sas = (const SasExNode*)Node;
   CHAR16 Topology[TopologyTextSize];
   return Ok(Literal(C, u"SasEx(0x") && HexBytes(C, Sas->SasAddress, sizeof(Sas->SasAddress)) && Literal(C, u",0x") &&
-            HexBytes(C, Sas->Lun, sizeof(Sas->Lun)) && Char(C, u',') &&
-            HexValue(C, ReadU16(Sas->RelativeTargetPort)) && Char(C, u',') &&
-            Rendered(C, Topology, PutTopologyText(Topology, ReadU16(Sas->DeviceTopology))) && Char(C, u')'));
+            HexBytes(C, Sas->Lun, sizeof(Sas->Lun)) && Char(C, u',') && HexValue(C, ReadU16(Sas->RelativeTargetPort)) &&
+            Char(C, u',') && Rendered(C, Topology, PutTopologyText(Topology, ReadU16(Sas->DeviceTopology))) &&
+            Char(C, u')'));
 }
 
 Outcome MatchRamDisk(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -769,10 +975,10 @@ Outcome MatchUart(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   uint64_t Baud = ReadU64(Uart->BaudRate);
   uint32_t Parity = Uart->Parity < UartParityCount ? UartParityLetters[Uart->Parity] : (uint32_t)u'x';
   const CHAR16* StopBits = WordOfValue(UartStopBitsWords, Uart->StopBits);
-  return Ok(Literal(C, u"Uart(") && (Baud == 0 ? Literal(C, u"DEFAULT") : Decimal(C, (int64_t)Baud)) &&
-            Char(C, u',') && (Uart->DataBits == 0 ? Literal(C, u"DEFAULT") : Decimal(C, Uart->DataBits)) &&
-            Char(C, u',') && Char(C, (char16_t)Parity) && Char(C, u',') &&
-            (StopBits != nullptr ? Word(C, StopBits) : Char(C, u'x')) && Char(C, u')'));
+  return Ok(Literal(C, u"Uart(") && (Baud == 0 ? Literal(C, u"DEFAULT") : Decimal(C, (int64_t)Baud)) && Char(C, u',') &&
+            (Uart->DataBits == 0 ? Literal(C, u"DEFAULT") : Decimal(C, Uart->DataBits)) && Char(C, u',') &&
+            Char(C, (char16_t)Parity) && Char(C, u',') && (StopBits != nullptr ? Word(C, StopBits) : Char(C, u'x')) &&
+            Char(C, u')'));
 }
 
 Outcome MatchAta(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -845,11 +1051,7 @@ Outcome MatchUsbClass(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Ok(Char(C, u')'));
 }
 
-Outcome MatchInPlace(Cursor* C, const NodePrinterRow* Row, const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  const Plan& How = RowPlans.Of[Row - NodePrinterTable];
-  if (How.Printer != Row->Printer) {
-    return Outcome::Print;
-  }
+Outcome MatchInPlace(Cursor* C, const Plan& How, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   switch (How.How) {
     case Shape::Printed:
       return Outcome::Print;
@@ -901,23 +1103,23 @@ Outcome MatchPrinted(Cursor* C, TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOC
     return Outcome::NoMemory;
   }
   const CHAR16* Printed = Buffer->Text;
+  const char16_t* Start = C->At;
   for (uint64_t I = 0; I < Buffer->Count; I++) {
     if (Printed[I] == 0) {
-      return C->At == C->End ? Outcome::SameAtNul : Outcome::Differs;
+      return C->At == C->End && !FieldLooks(C, Start, C->At) ? Outcome::SameAtNul : Outcome::Differs;
     }
     if (*C->At != Printed[I]) {
       return Outcome::Differs;
     }
     C->At++;
   }
-  return Outcome::Matched;
+  return Ok(!FieldLooks(C, Start, C->At));
 }
 
 }  // namespace
 
-PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, const char16_t* Text,
-                              size_t Count) {
-  Cursor C = {Text, Text + Count};
+PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, const char16_t* Text, size_t Count) {
+  Cursor C = {Text, Text + Count, Text};
   TextBuffer Buffer = {nullptr, 0, 0};
   PrintedMatch Result = PrintedMatch::Differs;
   bool Joined = true;  // no '/' before the next node: the first, or the one after a ','
@@ -936,20 +1138,28 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
       break;
     }
     Offset += Length;
-    const NodePrinterRow* Row = FindNodePrinter(Node->Type, Node->SubType);
-    bool Fits = Row != nullptr && NodeFitsPrinterRow(Row, Node, 1);
-    if (Fits && Row->Printer == PrintEndInstance) {
-      if (!Char(&C, u',')) {
+    uint32_t Row = RowOf(Node);
+    const RowPlan& Kind = RowPlans.Of[Row != NoRow ? Row : 0];
+    bool Fits =
+        Row != NoRow && (Kind.Checked ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1) : Length >= Kind.FitLength);
+    const Plan& How = Kind.How;
+    // Each separator with what follows it, as the text's look asks.
+    if (Fits && How.Printer == PrintEndInstance) {
+      if (*C.At != u',' || LooksAt(Text, Count, (size_t)(C.At - Text))) {
         break;
       }
+      C.At++;
       Joined = true;
       continue;
     }
-    if (!Joined && !Char(&C, u'/')) {
-      break;
+    if (!Joined) {
+      if (*C.At != u'/' || LooksAt(Text, Count, (size_t)(C.At - Text))) {
+        break;
+      }
+      C.At++;
     }
     Joined = false;
-    Outcome Step = Fits ? MatchInPlace(&C, Row, Node) : Outcome::Print;
+    Outcome Step = Fits ? MatchInPlace(&C, How, Node) : Outcome::Print;
     if (Step == Outcome::Print) {
       Step = MatchPrinted(&C, &Buffer, Node);
     }

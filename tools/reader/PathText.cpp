@@ -524,7 +524,7 @@ bool Reader::AddNode(const std::u16string& Text, uint64_t Offset, uint64_t Lengt
 CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVICE_PATH_PROTOCOL** Path,
                                    uint64_t* Size) {
   *Path = nullptr;
-  if (LeftToStrictReading(Text, Count)) {
+  if (LooksLeftToStrictReading(Text, Count)) {
     return CanonicalReading::NotCanonical;
   }
   return ReadLookedCanonicalPath(Text, Count, Path, Size);

@@ -68,7 +68,7 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options);
 // (tools/reader/CanonicalText.h).
 enum class CanonicalReading { Taken, NotCanonical, OutOfMemory };
 CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size);
-// The same for a text whose look LeftToStrictReading has passed already (WidenAscii's).
+// The same for a text whose look LooksLeftToStrictReading has passed already (WidenAscii's).
 CanonicalReading ReadLookedCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVICE_PATH_PROTOCOL** Path,
                                          uint64_t* Size);
 
