@@ -723,16 +723,23 @@ int RunPlanned(const Options& Opts, const std::string& Name, const char* Help,
     return Done(ExitRejected);
   }
   int Exit = ExitRejected;
+  size_t Before = Complaints().size();
   BootPlan Plan = MakePlan(Opts, &Exit);
   if (!Plan.Ok && Plan.UsageError) {
     Json.Error = Plan.Error;
+    Json.Messages.push_back(Plan.Error);
     return Done(Usage(Plan.Error, Help));
   }
   if (!Plan.Ok) {
+    // The errors the plan reported itself, a usage error among them.
+    Json.Messages.insert(Json.Messages.end(), Complaints().begin() + (long)std::min(Before, Complaints().size()),
+                         Complaints().end());
     if (!Plan.Error.empty()) {
       Say(Plan.Error);
     }
-    Json.Error = Plan.Error.empty() ? "the command's arguments were refused" : Plan.Error;
+    Json.Error = !Plan.Error.empty()      ? Plan.Error
+                 : !Json.Messages.empty() ? Json.Messages.front()
+                                          : "the command's arguments were refused";
     return Done(Exit);
   }
   Json.Plan = &Plan;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/boot/BootEntries.h"
 #include "tools/boot/Output.h"
 
 int Usage(const std::string& Message, const char* Command) {
@@ -10,6 +11,17 @@ int Usage(const std::string& Message, const char* Command) {
   std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
                Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
+}
+
+std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
+                      const std::vector<std::string>& Messages, const std::string& Members) {
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + (Command.empty() ? "null" : JsonString(Command)) +
+                    ",\n  \"ok\": false,\n  \"exit\": " + std::to_string(Exit) +
+                    ",\n  \"error\": " + JsonString(Error) + Members + ",\n  \"messages\": [";
+  for (size_t I = 0; I < Messages.size(); I++) {
+    Out += (I == 0 ? "" : ", ") + JsonString(Messages[I]);
+  }
+  return Out + "]\n}\n";
 }
 
 const char TopHelp[] =
