@@ -21,7 +21,11 @@ struct Scratch {
   CHAR16* Text;  // Stack, or a pool block
 };
 
-CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    CHAR16*
+    CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
   Space->Text = Space->Stack;
   if (Length >= StackParameterChars) {
     Space->Text = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
@@ -220,7 +224,17 @@ constexpr uint64_t ShapingCharacters = 1ull << 0 | 1ull << u'(' | 1ull << u')' |
         C = Text[++I];
         break;
       }
-      I += 2;
+      if (Text[I + 2] <= u'/') {
+        I += 2;
+        C = Text[I];
+        break;
+      }
+      if (Text[I + 3] <= u'/') {
+        I += 3;
+        C = Text[I];
+        break;
+      }
+      I += 4;
       C = Text[I];
     }
     if (((ShapingCharacters >> C) & 1) == 0) {
