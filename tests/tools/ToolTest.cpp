@@ -325,6 +325,55 @@ TEST(ToolUsage, UsageErrorsExitWithTwo) {
   }
 }
 
+// The error object a --json run gives on standard output when it fails before its own
+// object: usage errors the option parser finds, as much as those of the commands.
+#define ERROR_OBJECT(COMMAND, EXIT, ERROR)                                                                            \
+  "{\n  \"schema\": 1,\n  \"command\": " COMMAND ",\n  \"ok\": false,\n  \"exit\": " #EXIT ",\n  \"error\": \"" ERROR \
+  "\",\n  \"messages\": [\"" ERROR "\"]\n}\n"
+
+TEST(ToolUsage, WithJsonErrorsAreTheErrorObject) {
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Out;
+  } Cases[] = {
+      {{"frob", "--json"}, 2, ERROR_OBJECT("null", 2, "unknown command 'frob'")},
+      {{"boot", "add", "--bogus", "--json"}, 2, ERROR_OBJECT("\"boot add\"", 2, "unknown option '--bogus' for boot")},
+      // --json is asked for wherever it stands among the options, before or after the error.
+      {{"boot", "--json", "--efivars"}, 2, ERROR_OBJECT("\"boot\"", 2, "--efivars needs a value")},
+      {{"boot", "--efivars", "/", "next", "--clear=1", "--json"},
+       2,
+       ERROR_OBJECT("\"boot next\"", 2, "--clear takes no value")},
+      {{"boot", "frob", "--json"},
+       2,
+       ERROR_OBJECT("\"boot\"", 2,
+                    "unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
+                    "restore, dedupe, set, copy, find, backup, diff)")},
+      {{"vars", "list", "--json"}, 2, ERROR_OBJECT("\"vars\"", 2, "unknown vars command 'list' (the command: rm)")},
+      {{"var", "--json", "--as", "frog", "ConOut"},
+       2,
+       ERROR_OBJECT("\"var\"", 2, "--as takes load-option, device-path, number or number-list")},
+      {{"boot", "backup", "--json"}, 2, ERROR_OBJECT("\"boot backup\"", 2, "--json does not go with boot backup")},
+      {{"vars", "--json", "--efivars", "/nonexistent"},
+       1,
+       ERROR_OBJECT("\"vars\"", 1, "/nonexistent: No such file or directory")},
+      // A value that reads "--json" and a word after "--" ask for no JSON.
+      {{"boot", "add", "--loader", "\\a", "--label", "--json"}, 2, ""},
+      {{"var", "--as", "frog", "--", "--json"}, 2, ""},
+  };
+  for (const auto& Case : Cases) {
+    ToolResult Result = RunTool(Case.Args);
+    std::string Shown;
+    for (const std::string& Arg : Case.Args) {
+      Shown += Arg + " ";
+    }
+    EXPECT_EQ(Result.Exit, Case.Exit) << Shown;
+    EXPECT_EQ(Result.Out, Case.Out) << Shown;
+    // The message is on standard error too, as without --json.
+    EXPECT_NE(Result.Err.find("devpath: "), std::string::npos) << Shown;
+  }
+}
+
 TEST(ToolRaw, BytesGoToFilesButNotToATerminal) {
   ToolResult Raw = RunTool({"parse", "--raw", "USB(0x1,0x2)"});
   EXPECT_EQ(Raw.Exit, 0);

@@ -1139,6 +1139,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
     return Report;
   }
   Report.Messages.push_back("backup of the variables before the change: " + Report.BackupFolder);
+  Report.FirstFault = Report.Messages.size();
 
   for (size_t I = 0; I < Steps.size(); I++) {
     const Step& One = Steps[I];

@@ -142,6 +142,7 @@ struct ApplyReport {
   bool Ok = false;
   std::string Out;                    // the dry run's listing
   std::vector<std::string> Messages;  // for standard error, in order
+  size_t FirstFault = 0;              // of Messages, the first a failure gives (after the backup's)
   std::string BackupFolder;           // where the previous variables went, when any did
   int FailedCode = 0;                 // the failed write's errno, for its exit status
 };

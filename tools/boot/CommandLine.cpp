@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/boot/BootEntries.h"
 #include "tools/boot/Output.h"
 
 int Usage(const std::string& Message, const char* Command) {
@@ -10,6 +11,17 @@ int Usage(const std::string& Message, const char* Command) {
   std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
                Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
+}
+
+std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
+                      const std::vector<std::string>& Messages, const std::string& Members) {
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + (Command.empty() ? "null" : JsonString(Command)) +
+                    ",\n  \"ok\": false,\n  \"exit\": " + std::to_string(Exit) +
+                    ",\n  \"error\": " + JsonString(Error) + Members + ",\n  \"messages\": [";
+  for (size_t I = 0; I < Messages.size(); I++) {
+    Out += (I == 0 ? "" : ", ") + JsonString(Messages[I]);
+  }
+  return Out + "]\n}\n";
 }
 
 const char TopHelp[] =
@@ -303,7 +315,7 @@ const char VarHelp[] =
 
 const char VarsHelp[] =
     "usage: devpath vars [--json] [--efivars DIR | --uboot-var FILE]\n"
-    "       devpath vars rm NAME... [--dry-run] [--backup DIR]\n"
+    "       devpath vars rm NAME... [--dry-run] [--backup DIR] [--json]\n"
     "                       [--efivars DIR | --uboot-var FILE]\n"
     "\n"
     "Lists every variable of the store, one line each: its name, its GUID, its\n"
@@ -322,7 +334,8 @@ const char VarsHelp[] =
     "  --backup DIR      the folder to make the backup folder in\n"
     "  --efivars DIR     the variables' folder (default /sys/firmware/efi/efivars)\n"
     "  --uboot-var FILE  the variables of U-Boot's file ubootefi.var instead\n"
-    "  --json            the listing as JSON\n"
+    "  --json            the listing as JSON; with rm, its plan and result as the\n"
+    "                    boot commands give theirs (see devpath boot --help)\n"
     "\n"
     "A write that fails gives its own exit status: 3 the firmware's variable store is\n"
     "full, 4 efivarfs is mounted read-only, 5 not allowed (run as root), 6 the\n"
@@ -344,8 +357,9 @@ const OptionRow OptionTable[] = {
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
     {"--json", &Options::Json, nullptr, nullptr,
-     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff | CommandBootChanges, false,
-     "the listing as JSON"},
+     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandVarsRm | CommandBootDiff |
+         CommandBootChanges,
+     false, "the output, and any error, as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},

@@ -14,6 +14,12 @@ constexpr int ExitUsage = 2;
 // Reports a usage error and where the help is; returns ExitUsage.
 int Usage(const std::string& Message, const char* Command);
 
+// The error object of --json: schema, command (null when none is known), ok false, the
+// exit status, the error and every message; Members ("name": value pairs, each after
+// ",\n  ") go after the error.
+std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
+                      const std::vector<std::string>& Messages, const std::string& Members = "");
+
 struct Options {
   bool Node = false;
   bool Lenient = false;
