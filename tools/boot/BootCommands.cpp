@@ -132,7 +132,23 @@ BootPlan PlanAddByMeaning(const Options& Opts, AddRequest Request) {
   Request.HaveNumber = true;
   Request.Number = Number;
   Request.Replace = true;
+  // A path built from --disk keeps the hardware nodes the replaced entry holds before
+  // its HD node: firmware that boots only full paths made that entry so. A path given
+  // whole (--path, --prefix-from) is written as it is.
+  std::string Kept;
+  std::vector<uint8_t> Existing;
+  std::vector<uint8_t> Prefix;
+  std::string Why;
+  if (Request.Path.empty() && !Same.Paths.empty() && HexToBytes(Same.Paths[0].Hex, &Existing, &Why) &&
+      HardwarePrefix(Existing, &Prefix, &Why)) {
+    Request.Path = Prefix;
+    Request.Path.insert(Request.Path.end(), Query.Path.begin(), Query.Path.end());
+    Kept = "the rewritten entry keeps " + Same.Name + "'s hardware prefix, its nodes before the HD node";
+  }
   BootPlan Plan = PlanAdd(Opts.Efivars, Request);
+  if (!Kept.empty()) {
+    Plan.Notes.insert(Plan.Notes.begin(), Kept);
+  }
   Plan.Notes.insert(Plan.Notes.begin(), Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
                                             "): it is rewritten in its place");
   if (!Others.empty()) {
