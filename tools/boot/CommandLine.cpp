@@ -63,7 +63,7 @@ const char TopHelp[] =
     "the firmware.\n";
 
 const char ParseHelp[] =
-    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] [--json] TEXT|-\n"
     "\n"
     "Converts a text device path to binary and prints it as one line of hex, two\n"
     "upper-case digits a byte, no separators. The binary ends with the\n"
@@ -79,11 +79,13 @@ const char ParseHelp[] =
     "  --lines       each line of the input is a path: one line of hex for each, in\n"
     "                order; a line that does not convert gives an empty line here and\n"
     "                its line number and offset on standard error (exit status 1)\n"
+    "  --json        the text read and its bytes in hex as one JSON object, or the\n"
+    "                error with its offset; with --lines one object a line (JSON Lines)\n"
     "\n"
     "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
 
 const char PrintHelp[] =
-    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] HEX|-\n"
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] [--json] HEX|-\n"
     "       devpath print [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints the text of a binary device path given as hex (any case; blanks and line\n"
@@ -98,10 +100,12 @@ const char PrintHelp[] =
     "  --lines            each line of the input is a path's hex: one line of text for\n"
     "                     each, in order, an empty one for a line in error\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
-    "                     standard input) instead of hex\n";
+    "                     standard input) instead of hex\n"
+    "  --json             the text and the bytes in hex as one JSON object, or the\n"
+    "                     error with its offset; with --lines one object a line\n";
 
 const char ExplainHelp[] =
-    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] HEX|-\n"
+    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] [--json] HEX|-\n"
     "       devpath explain [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
@@ -113,10 +117,13 @@ const char ExplainHelp[] =
     "  --lines            each line of the input is a path's hex: its listing for each,\n"
     "                     in order, each listing ended by an empty line\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
-    "                     standard input) instead of hex\n";
+    "                     standard input) instead of hex\n"
+    "  --json             the nodes as one JSON object, each with its offset, type,\n"
+    "                     subtype, length, kind, text and bytes in hex, or the error\n"
+    "                     and the nodes before it; with --lines one object a line\n";
 
 const char CanonHelp[] =
-    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] TEXT|-\n"
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] [--json] TEXT|-\n"
     "\n"
     "Parses a text device path and prints it back in canonical form. On standard\n"
     "error, a note names each node whose canonical text differs from what was\n"
@@ -131,7 +138,10 @@ const char CanonHelp[] =
     "  --exact       a canonical text that would not read back is an error (exit 1)\n"
     "  --lines       each line of the input is a path: one canonical line for each, in\n"
     "                order, an empty one for a line in error; notes and errors name\n"
-    "                their line\n";
+    "                their line\n"
+    "  --json        the text given, its canonical text and its bytes in hex as one\n"
+    "                JSON object, or the error with its offset; with --lines one\n"
+    "                object a line\n";
 
 const char BootHelp[] =
     "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts]\n"
@@ -357,8 +367,8 @@ const OptionRow OptionTable[] = {
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
     {"--json", &Options::Json, nullptr, nullptr,
-     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandVarsRm | CommandBootDiff |
-         CommandBootChanges,
+     CommandParse | CommandPrint | CommandExplain | CommandCanon | CommandBootList | CommandVar | CommandBootFind |
+         CommandVars | CommandVarsRm | CommandBootDiff | CommandBootChanges,
      false, "the output, and any error, as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
