@@ -419,7 +419,7 @@ TEST(ToolUsage, WithJsonErrorsAreTheErrorObject) {
        2,
        ERROR_OBJECT("\"boot\"", 2,
                     "unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-                    "restore, dedupe, set, copy, find, backup, diff)")},
+                    "restore, dedupe, set, copy, firmware-setup, find, backup, diff)")},
       {{"vars", "list", "--json"}, 2, ERROR_OBJECT("\"vars\"", 2, "unknown vars command 'list' (the command: rm)")},
       {{"var", "--json", "--as", "frog", "ConOut"},
        2,

@@ -34,6 +34,7 @@ struct BootCommand {
   const char* Name;
   BootPlan (*Plan)(const Options&, int* Exit);
   unsigned Bit;
+  bool (*Holds)(const std::string& Directory, const BootPlan&, std::string* Error) = nullptr;
 };
 
 // The one operand after the command word, a boot number.
@@ -463,6 +464,19 @@ BootPlan PlanCopyCommand(const Options& Opts, int* Exit) {
   return PlanCopy(Opts.Efivars, Request);
 }
 
+BootPlan PlanFirmwareSetupCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() > 1) {
+    *Exit = Usage("boot firmware-setup takes no argument", "boot");
+    return BootPlan();
+  }
+  bool Unsupported = false;
+  BootPlan Plan = PlanFirmwareSetup(Opts.Efivars, Opts.Off, &Unsupported);
+  if (Unsupported) {
+    *Exit = ExitUnsupported;
+  }
+  return Plan;
+}
+
 const BootCommand BootCommandTable[] = {
     {"add", PlanAddCommand, CommandBootAdd},
     {"rm", PlanRemoveCommand, CommandBootRm},
@@ -475,6 +489,7 @@ const BootCommand BootCommandTable[] = {
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
     {"set", PlanSetCommand, CommandBootSet},
     {"copy", PlanCopyCommand, CommandBootCopy},
+    {"firmware-setup", PlanFirmwareSetupCommand, CommandBootFirmwareSetup, FirmwareSetupHolds},
     {nullptr, nullptr, 0},
 };
 
@@ -496,7 +511,7 @@ int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
   }
-  return RunPlanned(Opts, std::string("boot ") + Command.Name, "boot", Command.Plan);
+  return RunPlanned(Opts, std::string("boot ") + Command.Name, "boot", Command.Plan, Command.Holds);
 }
 
 PathStyle StyleOf(const Options& Opts) {
@@ -671,7 +686,8 @@ int UnknownBootCommand(const std::string& Word) {
   }
   if (Hint.empty()) {
     Hint =
-        " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find, "
+        " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, "
+        "firmware-setup, find, "
         "backup, diff)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
@@ -712,7 +728,8 @@ std::string JsonOfCommand(const CommandJson& Json, int Exit) {
 }
 
 int RunPlanned(const Options& Opts, const std::string& Name, const char* Help,
-               BootPlan (*MakePlan)(const Options&, int* Exit)) {
+               BootPlan (*MakePlan)(const Options&, int* Exit),
+               bool (*Holds)(const std::string& Directory, const BootPlan&, std::string* Error)) {
   if (Opts.HaveBackup && Opts.Backup.empty()) {
     return Usage("--backup needs a folder", Help);
   }
@@ -791,6 +808,12 @@ int RunPlanned(const Options& Opts, const std::string& Name, const char* Help,
     }
   }
   int Status = Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
+  std::string NotHeld;
+  if (Report.Ok && !Opts.DryRun && Holds != nullptr && !Holds(Opts.Efivars, Plan, &NotHeld)) {
+    Say(NotHeld);
+    Json.Error = NotHeld;
+    Status = ExitRejected;
+  }
   if (Opts.Json) {
     WriteOut(JsonOfCommand(Json, Status));
   }
@@ -834,7 +857,7 @@ int RunBoot(const Options& Opts) {
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
                      " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
-                     "disable, restore, dedupe, set, copy)",
+                     "disable, restore, dedupe, set, copy, firmware-setup)",
                  "boot");
   }
   if (Opts.Operands.size() > 1) {

@@ -30,5 +30,7 @@ std::string JsonOfCommand(const CommandJson& Json, int Exit);
 // A command that changes the variables: the plan MakePlan makes from the options,
 // applied through the one locked, backed-up write step, with --dry-run and --json.
 // Name is the command as its JSON names it; Help the command a usage error points to.
+// Holds, when given, reads back what was written and says whether it stands.
 int RunPlanned(const Options& Opts, const std::string& Name, const char* Help,
-               BootPlan (*MakePlan)(const Options&, int* Exit));
+               BootPlan (*MakePlan)(const Options&, int* Exit),
+               bool (*Holds)(const std::string& Directory, const BootPlan&, std::string* Error) = nullptr);

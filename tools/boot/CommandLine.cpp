@@ -60,7 +60,8 @@ const char TopHelp[] =
     "Exit status: 0 success, 1 input rejected or output not written, 2 usage error\n"
     "(the command line itself is wrong, such as an option's value); a write that\n"
     "fails: 3 the variable store is full, 4 read-only, 5 not allowed, 6 refused by\n"
-    "the firmware.\n";
+    "the firmware; 7 the firmware does not offer to boot to its setup (boot\n"
+    "firmware-setup).\n";
 
 const char ParseHelp[] =
     "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] [--json] TEXT|-\n"
@@ -246,6 +247,12 @@ const char BootHelp[] =
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
     "                    ones it records as absent before the change; a warning names\n"
     "                    each entry that would then be in no BootOrder\n"
+    "  firmware-setup [--off]\n"
+    "                    asks the firmware to open its setup at the next boot: sets\n"
+    "                    bit 0 (boot to firmware UI) of OsIndications, the other\n"
+    "                    bits kept, once OsIndicationsSupported says the firmware\n"
+    "                    has it (exit status 7 when it does not), and reads it back;\n"
+    "                    --off clears the bit\n"
     "\n"
     "  restore --missing SNAPSHOT\n"
     "                    adds back only the entries of a snapshot (boot backup) that\n"
@@ -437,6 +444,8 @@ const OptionRow OptionTable[] = {
      "only the entries that are gone, each in its old place in its order"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
+    {"--off", &Options::Off, nullptr, nullptr, CommandBootFirmwareSetup, true,
+     "take the request back: the next boot is the usual one"},
 };
 const size_t OptionCount = sizeof(OptionTable) / sizeof(OptionTable[0]);
 
@@ -461,6 +470,7 @@ const CommandName CommandNames[] = {
     {"boot copy", CommandBootCopy},
     {"boot backup", CommandBootBackup},
     {"boot diff", CommandBootDiff},
+    {"boot firmware-setup", CommandBootFirmwareSetup},
     {"vars", CommandVars},
     {"vars rm", CommandVarsRm},
 };
