@@ -1,5 +1,6 @@
 // Whole-path text to binary: the text is cut into elements, each node element goes
 // through the keyword table (or becomes a file-path node), and the nodes are joined.
+#include "devicepath/core/Bytes.h"
 #include "devicepath/core/Node.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/parsers/Parsers.h"
@@ -20,7 +21,11 @@ struct Scratch {
   CHAR16* Text;  // Stack, or a pool block
 };
 
-CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    CHAR16*
+    CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
   Space->Text = Space->Stack;
   if (Length >= StackParameterChars) {
     Space->Text = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
@@ -28,7 +33,25 @@ CHAR16* CopyToScratch(Scratch* Space, const CHAR16* Text, uint64_t Length) {
       return nullptr;
     }
   }
+#if DP_FOR_SIZE
   CopyBytes(Space->Text, Text, Length * sizeof(CHAR16));
+#else
+  // Four characters a word, the last word ending at the end even where it overlaps
+  // the one before.
+  if (Length >= 4) {
+    uint8_t* To = (uint8_t*)Space->Text;
+    const uint8_t* From = (const uint8_t*)Text;
+    const uint64_t Bytes = Length * sizeof(CHAR16);
+    for (uint64_t I = 0; I + 8 < Bytes; I += 8) {
+      WriteU64(To + I, ReadU64(From + I));
+    }
+    WriteU64(To + Bytes - 8, ReadU64(From + Bytes - 8));
+  } else {
+    for (uint64_t I = 0; I < Length; I++) {
+      Space->Text[I] = Text[I];
+    }
+  }
+#endif
   Space->Text[Length] = 0;
   return Space->Text;
 }
@@ -183,6 +206,74 @@ EFI_STATUS DevicePathNodeFromText(const CHAR16* Text, uint64_t Length, EFI_DEVIC
 
 namespace {
 
+#if !DP_FOR_SIZE
+// The characters at or below '/' that shape a path's text; '-', '.', ' ' and the
+// like are passed with one test.
+constexpr uint64_t ShapingCharacters = 1ull << 0 | 1ull << u'(' | 1ull << u')' | 1ull << u',' | 1ull << u'/';
+
+// ScanNodeText of a NUL-ended text up to its next separator, as the path's walk calls
+// it, with nothing to count and the separator test folded into one.
+[[gnu::always_inline]] inline EFI_STATUS ScanToSeparator(const CHAR16* Text, NodeTextShape* Shape, PathReport* Report) {
+  uint64_t Depth = 0;
+  uint64_t Open = 0;
+  uint64_t I = 0;
+  for (;; I++) {
+    CHAR16 C = Text[I];
+    while (C > u'/') {
+      if (Text[I + 1] <= u'/') {
+        C = Text[++I];
+        break;
+      }
+      if (Text[I + 2] <= u'/') {
+        I += 2;
+        C = Text[I];
+        break;
+      }
+      if (Text[I + 3] <= u'/') {
+        I += 3;
+        C = Text[I];
+        break;
+      }
+      I += 4;
+      C = Text[I];
+    }
+    if (((ShapingCharacters >> C) & 1) == 0) {
+      continue;
+    }
+    if (C == u'(') {
+      if (Depth++ == 0) {
+        Open = I;
+      }
+      continue;
+    }
+    if (C == u')') {
+      if (Depth == 0) {
+        return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, I);
+      }
+      if (--Depth == 0) {
+        uint64_t End = I + 1;
+        C = Text[End];
+        if (C != 0 && C != u'/' && C != u',') {
+          return PathFail(Report, EFI_INVALID_PARAMETER,
+                          C == u')' ? PathFaultUnbalancedParenthesis : PathFaultTextAfterNode, End);
+        }
+        *Shape = {End, Open, I};
+        return PathSucceed(Report);
+      }
+      continue;
+    }
+    if (C == 0 || Depth == 0) {
+      break;
+    }
+  }
+  if (Depth != 0) {
+    return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, Open);
+  }
+  *Shape = {I, I, I};
+  return PathSucceed(Report);
+}
+#endif
+
 // The next element, and for a node its parentheses, from the one scan of its text.
 #if !DP_FOR_SIZE
 [[gnu::always_inline]] inline
@@ -216,7 +307,11 @@ namespace {
     return PathSucceed(Report);
   }
 
+#if DP_FOR_SIZE
   EFI_STATUS Status = ScanNodeText(Text + Start, ~(uint64_t)0, 1, Shape, Report);
+#else
+  EFI_STATUS Status = ScanToSeparator(Text + Start, Shape, Report);
+#endif
   if (EFI_ERROR(Status)) {
     Cursor->Done = 1;
     if (Report != nullptr) {
@@ -241,6 +336,94 @@ EFI_STATUS NextPathTextElement(PathTextCursor* Cursor, PathTextElement* Element,
   return NextElement(Cursor, Element, &Shape, Report);
 }
 
+namespace {
+
+// Puts Built (the node the parser made at the block's end, or another to copy there)
+// at the block's end; At is its text's offset, for the report.
+#if !DP_FOR_SIZE
+[[gnu::always_inline]] inline
+#endif
+    EFI_STATUS
+    AppendNode(NodeTarget* Out, const EFI_DEVICE_PATH_PROTOCOL* Built, uint64_t At, PathReport* Report) {
+  // The end nodes, and a node that its parser built elsewhere than at the block's end
+  // (none does), are copied there.
+  bool InPlace = (uint8_t*)Built == Out->Handed;
+  Out->Handed = nullptr;
+  uint16_t NodeSize = NodeLength(Built);
+#if DP_FOR_SIZE
+  bool Kept = InPlace || PoolKeepRoom(&Out->Bytes, &Out->Capacity, Out->Count, NodeSize, 0);
+#else
+  // The host library looks at the room in line.
+  bool Kept = InPlace || (Out->Bytes != nullptr && Out->Capacity - Out->Count >= NodeSize) ||
+              PoolKeepRoom(&Out->Bytes, &Out->Capacity, Out->Count, NodeSize, 0);
+#endif
+  if (!InPlace) {
+    if (Kept) {
+      CopyBytes(Out->Bytes + Out->Count, Built, NodeSize);
+    }
+    if (Built != &EndInstanceNode && Built != &EndEntireNode) {
+      PoolFree((void*)Built);
+    }
+  }
+  if (!Kept) {
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
+  }
+  Out->Count += NodeSize;
+  return EFI_SUCCESS;
+}
+
+#if !DP_FOR_SIZE
+// AppendNode of an end node, written as one word.
+[[gnu::always_inline]] inline EFI_STATUS AppendEndNode(NodeTarget* Out, const EFI_DEVICE_PATH_PROTOCOL& End,
+                                                       uint64_t At, PathReport* Report) {
+  Out->Handed = nullptr;
+  if ((Out->Bytes == nullptr || Out->Capacity - Out->Count < sizeof End) &&
+      !PoolKeepRoom(&Out->Bytes, &Out->Capacity, Out->Count, sizeof End, 0)) {
+    return PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
+  }
+  WriteU32(Out->Bytes + Out->Count, ReadU32((const uint8_t*)&End));
+  Out->Count += sizeof End;
+  return EFI_SUCCESS;
+}
+
+// The host library scans elements a batch ahead of building them, so that the first
+// batch's scan also finds the text's length, which the block is sized from.
+constexpr unsigned ScanAhead = 32;
+
+struct ScannedElement {
+  PathTextElement Element;
+  NodeTextShape Shape;
+};
+
+// Builds the scanned elements in turn at the block's end.
+EFI_STATUS BuildElements(const CHAR16* Text, const ScannedElement* Ahead, unsigned Count, NodeTarget* Out,
+                         PathReport* Report) {
+  for (unsigned K = 0; K < Count; K++) {
+    const PathTextElement& Element = Ahead[K].Element;
+    EFI_STATUS Status;
+    if (Element.EndsInstance) {
+      Status = AppendEndNode(Out, EndInstanceNode, Element.Offset, Report);
+    } else {
+      EFI_DEVICE_PATH_PROTOCOL* Node;
+      Status = BuildNode(Text + Element.Offset, Element.Length, &Ahead[K].Shape, &Node, Report);
+      if (EFI_ERROR(Status)) {
+        if (Report != nullptr) {
+          Report->Offset += Element.Offset;
+        }
+        return Status;
+      }
+      Status = AppendNode(Out, Node, Element.Offset, Report);
+    }
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+  }
+  return EFI_SUCCESS;
+}
+#endif
+
+}  // namespace
+
 EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size, PathReport* Report) {
   if (Path == nullptr || Size == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
@@ -250,15 +433,12 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   if (Text == nullptr) {
     return PathFail(Report, EFI_INVALID_PARAMETER, PathFaultNone, 0);
   }
-  // One block for the path, sized from the text: a node's bytes are rarely more than
-  // two a character (a file name's). Each node is built in place at its end, through
-  // CreateNode, and kept there once it is known to be the path's.
+  // One block for the path, and each node built in place at its end through CreateNode,
+  // kept there once it is known to be the path's.
+#if DP_FOR_SIZE
+  // Sized from the text: a node's bytes are rarely more than two a character (a file
+  // name's).
   uint64_t Length = 0;
-#if !DP_FOR_SIZE
-  while (Text[Length] != 0 && Text[Length + 1] != 0 && Text[Length + 2] != 0 && Text[Length + 3] != 0) {
-    Length += 4;
-  }
-#endif
   while (Text[Length] != 0) {
     Length++;
   }
@@ -266,7 +446,6 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
   NodeTarget* Outer = SwapNodeTarget(&Out);
   PathTextCursor Cursor = {Text, 0, 0, 0, 0};
   EFI_STATUS Status = EFI_SUCCESS;
-  uint64_t At = 0;
   for (;;) {
     PathTextElement Element;
     NodeTextShape Shape;
@@ -275,7 +454,7 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       break;
     }
     const EFI_DEVICE_PATH_PROTOCOL* Built = &EndEntireNode;
-    At = Cursor.Position;
+    uint64_t At = Cursor.Position;
     if (Status == EFI_SUCCESS) {
       Built = &EndInstanceNode;
       At = Element.Offset;
@@ -291,30 +470,48 @@ EFI_STATUS DevicePathFromText(const CHAR16* Text, EFI_DEVICE_PATH_PROTOCOL** Pat
       }
       Built = Node;
     }
-    Status = EFI_SUCCESS;
-    // The end nodes, and a node that its parser built elsewhere than at the block's end
-    // (none does), are copied there.
-    bool InPlace = (uint8_t*)Built == Out.Handed;
-    Out.Handed = nullptr;
-    uint16_t NodeSize = NodeLength(Built);
-    bool Kept = InPlace || PoolKeepRoom(&Out.Bytes, &Out.Capacity, Out.Count, NodeSize, 0);
-    if (!InPlace) {
-      if (Kept) {
-        CopyBytes(Out.Bytes + Out.Count, Built, NodeSize);
-      }
-      if (Built != &EndInstanceNode && Built != &EndEntireNode) {
-        PoolFree((void*)Built);
-      }
-    }
-    if (!Kept) {
-      Status = PathFail(Report, EFI_OUT_OF_RESOURCES, PathFaultOutOfResources, At);
-      break;
-    }
-    Out.Count += NodeSize;
-    if (Built == &EndEntireNode) {
+    Status = AppendNode(&Out, Built, At, Report);
+    if (EFI_ERROR(Status) || Built == &EndEntireNode) {
       break;
     }
   }
+#else
+  NodeTarget Out = {nullptr, 0, 0, nullptr};
+  NodeTarget* Outer = SwapNodeTarget(&Out);
+  PathTextCursor Cursor = {Text, 0, 0, 0, 0};
+  ScannedElement Ahead[ScanAhead];
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (;;) {
+    // The scan's report is held until the elements before its end are built.
+    PathReport Scan = {EFI_SUCCESS, PathFaultNone, 0};
+    unsigned Count = 0;
+    while (Count < ScanAhead && !EFI_ERROR(NextElement(&Cursor, &Ahead[Count].Element, &Ahead[Count].Shape, &Scan))) {
+      Count++;
+    }
+    if (Out.Capacity == 0) {
+      // Sized from the text: a node's bytes are rarely more than two a character (a
+      // file name's).
+      uint64_t Length = Cursor.Position;
+      while (Text[Length] != 0) {
+        Length++;
+      }
+      Out.Capacity = 2 * Length + 64;
+    }
+    Status = BuildElements(Text, Ahead, Count, &Out, Report);
+    if (EFI_ERROR(Status)) {
+      break;
+    }
+    if (Scan.Status == EFI_SUCCESS) {
+      continue;
+    }
+    if (Scan.Status != EFI_NOT_FOUND) {
+      Status = PathFail(Report, Scan.Status, Scan.Fault, Scan.Offset);
+      break;
+    }
+    Status = AppendEndNode(&Out, EndEntireNode, Cursor.Position, Report);
+    break;
+  }
+#endif
   (void)SwapNodeTarget(Outer);
   if (EFI_ERROR(Status)) {
     PoolFree(Out.Bytes);

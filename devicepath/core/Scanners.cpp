@@ -4,6 +4,8 @@
 
 #include "devicepath/core/Bytes.h"
 
+using namespace ParamReaders;
+
 static const uint64_t AllOnes = ~(uint64_t)0;
 
 static bool IsBlank(CHAR16 C) { return C == u' ' || C == u'\t'; }
@@ -29,22 +31,8 @@ bool IsHexDigit(CHAR16 C) { return DigitValue(C) < 16; }
 uint8_t HexCharValue(CHAR16 C) { return (uint8_t)DigitValue(C); }
 
 #if DP_FOR_SIZE
-// The images compute a digit's value; the host library looks it up.
+// The images compute a digit's value; the host library looks it up (ParamReaders.h).
 static inline unsigned HexDigit(CHAR16 C) { return DigitValue(C); }
-#else
-struct HexDigitTable {
-  uint8_t Value[128];
-};
-static constexpr HexDigitTable MakeHexDigitTable() {
-  HexDigitTable T{};
-  for (unsigned C = 0; C < 128; C++) {
-    T.Value[C] = C >= '0' && C <= '9' ? C - '0' : (C | 0x20) >= 'a' && (C | 0x20) <= 'f' ? (C | 0x20) - 'a' + 10 : 16;
-  }
-  return T;
-}
-static constexpr HexDigitTable HexDigits = MakeHexDigitTable();
-// Below 16 exactly where DigitValue is, with the same value there; 16 elsewhere.
-static inline unsigned HexDigit(CHAR16 C) { return C < 128 ? HexDigits.Value[C] : 16; }
 #endif
 
 uint64_t BoundedTextLength(const CHAR16* Text, uint64_t Maximum) {
@@ -197,31 +185,6 @@ uint64_t NumberFromText(const CHAR16* Text) {
   return V;
 }
 #else
-static inline uint64_t ReadHexDigits(const CHAR16* P, const CHAR16** Stop) {
-  uint64_t V = 0;
-  for (unsigned D; (D = HexDigit(*P)) < 16; P++) {
-    // V * 16 overflows exactly when one of its top four bits is set.
-    if (V >> 60 != 0) {
-      V = AllOnes;
-      break;
-    }
-    V = V << 4 | D;
-  }
-  *Stop = P;
-  return V;
-}
-
-static inline uint64_t ReadDecimalDigits(const CHAR16* P, const CHAR16** Stop) {
-  uint64_t V = 0;
-  for (unsigned D; (D = (unsigned)(*P - u'0')) < 10; P++) {
-    if (__builtin_mul_overflow(V, 10u, &V) || __builtin_add_overflow(V, D, &V)) {
-      V = AllOnes;
-      break;
-    }
-  }
-  *Stop = P;
-  return V;
-}
 
 // V, unless the text from Text, read up to P, is longer than the readers take: then 0.
 // As ScanNumber measures, only where P stopped short of the NUL is the rest measured.
@@ -249,39 +212,6 @@ uint64_t HexTextToU64(const CHAR16* Text) {
   uint64_t V = 0;
   (void)HexTextToUintn(Text, nullptr, &V);
   return V;
-}
-
-// What NumberFromText reads at Text, with P left where the digits stopped. The base is
-// 16 for an "x" after the zeros, unless a tab stands among the blanks before them: the
-// base is chosen past spaces alone. An "x" with no "0" before it reads as 0. The usual
-// forms, "0x" or a digit other than 0 first, need neither blanks nor zeros skipped.
-static inline uint64_t ReadNumberAt(const CHAR16* Text, const CHAR16** Stop) {
-  if (Text[0] == u'0' && (Text[1] | 0x20) == u'x') {
-    return ReadHexDigits(Text + 2, Stop);
-  }
-  if ((unsigned)(Text[0] - u'1') < 9) {
-    return ReadDecimalDigits(Text, Stop);
-  }
-  const CHAR16* P = Text;
-  bool Tab = false;
-  for (; *P <= u' '; P++) {
-    if (*P == u'\t') {
-      Tab = true;
-    } else if (*P != u' ') {
-      break;
-    }
-  }
-  while (*P == u'0') {
-    P++;
-  }
-  if ((*P | 0x20) != u'x' || Tab) {
-    return ReadDecimalDigits(P, Stop);
-  }
-  if (P > Text && P[-1] == u'0') {
-    return ReadHexDigits(P + 1, Stop);
-  }
-  *Stop = P;
-  return 0;
 }
 
 uint64_t NumberFromText(const CHAR16* Text) {
@@ -501,31 +431,6 @@ EFI_STATUS TextToIpv6(const CHAR16* Text, uint8_t* Address) {
   return EFI_SUCCESS;
 }
 
-// Ends the parameter from Start at P, the comma or NUL after it, and steps past it.
-static inline void CutParamAt(CHAR16** Position, CHAR16* P) {
-  if (*P == u',') {
-    *P = 0;
-    *Position = P + 1;
-  } else {
-    *Position = P;
-  }
-}
-
-// Most characters lie above ',', so one comparison passes them; the host library
-// passes four in a row that way, each read only once the one before it is known not
-// to be the NUL.
-static inline CHAR16* ParamEnd(CHAR16* P) {
-#if !DP_FOR_SIZE
-  while (P[0] > u',' && P[1] > u',' && P[2] > u',' && P[3] > u',') {
-    P += 4;
-  }
-#endif
-  while (*P > u',' || (*P != 0 && *P != u',')) {
-    P++;
-  }
-  return P;
-}
-
 CHAR16* NextParam(CHAR16** Position) {
   CHAR16* Start = *Position;
   CutParamAt(Position, ParamEnd(Start));
@@ -533,19 +438,6 @@ CHAR16* NextParam(CHAR16** Position) {
 }
 
 #if !DP_FOR_SIZE
-uint64_t NextNumberParam(CHAR16** Position) {
-  CHAR16* Start = *Position;
-  const CHAR16* Stop;
-  uint64_t V = ReadNumberAt(Start, &Stop);
-  // The digits stop at the comma as at the NUL that the cut leaves there, so the
-  // number reads the same before the cut; the scan for the comma goes on from them.
-  CHAR16* End = Start + (Stop - Start);
-  if (*End != u',' && *End != 0) {
-    End = ParamEnd(End);
-  }
-  CutParamAt(Position, End);
-  return (uint64_t)(End - Start) > MaxScannedText ? 0 : V;
-}
 
 bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid) {
   // A GUID stops at the first character that is neither a digit nor its dash, the comma

@@ -2,9 +2,8 @@
 // parameter splitting, and the bounded length functions the print engine also uses.
 #pragma once
 
+#include "devicepath/core/ParamReaders.h"
 #include "uefi/Uefi.h"
-
-constexpr uint64_t MaxScannedText = 1000000;
 
 uint8_t HexCharValue(CHAR16 Char);
 bool IsHexDigit(CHAR16 Char);
@@ -29,10 +28,8 @@ constexpr uint64_t GuidTextLength = 36;
 // Cuts the next comma-separated parameter out of *Position in place; never null.
 CHAR16* NextParam(CHAR16** Position);
 #if !DP_FOR_SIZE
-// The host library's one-pass forms. NextParam and NumberFromText: the next parameter
-// cut out as NextParam cuts it, and its number.
-uint64_t NextNumberParam(CHAR16** Position);
-// NextParam and TextToGuid: true when the parameter starts with a GUID, then in *Guid.
+// The host library's one-pass forms: NextParam and TextToGuid, true when the parameter
+// starts with a GUID, then in *Guid; NextNumberParam (ParamReaders.h).
 bool NextGuidParam(CHAR16** Position, EFI_GUID* Guid);
 #endif
 

@@ -263,7 +263,9 @@ static constexpr ParamsAheadTable MakeParamsAhead() {
 }
 static constexpr ParamsAheadTable ParamsAhead = MakeParamsAhead();
 
-EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
+// The one-pass builder; inlined where the recipe is a constant, its reads fold to the
+// recipe's own.
+[[gnu::always_inline]] static inline EFI_DEVICE_PATH_PROTOCOL* BuildFromRecipe(CHAR16* Text, const uint8_t* Recipe) {
   const uint8_t* Fields = Recipe + 3;
   CHAR16* Params[MaxRecipeParams];
   EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Recipe[0], Recipe[1], Recipe[2]);
@@ -305,6 +307,61 @@ EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) {
   }
   return Node;
 }
+
+EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe) { return BuildFromRecipe(Text, Recipe); }
+
+// BuildFromRecipe's loop over a form's fields, unrolled at compile time: field I on,
+// Cut parameters cut so far.
+template <typename Form, unsigned I>
+[[gnu::always_inline]] static inline void ReadFormFields(CHAR16** Text, CHAR16** Params, unsigned Cut, uint8_t* Bytes) {
+  constexpr const uint8_t* Fields = Form::Recipe.Bytes + 3;
+  if constexpr (I < MaxRecipeParams && Fields[2 * I] != 0) {
+    constexpr uint8_t Read = Fields[2 * I + 1];
+    constexpr uint8_t Reader = Read & 31;
+    uint8_t* Field = Bytes + Fields[2 * I];
+    if (I == Cut) {
+      if constexpr (Reader == ReadNumber || Reader == ReadNumberMsb || Reader == ReadNumberOrAllOnes) {
+        if (Reader != ReadNumberOrAllOnes || (**Text != 0 && **Text != u',')) {
+          const uint64_t Value = NextNumberParam(Text);
+          StoreField(Field, Read, Reader == ReadNumberMsb ? __builtin_bswap64(Value) : Value);
+          ReadFormFields<Form, I + 1>(Text, Params, Cut + 1, Bytes);
+          return;
+        }
+      }
+      if constexpr (Reader == ReadGuid) {
+        EFI_GUID Guid;
+        if (NextGuidParam(Text, &Guid)) {
+          WriteU64(Field, ReadU64((const uint8_t*)&Guid));
+          WriteU64(Field + 8, ReadU64((const uint8_t*)&Guid + 8));
+        }
+        ReadFormFields<Form, I + 1>(Text, Params, Cut + 1, Bytes);
+        return;
+      }
+    }
+    for (const unsigned Last = I + ParamsAhead.Count[Reader];
+         Cut <= Last && Cut < MaxRecipeParams && Fields[2 * Cut] != 0; Cut++) {
+      Params[Cut] = NextParam(Text);
+    }
+    ReadParam(Params + I, Read, Field);
+    ReadFormFields<Form, I + 1>(Text, Params, Cut, Bytes);
+  }
+}
+
+#define FORM(Name, ...)                                                                                               \
+  template <>                                                                                                         \
+  EFI_DEVICE_PATH_PROTOCOL* ParseFormNode<NodeForm::Name>(CHAR16 * Text) {                                            \
+    using Form = NodeForm::Name;                                                                                      \
+    EFI_DEVICE_PATH_PROTOCOL* Node = CreateNode(Form::Recipe.Bytes[0], Form::Recipe.Bytes[1], Form::Recipe.Bytes[2]); \
+    if (Node == nullptr) {                                                                                            \
+      CHAR16* Params[MaxRecipeParams];                                                                                \
+      CutParams(Text, Params, Form::Recipe.Bytes + 3);                                                                \
+      return nullptr;                                                                                                 \
+    }                                                                                                                 \
+    CHAR16* Params[MaxRecipeParams];                                                                                  \
+    ReadFormFields<Form, 0>(&Text, Params, 0, NodeBytes(Node));                                                       \
+    return Node;                                                                                                      \
+  }
+#include "devicepath/core/NodeFields.def"
 #endif
 
 uint8_t* PutNarrowText(uint8_t* Out, const CHAR16* Text, uint64_t Count) {

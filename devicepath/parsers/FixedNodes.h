@@ -9,6 +9,23 @@
 // it cuts them.
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedNode(CHAR16* Text, const uint8_t* Recipe);
 
+// The parser of a form's keyword row: ParseFixedNode with the form's recipe.
+#if DP_FOR_SIZE
+template <typename Form>
+EFI_DEVICE_PATH_PROTOCOL* ParseFormNode(CHAR16* Text) {
+  return ParseFixedNode(Text, Form::Recipe.Bytes);
+}
+#else
+// The host library's form parsers are ParseFixedNode with the recipe's reads folded in
+// at compile time, one for each row (FixedNodes.cpp).
+template <typename Form>
+EFI_DEVICE_PATH_PROTOCOL* ParseFormNode(CHAR16* Text);
+#define FORM(Name, ...) \
+  template <>           \
+  EFI_DEVICE_PATH_PROTOCOL* ParseFormNode<NodeForm::Name>(CHAR16 * Text);
+#include "devicepath/core/NodeFields.def"
+#endif
+
 // The same node built into Out, which holds the recipe's length (Recipe[2]) bytes, for
 // a caller that keeps nodes in a block of its own: Out is zero-filled, given the
 // header and filled as ParseFixedNode fills the node it creates, with the same bytes

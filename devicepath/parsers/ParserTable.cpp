@@ -1,5 +1,6 @@
 // The keyword table and the keyword texts, from the keyword list, and the table's
 // lookup through a perfect hash of the same list.
+#include "devicepath/core/Bytes.h"
 #include "devicepath/parsers/Parsers.h"
 #include "devicepath/parsers/RowParsers.h"
 
@@ -83,6 +84,7 @@ struct KeywordIndex {
   uint32_t Multiplier;  // 0 when no index was found
   uint8_t Displacement[KeywordBuckets];
   uint8_t Row[KeywordSlots];
+  uint8_t Length[NodeParserCount];  // each row's keyword's characters
 };
 
 // The index for one multiplier, the largest buckets placed first; Multiplier 0 when
@@ -139,6 +141,9 @@ constexpr KeywordIndex BuildKeywordIndex(uint32_t Multiplier) {
       Index.Displacement[B] = (uint8_t)Displacement;
     }
   }
+  for (int K = 0; K < NodeParserCount; K++) {
+    Index.Length[K] = (uint8_t)TextLength(KeywordTexts[K]);
+  }
   Index.Multiplier = Multiplier;
   return Index;
 }
@@ -184,12 +189,26 @@ const NodeParserRow* FindNodeParser(const CHAR16* Keyword, uint64_t Length) {
   if (Row == NoKeyword) {
     return nullptr;
   }
-  const CHAR16* Text = NodeParserTable[Row].Keyword;
-  for (uint64_t I = 0; I < Length; I++) {
-    if (Text[I] != Keyword[I] || Text[I] == 0) {
-      return nullptr;
-    }
+  if (KeywordLookup.Length[Row] != Length) {
+    return nullptr;
   }
-  return Text[Length] == 0 ? &NodeParserTable[Row] : nullptr;
+  // Compared a word at a time, the last word ending at the end.
+  const uint8_t* A = (const uint8_t*)NodeParserTable[Row].Keyword;
+  const uint8_t* B = (const uint8_t*)Keyword;
+  const uint64_t Bytes = Length * sizeof(CHAR16);
+  bool Same;
+  if (Bytes >= 8) {
+    for (uint64_t I = 0; I + 8 < Bytes; I += 8) {
+      if (ReadU64(A + I) != ReadU64(B + I)) {
+        return nullptr;
+      }
+    }
+    Same = ReadU64(A + Bytes - 8) == ReadU64(B + Bytes - 8);
+  } else if (Bytes >= 4) {
+    Same = ReadU32(A) == ReadU32(B) && ReadU32(A + Bytes - 4) == ReadU32(B + Bytes - 4);
+  } else {
+    Same = ReadU16(A) == ReadU16(B);
+  }
+  return Same ? &NodeParserTable[Row] : nullptr;
 }
 #endif

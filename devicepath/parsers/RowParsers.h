@@ -7,10 +7,7 @@
 #include "devicepath/parsers/FixedNodes.h"
 #include "devicepath/parsers/Parsers.h"
 
-template <typename Form>
-EFI_DEVICE_PATH_PROTOCOL* ParseFormNode(CHAR16* Text) {
-  return ParseFixedNode(Text, Form::Recipe.Bytes);
-}
+// ParseFormNode<Form>: FixedNodes.h.
 template <typename Form, const EFI_GUID* Guid>
 EFI_DEVICE_PATH_PROTOCOL* ParseFixedVendorRow(CHAR16* Text) {
   return ParseFixedVendorNode(Text, Form::Recipe.Bytes, *Guid);

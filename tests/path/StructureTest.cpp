@@ -82,6 +82,68 @@ TEST_F(PoolTest, ParametersTooLongForOneNode) {
   }
 }
 
+// A path of Count "Pci(0x0,0x0)" nodes (13 characters each with its '/'), some replaced.
+std::u16string PciPath(size_t Count, const std::vector<std::pair<size_t, std::u16string>>& Replaced = {}) {
+  std::u16string Text;
+  for (size_t I = 0; I < Count; I++) {
+    std::u16string Node = u"Pci(0x0,0x0)";
+    for (const auto& [At, With] : Replaced) {
+      if (At == I) {
+        Node = With;
+      }
+    }
+    Text += (I == 0 ? u"" : u"/") + Node;
+  }
+  return Text;
+}
+
+TEST_F(PoolTest, ErrorsDeepInALongPathKeepTheirPlaceAndOrder) {
+  // The first error in the text is the one reported, whether the text's shape or a
+  // node's parameters are at fault, however far in it lies.
+  struct Case {
+    const char16_t* Bad;
+    EFI_STATUS Status;
+    PathFault Fault;
+    uint64_t Within;
+  };
+  const Case Cases[] = {
+      {u"Foo(1)", EFI_NOT_FOUND, PathFaultUnknownKeyword, 0},
+      {u"Pci(0x0,0x0)x", EFI_INVALID_PARAMETER, PathFaultTextAfterNode, 12},
+      {u"Dns()", EFI_INVALID_PARAMETER, PathFaultNodeRefused, 0},
+      {u"Pci(0x0,0x0", EFI_INVALID_PARAMETER, PathFaultUnbalancedParenthesis, 3},
+  };
+  for (size_t At : {0, 1, 30, 31, 32, 33, 63, 64, 65, 99}) {
+    for (const Case& First : Cases) {
+      for (const Case& Later : Cases) {
+        SCOPED_TRACE(std::to_string(At) + " " + Narrow(First.Bad) + " then " + Narrow(Later.Bad));
+        ParsedText Parsed = ParseText(PciPath(100, {{At, First.Bad}, {At + 3, Later.Bad}}));
+        EXPECT_EQ(Parsed.Status, First.Status);
+        EXPECT_EQ(Parsed.Report.Fault, First.Fault);
+        EXPECT_EQ(Parsed.Report.Offset, 13 * At + First.Within);
+        EXPECT_TRUE(Parsed.Bytes.empty());
+      }
+    }
+  }
+}
+
+TEST_F(PoolTest, LongPathsWithInstancesBuildEveryNode) {
+  for (size_t Count : {31, 32, 33, 64, 65, 200}) {
+    SCOPED_TRACE(Count);
+    std::u16string Text = PciPath(Count);
+    // An instance ends after node 31 where there is one: "/Pci(" there becomes ",Pci(".
+    if (Count > 32) {
+      Text[13 * 32 - 1] = u',';
+    }
+    ParsedText Parsed = ParseText(Text);
+    ASSERT_EQ(Parsed.Status, EFI_SUCCESS);
+    std::string Hex;
+    for (size_t I = 0; I < Count; I++) {
+      Hex += (I == 32 ? "7F 01 04 00 " : "") + std::string("01 01 06 00 00 00 ");
+    }
+    EXPECT_EQ(Parsed.Hex, Hex + "7F FF 04 00");
+  }
+}
+
 TEST_F(PoolTest, ParametersReachTheParserAsAWritableCopy) {
   // The parsers cut their text in place; the caller's text must stay as it was.
   std::u16string Text = u"Pci(0x1F,0x2)/Ata(Primary,Master,0x0)";

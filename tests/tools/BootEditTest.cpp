@@ -1,5 +1,5 @@
-// boot set, boot copy and boot add --prefix-from: a table of steps each, on folders built here and read back
-// through devpath boot.
+// boot set, boot copy, boot add --prefix-from and boot firmware-setup: a table of steps
+// each, on folders built here and read back through devpath boot and devpath vars.
 #include <gtest/gtest.h>
 
 #include "tests/tools/BootSteps.h"
@@ -140,6 +140,89 @@ const StepCase PrefixCases[] = {
        "devpath: --prefix-from current: there is no BootCurrent (the firmware did not say what it booted)\n"}}},
 };
 
+#define SETUP "boot", "firmware-setup"
+// OsIndications as vars --json gives it, its data in hex after the name.
+#define INDICATIONS                                                                                        \
+  "~{\"name\": \"OsIndications\", \"guid\": \"8be4df61-93ca-11d2-aa0d-00e098032b8c\", \"attributes\": 7, " \
+  "\"attributeWords\": \"NV,BS,RT\", \"size\": 8, \"dataHex\": \""
+
+const StepCase FirmwareSetupCases[] = {
+    {"firmware-setup sets bit 0 and keeps the other bits",
+     {{"OsIndicationsSupported", {0x41, 0, 0, 0, 0, 0, 0, 0}}, {"OsIndications", {0x04, 0, 0, 0, 0, 0, 0, 0x80}}},
+     {},
+     {{{SETUP, KEEP, "--dry-run"},
+       0,
+       "~write OsIndications-8be4df61-93ca-11d2-aa0d-00e098032b8c (replacing 12 bytes)\n"
+       "  hex: 070000000500000000000080\n  attributes: 0x00000007\n  8 bytes of data\n",
+       "~note: OsIndications keeps its other bits, 0x8000000000000004\n~"
+       "note: the firmware opens its setup at the next boot\n~dry run: nothing was written\n"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0400000000000080\"", ""},
+      {{SETUP, KEEP}, 0, "", "~" BACKUP "~wrote OsIndications\n"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0500000000000080\"", ""},
+      // Again: nothing to write, and what is there is read back.
+      {{SETUP, KEEP, "--json"},
+       0,
+       "~\"command\": \"boot firmware-setup\",\n~\"ok\": true,~\"changes\": [{\"action\": \"write\", \"name\": "
+       "\"OsIndications\", \"dataHex\": \"0500000000000080\"}]",
+       "~nothing to change"},
+      {{SETUP, "--off", KEEP}, 0, "", "~note: the next boot is the usual one\n~wrote OsIndications\n"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0400000000000080\"", ""},
+      // The backup --off made puts the bit back.
+      {{"boot", "restore", "$BACKUP2", KEEP}, 0, "", "~wrote OsIndications"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0500000000000080\"", ""}}},
+    {"firmware-setup without OsIndications writes a new one",
+     {{"OsIndicationsSupported", {0x01, 0, 0, 0, 0, 0, 0, 0}}},
+     {},
+     {{{SETUP, "--off", KEEP},
+       0,
+       "",
+       "~there is no OsIndications: the firmware opens no setup at the next boot~nothing"},
+      {{"vars", "--json", VARS}, 0, "!\"OsIndications\"", ""},
+      {{SETUP, KEEP}, 0, "", "~wrote OsIndications\n"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0100000000000000\"", ""}}},
+    // Exit status 7, nothing written, when the firmware does not offer it; a damaged
+    // OsIndications is refused.
+    {"firmware-setup when the firmware does not offer it",
+     {{"OsIndications", {0x04, 0, 0, 0, 0, 0, 0, 0}}},
+     {},
+     {{{SETUP, KEEP},
+       7,
+       "",
+       "devpath: the firmware does not offer to boot to its setup: there is no OsIndicationsSupported variable; its "
+       "setup is reached by the key it names at power-on\n"},
+      {{"vars", "--json", VARS}, 0, INDICATIONS "0400000000000000\"", ""}}},
+    {"firmware-setup when OsIndicationsSupported lacks the bit",
+     {{"OsIndicationsSupported", {0x40, 0, 0, 0, 0, 0, 0, 0}}},
+     {},
+     {{{SETUP, KEEP, "--json"},
+       7,
+       "~\"ok\": false,\n  \"exit\": 7,\n  \"error\": \"the firmware does not offer to boot to its setup: "
+       "OsIndicationsSupported is 0x40, without bit 0 (boot to firmware UI); its setup is reached by the key it names "
+       "at power-on\",\n",
+       "~devpath: the firmware does not offer"},
+      {{"vars", "--json", VARS}, 0, "!\"OsIndications\"", ""}}},
+    {"firmware-setup with variables of the wrong size",
+     {{"OsIndicationsSupported", {0x01, 0, 0, 0}}},
+     {},
+     {{{SETUP, KEEP},
+       7,
+       "",
+       "~does not offer to boot to its setup: OsIndicationsSupported: 4 bytes of data, not the 8 of a UINT64;"}}},
+    {"firmware-setup with a damaged OsIndications",
+     {{"OsIndicationsSupported", {0x01, 0, 0, 0, 0, 0, 0, 0}}, {"OsIndications", {0x01, 0}}},
+     {},
+     {{{SETUP, KEEP},
+       1,
+       "",
+       "devpath: OsIndications: 2 bytes of data, not the 8 of a UINT64 (devpath vars rm "
+       "OsIndications-8be4df61-93ca-11d2-aa0d-00e098032b8c deletes it)\n"},
+      {{SETUP, "now", KEEP}, 2, "", "~boot firmware-setup takes no argument\n"},
+      {{"boot", "add", "--off", "--loader", "\\x", "--label", "x", KEEP},
+       2,
+       "",
+       "~--off does not go with boot add\n"}}},
+};
+
 class BootEdit : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(BootEdit, GivesWhatItMust) { RunSteps(GetParam()); }
@@ -149,5 +232,6 @@ std::string CaseName(const ::testing::TestParamInfo<StepCase>& Info) { return St
 INSTANTIATE_TEST_SUITE_P(Set, BootEdit, ::testing::ValuesIn(SetCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Copy, BootEdit, ::testing::ValuesIn(CopyCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Prefix, BootEdit, ::testing::ValuesIn(PrefixCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(FirmwareSetup, BootEdit, ::testing::ValuesIn(FirmwareSetupCases), CaseName);
 
 }  // namespace

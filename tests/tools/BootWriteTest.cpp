@@ -749,7 +749,7 @@ TEST_F(BootWriteFolder, NoCommandWordNoWrite) {
   EXPECT_EQ(Word.Exit, 2);
   EXPECT_EQ(Word.ErrLines()[0],
             "devpath: --dry-run goes with a command that changes the variables (add, rm, order, next, timeout, "
-            "enable, disable, restore, dedupe, set, copy)");
+            "enable, disable, restore, dedupe, set, copy, firmware-setup)");
   EXPECT_EQ(RunTool({"boot", "rm", "1", "--all", "--efivars", Vars}).ErrLines()[0],
             "devpath: --all does not go with boot rm");
 }

@@ -129,7 +129,7 @@ const DropInCase DropInCases[] = {
        2,
        "",
        "devpath: unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
-       "restore, dedupe, set, copy, find, backup, diff)\nRun 'devpath boot --help' for usage.\n"},
+       "restore, dedupe, set, copy, firmware-setup, find, backup, diff)\nRun 'devpath boot --help' for usage.\n"},
       // A saved variable file is still read, by any name.
       {{"boot", "$VARS/../disk.img"}, 1, "~error: ", "~disk.img"}}},
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.

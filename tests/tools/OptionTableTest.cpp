@@ -178,7 +178,8 @@ TEST(OptionTable, TheManualsOptionListNamesEachOptionsCommands) {
   std::string Current;
   bool Heading = false;
   for (std::string Line; std::getline(Section, Line);) {
-    // A heading ".B \-\-name" or ".BI \-\-name ...", then "(command, command)".
+    // A heading ".B \-\-name" or ".BI \-\-name ...", then "(command, command)"; a command
+    // name may hold a hyphen (firmware-setup).
     std::string Lead = Line.rfind(".B \\-\\-", 0) == 0    ? ".B \\-\\-"
                        : Line.rfind(".BI \\-\\-", 0) == 0 ? ".BI \\-\\-"
                                                           : "";
@@ -195,7 +196,7 @@ TEST(OptionTable, TheManualsOptionListNamesEachOptionsCommands) {
     }
     size_t Close = Line.find(')');
     bool InParentheses = !Line.empty() && Line[0] == '(' && Close != std::string::npos &&
-                         Line.find_first_not_of("abcdefghijklmnopqrstuvwxyz, ", 1) == Close && Close > 1;
+                         Line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-, ", 1) == Close && Close > 1;
     if (Line == ".TP") {
       Heading = true;
     } else if (Heading && !Named.empty()) {

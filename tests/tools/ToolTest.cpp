@@ -222,6 +222,77 @@ const ToolCase ToolCases[] = {
      "                               7F FF 04 00\n"
      "\n",
      ""},
+    // --json: one object a path, the text beside its hex; an error with where it is, in
+    // bytes of the text as given (two blanks and a two-byte letter before Foo, which
+    // standard error counts in UTF-16 units).
+    {{"parse", "--json", "USB(0x1,0x2)"},
+     "",
+     0,
+     "{\n  \"schema\": 1,\n  \"command\": \"parse\",\n  \"ok\": true,\n  \"text\": \"USB(0x1,0x2)\",\n"
+     "  \"hex\": \"0305060001027FFF0400\",\n  \"notes\": []\n}\n",
+     ""},
+    {{"parse", "--json", "  PciRoot(0x0)/\xC3\xA9/Foo(1)"},
+     "",
+     1,
+     "{\n  \"schema\": 1,\n  \"command\": \"parse\",\n  \"ok\": false,\n  \"exit\": 1,\n"
+     "  \"error\": \"unknown keyword 'Foo' (keywords are case-sensitive)\",\n  \"offset\": 18,\n"
+     "  \"fault\": \"unknown-keyword\",\n"
+     "  \"messages\": [\"offset 15: unknown keyword 'Foo' (keywords are case-sensitive)\"]\n}\n",
+     "devpath: offset 15: unknown keyword 'Foo' (keywords are case-sensitive)\n"},
+    {{"parse", "--json", "Pci(0x1FF,0x2)"},
+     "",
+     1,
+     "{\n  \"schema\": 1,\n  \"command\": \"parse\",\n  \"ok\": false,\n  \"exit\": 1,\n"
+     "  \"error\": \"Pci: parameter 1 \\\"0x1FF\\\" does not fit the 8-bit field (at most 0xFF)\",\n"
+     "  \"offset\": 0,\n  \"fault\": \"invalid-parameter\",\n  \"keyword\": \"Pci\",\n  \"parameter\": 1,\n"
+     "  \"parameterText\": \"0x1FF\",\n  \"expected\": \"a number of 8 bits at most (decimal, or hex after "
+     "\\\"0x\\\")\",\n"
+     "  \"messages\": [\"offset 0: Pci: parameter 1 \\\"0x1FF\\\" does not fit the 8-bit field (at most 0xFF)\"]\n}\n",
+     "devpath: offset 0: Pci: parameter 1 \"0x1FF\" does not fit the 8-bit field (at most 0xFF)\n"},
+    {{"print", "--json", "--exact", "04040A00410000D800007FFF0400"},
+     "",
+     1,
+     "{\n  \"schema\": 1,\n  \"command\": \"print\",\n  \"ok\": false,\n  \"exit\": 1,\n"
+     "  \"error\": \"file path A\xEF\xBF\xBD would not read back the same: it holds a character that UTF-8 cannot "
+     "carry (a lone surrogate)\",\n  \"offset\": 0,\n  \"fault\": \"read-back\",\n"
+     "  \"hex\": \"04040A00410000D800007FFF0400\",\n"
+     "  \"messages\": [\"offset 0: file path A\xEF\xBF\xBD would not read back the same: it holds a character that "
+     "UTF-8 cannot carry (a lone surrogate)\"]\n}\n",
+     "devpath: offset 0: file path A\xEF\xBF\xBD would not read back the same: it holds a character that UTF-8 cannot "
+     "carry (a lone surrogate)\n"},
+    // A malformed node: the nodes before it in the error object.
+    {{"explain", "--json", "0305060001020101"},
+     "",
+     1,
+     "{\n  \"schema\": 1,\n  \"command\": \"explain\",\n  \"ok\": false,\n  \"exit\": 1,\n"
+     "  \"error\": \"node header cut off (2 of its 4 bytes present)\",\n  \"offset\": 6,\n"
+     "  \"fault\": \"length-past-end\",\n  \"hex\": \"0305060001020101\",\n  \"nodes\": [\n"
+     "    {\"offset\": 0, \"type\": 3, \"subtype\": 5, \"length\": 6, \"kind\": \"USB\", \"text\": \"USB(0x1,0x2)\", "
+     "\"hex\": \"030506000102\"}\n  ],\n"
+     "  \"messages\": [\"offset 6: node header cut off (2 of its 4 bytes present)\"]\n}\n",
+     "devpath: offset 6: node header cut off (2 of its 4 bytes present)\n"},
+    // With --lines, JSON Lines: an object on each line, a line in error its error object
+    // in its place, an efibootmgr header passed through with no bytes.
+    {{"print", "--lines", "--json", "-"},
+     "0305060001027FFF0400\n03050600\n",
+     1,
+     "{\"schema\": 1, \"command\": \"print\", \"ok\": true, \"line\": 1, \"text\": \"USB(0x1,0x2)\", "
+     "\"hex\": \"0305060001027FFF0400\", \"notes\": []}\n"
+     "{\"schema\": 1, \"command\": \"print\", \"ok\": false, \"exit\": 1, \"error\": \"node Length 6 runs past the end "
+     "(4 bytes left)\", \"line\": 2, \"offset\": 0, \"fault\": \"length-past-end\", \"hex\": \"03050600\", "
+     "\"messages\": [\"offset 0: node Length 6 runs past the end (4 bytes left)\"]}\n",
+     "devpath: line 2: offset 0: node Length 6 runs past the end (4 bytes left)\n"},
+    {{"canon", "--lines", "--json", "-"},
+     "USB(1,2)\nBootOrder: 0001,0002\n",
+     0,
+     "{\"schema\": 1, \"command\": \"canon\", \"ok\": true, \"line\": 1, \"input\": \"USB(1,2)\", \"text\": "
+     "\"USB(0x1,0x2)\", \"hex\": \"0305060001027FFF0400\", \"notes\": [\"offset 0: USB(1,2) is canonically "
+     "USB(0x1,0x2)\"]}\n"
+     "{\"schema\": 1, \"command\": \"canon\", \"ok\": true, \"line\": 2, \"text\": \"BootOrder: 0001,0002\", \"hex\": "
+     "null, \"efibootmgrHeader\": \"BootOrder\", \"notes\": [\"efibootmgr's BootOrder line, not a path: passed "
+     "through\"]}\n",
+     "devpath: note: line 1: offset 0: USB(1,2) is canonically USB(0x1,0x2)\n"
+     "devpath: note: line 2: efibootmgr's BootOrder line, not a path: passed through\n"},
 };
 
 class Tool : public ::testing::TestWithParam<ToolCase> {};
@@ -322,6 +393,55 @@ TEST(ToolUsage, UsageErrorsExitWithTwo) {
     EXPECT_EQ(Result.Exit, 2) << Shown;
     EXPECT_EQ(Result.Out, "") << Shown;
     EXPECT_FALSE(Result.Err.empty()) << Shown;
+  }
+}
+
+// The error object a --json run gives on standard output when it fails before its own
+// object: usage errors the option parser finds, as much as those of the commands.
+#define ERROR_OBJECT(COMMAND, EXIT, ERROR)                                                                            \
+  "{\n  \"schema\": 1,\n  \"command\": " COMMAND ",\n  \"ok\": false,\n  \"exit\": " #EXIT ",\n  \"error\": \"" ERROR \
+  "\",\n  \"messages\": [\"" ERROR "\"]\n}\n"
+
+TEST(ToolUsage, WithJsonErrorsAreTheErrorObject) {
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Out;
+  } Cases[] = {
+      {{"frob", "--json"}, 2, ERROR_OBJECT("null", 2, "unknown command 'frob'")},
+      {{"boot", "add", "--bogus", "--json"}, 2, ERROR_OBJECT("\"boot add\"", 2, "unknown option '--bogus' for boot")},
+      // --json is asked for wherever it stands among the options, before or after the error.
+      {{"boot", "--json", "--efivars"}, 2, ERROR_OBJECT("\"boot\"", 2, "--efivars needs a value")},
+      {{"boot", "--efivars", "/", "next", "--clear=1", "--json"},
+       2,
+       ERROR_OBJECT("\"boot next\"", 2, "--clear takes no value")},
+      {{"boot", "frob", "--json"},
+       2,
+       ERROR_OBJECT("\"boot\"", 2,
+                    "unknown boot command 'frob' (the commands: add, rm, order, next, timeout, enable, disable, "
+                    "restore, dedupe, set, copy, firmware-setup, find, backup, diff)")},
+      {{"vars", "list", "--json"}, 2, ERROR_OBJECT("\"vars\"", 2, "unknown vars command 'list' (the command: rm)")},
+      {{"var", "--json", "--as", "frog", "ConOut"},
+       2,
+       ERROR_OBJECT("\"var\"", 2, "--as takes load-option, device-path, number or number-list")},
+      {{"boot", "backup", "--json"}, 2, ERROR_OBJECT("\"boot backup\"", 2, "--json does not go with boot backup")},
+      {{"vars", "--json", "--efivars", "/nonexistent"},
+       1,
+       ERROR_OBJECT("\"vars\"", 1, "/nonexistent: No such file or directory")},
+      // A value that reads "--json" and a word after "--" ask for no JSON.
+      {{"boot", "add", "--loader", "\\a", "--label", "--json"}, 2, ""},
+      {{"var", "--as", "frog", "--", "--json"}, 2, ""},
+  };
+  for (const auto& Case : Cases) {
+    ToolResult Result = RunTool(Case.Args);
+    std::string Shown;
+    for (const std::string& Arg : Case.Args) {
+      Shown += Arg + " ";
+    }
+    EXPECT_EQ(Result.Exit, Case.Exit) << Shown;
+    EXPECT_EQ(Result.Out, Case.Out) << Shown;
+    // The message is on standard error too, as without --json.
+    EXPECT_NE(Result.Err.find("devpath: "), std::string::npos) << Shown;
   }
 }
 

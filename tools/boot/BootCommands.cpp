@@ -34,6 +34,7 @@ struct BootCommand {
   const char* Name;
   BootPlan (*Plan)(const Options&, int* Exit);
   unsigned Bit;
+  bool (*Holds)(const std::string& Directory, const BootPlan&, std::string* Error) = nullptr;
 };
 
 // The one operand after the command word, a boot number.
@@ -132,7 +133,23 @@ BootPlan PlanAddByMeaning(const Options& Opts, AddRequest Request) {
   Request.HaveNumber = true;
   Request.Number = Number;
   Request.Replace = true;
+  // A path built from --disk keeps the hardware nodes the replaced entry holds before
+  // its HD node: firmware that boots only full paths made that entry so. A path given
+  // whole (--path, --prefix-from) is written as it is.
+  std::string Kept;
+  std::vector<uint8_t> Existing;
+  std::vector<uint8_t> Prefix;
+  std::string Why;
+  if (Request.Path.empty() && !Same.Paths.empty() && HexToBytes(Same.Paths[0].Hex, &Existing, &Why) &&
+      HardwarePrefix(Existing, &Prefix, &Why)) {
+    Request.Path = Prefix;
+    Request.Path.insert(Request.Path.end(), Query.Path.begin(), Query.Path.end());
+    Kept = "the rewritten entry keeps " + Same.Name + "'s hardware prefix, its nodes before the HD node";
+  }
   BootPlan Plan = PlanAdd(Opts.Efivars, Request);
+  if (!Kept.empty()) {
+    Plan.Notes.insert(Plan.Notes.begin(), Kept);
+  }
   Plan.Notes.insert(Plan.Notes.begin(), Same.Name + " means the same target (" + MatchWords(Found.Found[0].Match) +
                                             "): it is rewritten in its place");
   if (!Others.empty()) {
@@ -447,6 +464,19 @@ BootPlan PlanCopyCommand(const Options& Opts, int* Exit) {
   return PlanCopy(Opts.Efivars, Request);
 }
 
+BootPlan PlanFirmwareSetupCommand(const Options& Opts, int* Exit) {
+  if (Opts.Operands.size() > 1) {
+    *Exit = Usage("boot firmware-setup takes no argument", "boot");
+    return BootPlan();
+  }
+  bool Unsupported = false;
+  BootPlan Plan = PlanFirmwareSetup(Opts.Efivars, Opts.Off, &Unsupported);
+  if (Unsupported) {
+    *Exit = ExitUnsupported;
+  }
+  return Plan;
+}
+
 const BootCommand BootCommandTable[] = {
     {"add", PlanAddCommand, CommandBootAdd},
     {"rm", PlanRemoveCommand, CommandBootRm},
@@ -459,6 +489,7 @@ const BootCommand BootCommandTable[] = {
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
     {"set", PlanSetCommand, CommandBootSet},
     {"copy", PlanCopyCommand, CommandBootCopy},
+    {"firmware-setup", PlanFirmwareSetupCommand, CommandBootFirmwareSetup, FirmwareSetupHolds},
     {nullptr, nullptr, 0},
 };
 
@@ -476,127 +507,11 @@ std::string Environment(const char* Name) {
   return Value == nullptr ? "" : Value;
 }
 
-// A boot command's plan and result as JSON (--json): what it would change or changed,
-// its messages, and its error and exit status when it failed.
-struct CommandJson {
-  std::string Command;
-  bool DryRun = false;
-  std::vector<std::string> Messages;
-  std::string Error;
-  std::string NewEntry;
-  std::string Backup;
-  const BootPlan* Plan = nullptr;
-};
-
-std::string JsonOfCommand(const CommandJson& Json, int Exit) {
-  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + JsonString("boot " + Json.Command) +
-                    ",\n  \"dryRun\": " + (Json.DryRun ? "true" : "false") +
-                    ",\n  \"ok\": " + (Exit == ExitOk ? "true" : "false") + ",\n  \"exit\": " + std::to_string(Exit) +
-                    ",\n  \"error\": " + (Json.Error.empty() ? "null" : JsonString(Json.Error)) +
-                    ",\n  \"newEntry\": " + (Json.NewEntry.empty() ? "null" : JsonString(Json.NewEntry)) +
-                    ",\n  \"backup\": " + (Json.Backup.empty() ? "null" : JsonString(Json.Backup)) +
-                    ",\n  \"changes\": [";
-  if (Json.Plan != nullptr) {
-    for (size_t I = 0; I < Json.Plan->Changes.size(); I++) {
-      const VariableChange& Change = Json.Plan->Changes[I];
-      Out += std::string(I == 0 ? "" : ", ") + "{\"action\": " + (Change.Delete ? "\"delete\"" : "\"write\"") +
-             ", \"name\": " + JsonString(Change.Name) + ", \"dataHex\": " +
-             (Change.Delete ? "null" : JsonString(BytesToHex(Change.Data.data(), Change.Data.size()))) + "}";
-    }
-  }
-  Out += "],\n  \"messages\": [";
-  for (size_t I = 0; I < Json.Messages.size(); I++) {
-    Out += (I == 0 ? "" : ", ") + JsonString(Json.Messages[I]);
-  }
-  return Out + "]\n}\n";
-}
-
 int RunBootCommand(const Options& Opts, const BootCommand& Command) {
   if (const char* Option = GivenBootOptionOutside(Opts, Command.Bit)) {
     return Usage(std::string(Option) + " does not go with boot " + Command.Name, "boot");
   }
-  if (Opts.HaveBackup && Opts.Backup.empty()) {
-    return Usage("--backup needs a folder", "boot");
-  }
-  CommandJson Json;
-  Json.Command = Command.Name;
-  Json.DryRun = Opts.DryRun;
-  // Every message goes to standard error; with --json also into the object.
-  auto Say = [&](const std::string& Message) {
-    Complain(Message);
-    Json.Messages.push_back(Message);
-  };
-  auto Done = [&](int Exit) {
-    if (Opts.Json) {
-      WriteOut(JsonOfCommand(Json, Exit));
-    }
-    return Exit;
-  };
-  // Held from before the plan reads the variables until the last write.
-  FolderLock Lock;
-  std::string LockError;
-  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &LockError)) {
-    Say(LockError);
-    Json.Error = LockError;
-    return Done(ExitRejected);
-  }
-  int Exit = ExitRejected;
-  BootPlan Plan = Command.Plan(Opts, &Exit);
-  if (!Plan.Ok && Plan.UsageError) {
-    Json.Error = Plan.Error;
-    return Done(Usage(Plan.Error, "boot"));
-  }
-  if (!Plan.Ok) {
-    if (!Plan.Error.empty()) {
-      Say(Plan.Error);
-    }
-    Json.Error = Plan.Error.empty() ? "the command's arguments were refused" : Plan.Error;
-    return Done(Exit);
-  }
-  Json.Plan = &Plan;
-  for (const std::string& Note : Plan.Notes) {
-    Say("note: " + Note);
-  }
-  for (const std::string& Warning : Plan.Warnings) {
-    Say("warning: " + Warning);
-  }
-  ApplySettings Settings;
-  Settings.DryRun = Opts.DryRun;
-  Settings.Backup = Opts.Backup;
-  Settings.Folder = Opts.BackupFolder;
-  Settings.Home = Environment("HOME");
-  Settings.StateHome = Environment("XDG_STATE_HOME");
-  Settings.Store = Opts.Store;
-  ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
-  if (!Opts.Json) {
-    WriteOut(Report.Out);
-  }
-  for (const std::string& Message : Report.Messages) {
-    Say(Message);
-  }
-  Json.Backup = Report.BackupFolder;
-  if (!Report.Ok) {
-    Json.Error = Report.Messages.empty() ? "the change failed" : Report.Messages.front();
-  }
-  if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
-    if (Opts.Json) {
-      Json.NewEntry = Plan.NewEntry;
-    } else {
-      WriteOut(Plan.NewEntry + "\n");
-    }
-  }
-  int Status = Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
-  if (Opts.Json) {
-    WriteOut(JsonOfCommand(Json, Status));
-  }
-  std::string Reason;
-  if (Report.Ok && !Opts.DryRun && !FlushOutput(&Reason)) {
-    // A script that took the failure for "not done" and ran the command again would
-    // add a second entry: it is told the change stands.
-    Complain("the change above was made, but its output could not be written: " + Reason +
-             "; devpath boot find and devpath boot show the variables");
-  }
-  return Status;
+  return RunPlanned(Opts, std::string("boot ") + Command.Name, "boot", Command.Plan, Command.Holds);
 }
 
 PathStyle StyleOf(const Options& Opts) {
@@ -771,7 +686,8 @@ int UnknownBootCommand(const std::string& Word) {
   }
   if (Hint.empty()) {
     Hint =
-        " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, find, "
+        " (the commands: add, rm, order, next, timeout, enable, disable, restore, dedupe, set, copy, "
+        "firmware-setup, find, "
         "backup, diff)";
   }
   return Usage("unknown boot command '" + EscapeForTerminal(Word) + "'" + Hint, "boot");
@@ -787,6 +703,129 @@ bool LooksLikeCommand(const Options& Opts) {
 }
 
 }  // namespace
+
+std::string JsonOfCommand(const CommandJson& Json, int Exit) {
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + JsonString(Json.Command) +
+                    ",\n  \"dryRun\": " + (Json.DryRun ? "true" : "false") +
+                    ",\n  \"ok\": " + (Exit == ExitOk ? "true" : "false") + ",\n  \"exit\": " + std::to_string(Exit) +
+                    ",\n  \"error\": " + (Json.Error.empty() ? "null" : JsonString(Json.Error)) +
+                    ",\n  \"newEntry\": " + (Json.NewEntry.empty() ? "null" : JsonString(Json.NewEntry)) +
+                    ",\n  \"backup\": " + (Json.Backup.empty() ? "null" : JsonString(Json.Backup)) +
+                    ",\n  \"changes\": [";
+  if (Json.Plan != nullptr) {
+    for (size_t I = 0; I < Json.Plan->Changes.size(); I++) {
+      const VariableChange& Change = Json.Plan->Changes[I];
+      Out += std::string(I == 0 ? "" : ", ") + "{\"action\": " + (Change.Delete ? "\"delete\"" : "\"write\"") +
+             ", \"name\": " + JsonString(Change.Name) + ", \"dataHex\": " +
+             (Change.Delete ? "null" : JsonString(BytesToHex(Change.Data.data(), Change.Data.size()))) + "}";
+    }
+  }
+  Out += "],\n  \"messages\": [";
+  for (size_t I = 0; I < Json.Messages.size(); I++) {
+    Out += (I == 0 ? "" : ", ") + JsonString(Json.Messages[I]);
+  }
+  return Out + "]\n}\n";
+}
+
+int RunPlanned(const Options& Opts, const std::string& Name, const char* Help,
+               BootPlan (*MakePlan)(const Options&, int* Exit),
+               bool (*Holds)(const std::string& Directory, const BootPlan&, std::string* Error)) {
+  if (Opts.HaveBackup && Opts.Backup.empty()) {
+    return Usage("--backup needs a folder", Help);
+  }
+  CommandJson Json;
+  Json.Command = Name;
+  Json.DryRun = Opts.DryRun;
+  // Every message goes to standard error; with --json also into the object.
+  auto Say = [&](const std::string& Message) {
+    Complain(Message);
+    Json.Messages.push_back(Message);
+  };
+  auto Done = [&](int Exit) {
+    if (Opts.Json) {
+      WriteOut(JsonOfCommand(Json, Exit));
+    }
+    return Exit;
+  };
+  // Held from before the plan reads the variables until the last write.
+  FolderLock Lock;
+  std::string LockError;
+  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &LockError)) {
+    Say(LockError);
+    Json.Error = LockError;
+    return Done(ExitRejected);
+  }
+  int Exit = ExitRejected;
+  size_t Before = Complaints().size();
+  BootPlan Plan = MakePlan(Opts, &Exit);
+  if (!Plan.Ok && Plan.UsageError) {
+    Json.Error = Plan.Error;
+    Json.Messages.push_back(Plan.Error);
+    return Done(Usage(Plan.Error, Help));
+  }
+  if (!Plan.Ok) {
+    // The errors the plan reported itself, a usage error among them.
+    Json.Messages.insert(Json.Messages.end(), Complaints().begin() + (long)std::min(Before, Complaints().size()),
+                         Complaints().end());
+    if (!Plan.Error.empty()) {
+      Say(Plan.Error);
+    }
+    Json.Error = !Plan.Error.empty()      ? Plan.Error
+                 : !Json.Messages.empty() ? Json.Messages.front()
+                                          : "the command's arguments were refused";
+    return Done(Exit);
+  }
+  Json.Plan = &Plan;
+  for (const std::string& Note : Plan.Notes) {
+    Say("note: " + Note);
+  }
+  for (const std::string& Warning : Plan.Warnings) {
+    Say("warning: " + Warning);
+  }
+  ApplySettings Settings;
+  Settings.DryRun = Opts.DryRun;
+  Settings.Backup = Opts.Backup;
+  Settings.Folder = Opts.BackupFolder;
+  Settings.Home = Environment("HOME");
+  Settings.StateHome = Environment("XDG_STATE_HOME");
+  Settings.Store = Opts.Store;
+  ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
+  if (!Opts.Json) {
+    WriteOut(Report.Out);
+  }
+  for (const std::string& Message : Report.Messages) {
+    Say(Message);
+  }
+  Json.Backup = Report.BackupFolder;
+  if (!Report.Ok) {
+    Json.Error = Report.FirstFault < Report.Messages.size() ? Report.Messages[Report.FirstFault] : "the change failed";
+  }
+  if (Report.Ok && !Opts.DryRun && !Plan.NewEntry.empty()) {
+    if (Opts.Json) {
+      Json.NewEntry = Plan.NewEntry;
+    } else {
+      WriteOut(Plan.NewEntry + "\n");
+    }
+  }
+  int Status = Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
+  std::string NotHeld;
+  if (Report.Ok && !Opts.DryRun && Holds != nullptr && !Holds(Opts.Efivars, Plan, &NotHeld)) {
+    Say(NotHeld);
+    Json.Error = NotHeld;
+    Status = ExitRejected;
+  }
+  if (Opts.Json) {
+    WriteOut(JsonOfCommand(Json, Status));
+  }
+  std::string Reason;
+  if (Report.Ok && !Opts.DryRun && !FlushOutput(&Reason)) {
+    // A script that took the failure for "not done" and ran the command again would
+    // add a second entry: it is told the change stands.
+    Complain("the change above was made, but its output could not be written: " + Reason +
+             "; devpath boot find and devpath boot show the variables");
+  }
+  return Status;
+}
 
 unsigned LockWaitSeconds() {
   const char* Text = std::getenv("DEVPATH_LOCK_WAIT");
@@ -818,7 +857,7 @@ int RunBoot(const Options& Opts) {
   if (const char* Option = GivenWriteOption(Opts)) {
     return Usage(std::string(Option) +
                      " goes with a command that changes the variables (add, rm, order, next, timeout, enable, "
-                     "disable, restore, dedupe, set, copy)",
+                     "disable, restore, dedupe, set, copy, firmware-setup)",
                  "boot");
   }
   if (Opts.Operands.size() > 1) {

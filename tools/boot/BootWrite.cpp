@@ -211,7 +211,7 @@ bool IsAnyEntryName(const std::string& Name) {
 
 bool IsWritableName(const std::string& Name) {
   return IsAnyEntryName(Name) || Name == "BootOrder" || Name == "DriverOrder" || Name == "SysPrepOrder" ||
-         Name == "BootNext" || Name == "Timeout";
+         Name == "BootNext" || Name == "Timeout" || Name == "OsIndications";
 }
 
 std::string Joined(const std::vector<std::string>& Items, const char* Separator) {
@@ -846,6 +846,94 @@ BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds) {
   return Plan;
 }
 
+namespace {
+
+constexpr uint64_t BootToFirmwareUi = 1;
+
+// A UINT64 variable's value: false with what is wrong when its data is not 8 bytes.
+bool Uint64Of(const std::string& Name, const Current& Now, uint64_t* Value, std::string* Error) {
+  if (Now.File.size() != 4 + 8) {
+    *Error = Name + ": " + std::to_string(Now.File.size() - 4) + " bytes of data, not the 8 of a UINT64";
+    return false;
+  }
+  *Value = 0;
+  for (int I = 7; I >= 0; I--) {
+    *Value = *Value << 8 | Now.File[4 + (size_t)I];
+  }
+  return true;
+}
+
+}  // namespace
+
+BootPlan PlanFirmwareSetup(const std::string& Directory, bool Off, bool* Unsupported) {
+  *Unsupported = false;
+  BootPlan Plan;
+  Current Now;
+  std::string Error;
+  if (!Off) {
+    // Read only, never written: it is the firmware's word on what it can do.
+    uint64_t Supported = 0;
+    if (!Look(Directory, "OsIndicationsSupported", true, nullptr, &Now, &Error)) {
+      return Failed(Error);
+    }
+    if (!Now.Present || !Uint64Of("OsIndicationsSupported", Now, &Supported, &Error) ||
+        (Supported & BootToFirmwareUi) == 0) {
+      *Unsupported = true;
+      return Failed("the firmware does not offer to boot to its setup: " +
+                    (!Now.Present    ? std::string("there is no OsIndicationsSupported variable")
+                     : Error.empty() ? Format("OsIndicationsSupported is 0x%llX, without bit 0 (boot to firmware UI)",
+                                              (unsigned long long)Supported)
+                                     : Error) +
+                    "; its setup is reached by the key it names at power-on");
+    }
+  }
+  uint64_t Value = 0;
+  if (!Look(Directory, "OsIndications", true, &Plan, &Now, &Error)) {
+    return Failed(Error);
+  }
+  if (Now.Present && !Uint64Of("OsIndications", Now, &Value, &Error)) {
+    return Failed(Error + " (devpath vars rm OsIndications-" + GlobalVariableGuidText + " deletes it)");
+  }
+  if (Off && !Now.Present) {
+    Plan.Ok = true;
+    Plan.Notes.push_back("there is no OsIndications: the firmware opens no setup at the next boot");
+    return Plan;
+  }
+  uint64_t New = Off ? Value & ~BootToFirmwareUi : Value | BootToFirmwareUi;
+  std::vector<uint8_t> Data(8);
+  for (size_t I = 0; I < 8; I++) {
+    Data[I] = (uint8_t)(New >> (8 * I));
+  }
+  VariableChange Change = Write("OsIndications", Data);
+  Change.HaveAttributes = true;
+  Change.Attributes = NewVariableAttributes;
+  Plan.Changes.push_back(Change);
+  if ((New & ~BootToFirmwareUi) != 0) {
+    Plan.Notes.push_back(
+        Format("OsIndications keeps its other bits, 0x%llX", (unsigned long long)(New & ~BootToFirmwareUi)));
+  }
+  Plan.Notes.push_back(Off ? "the next boot is the usual one" : "the firmware opens its setup at the next boot");
+  Plan.Ok = true;
+  return Plan;
+}
+
+bool FirmwareSetupHolds(const std::string& Directory, const BootPlan& Plan, std::string* Error) {
+  for (const VariableChange& Change : Plan.Changes) {
+    Current Now = ReadCurrent(PathOf(Directory, Change.Name));
+    if (!Now.Error.empty()) {
+      *Error = "read back: " + Now.Error;
+      return false;
+    }
+    if (!Now.Present || Now.File.size() < 4 ||
+        !std::equal(Now.File.begin() + 4, Now.File.end(), Change.Data.begin(), Change.Data.end())) {
+      *Error = "read back: " + Change.Name +
+               " does not hold what was written: the firmware did not keep it, and will not act on it";
+      return false;
+    }
+  }
+  return true;
+}
+
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, EntryKind Kind) {
   std::string Name = EntryName(Kind, Number);
   BootPlan Plan;
@@ -1087,7 +1175,8 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
       if (Shown.size() < 4) {
         continue;
       }
-      if (HasGuidSuffix(One.Change->Name)) {
+      // Another vendor's variable, or one of no kind the listings decode (OsIndications).
+      if (HasGuidSuffix(One.Change->Name) || VariableKindOfName(One.Change->Name) == VariableKind::FromName) {
         Report.Out +=
             Format("  attributes: 0x%08X\n  %zu bytes of data\n", (unsigned)ReadU32(Shown.data()), Shown.size() - 4);
         continue;
@@ -1139,6 +1228,7 @@ ApplyReport ApplyPlan(const std::string& Directory, const BootPlan& Plan, const 
     return Report;
   }
   Report.Messages.push_back("backup of the variables before the change: " + Report.BackupFolder);
+  Report.FirstFault = Report.Messages.size();
 
   for (size_t I = 0; I < Steps.size(); I++) {
     const Step& One = Steps[I];

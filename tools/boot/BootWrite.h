@@ -118,6 +118,12 @@ BootPlan PlanTimeoutDelete(const std::string& Directory);
 BootPlan PlanDedupe(const std::string& Directory, bool Entries, EntryKind Kind = EntryKind::Boot);
 BootPlan PlanNext(const std::string& Directory, uint16_t Number, bool Force);
 BootPlan PlanNextClear(const std::string& Directory);
+// OsIndications with bit 0 (EFI_OS_INDICATIONS_BOOT_TO_FW_UI) set, or cleared with
+// Off, its other bits kept; setting it needs the bit in OsIndicationsSupported, and
+// *Unsupported says when that is why the plan failed.
+BootPlan PlanFirmwareSetup(const std::string& Directory, bool Off, bool* Unsupported);
+// Whether OsIndications holds what the plan wrote, read back; false with the error.
+bool FirmwareSetupHolds(const std::string& Directory, const BootPlan& Plan, std::string* Error);
 BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, EntryKind Kind = EntryKind::Boot);
 // The variables of a backup folder put back, and the ones it records as absent deleted;
@@ -142,6 +148,7 @@ struct ApplyReport {
   bool Ok = false;
   std::string Out;                    // the dry run's listing
   std::vector<std::string> Messages;  // for standard error, in order
+  size_t FirstFault = 0;              // of Messages, the first a failure gives (after the backup's)
   std::string BackupFolder;           // where the previous variables went, when any did
   int FailedCode = 0;                 // the failed write's errno, for its exit status
 };

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/boot/BootEntries.h"
 #include "tools/boot/Output.h"
 
 int Usage(const std::string& Message, const char* Command) {
@@ -10,6 +11,17 @@ int Usage(const std::string& Message, const char* Command) {
   std::fprintf(stderr, "Run 'devpath %s--help' for usage.\n",
                Command == nullptr ? "" : (std::string(Command) + " ").c_str());
   return ExitUsage;
+}
+
+std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
+                      const std::vector<std::string>& Messages, const std::string& Members) {
+  std::string Out = "{\n  \"schema\": 1,\n  \"command\": " + (Command.empty() ? "null" : JsonString(Command)) +
+                    ",\n  \"ok\": false,\n  \"exit\": " + std::to_string(Exit) +
+                    ",\n  \"error\": " + JsonString(Error) + Members + ",\n  \"messages\": [";
+  for (size_t I = 0; I < Messages.size(); I++) {
+    Out += (I == 0 ? "" : ", ") + JsonString(Messages[I]);
+  }
+  return Out + "]\n}\n";
 }
 
 const char TopHelp[] =
@@ -48,10 +60,11 @@ const char TopHelp[] =
     "Exit status: 0 success, 1 input rejected or output not written, 2 usage error\n"
     "(the command line itself is wrong, such as an option's value); a write that\n"
     "fails: 3 the variable store is full, 4 read-only, 5 not allowed, 6 refused by\n"
-    "the firmware.\n";
+    "the firmware; 7 the firmware does not offer to boot to its setup (boot\n"
+    "firmware-setup).\n";
 
 const char ParseHelp[] =
-    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] TEXT|-\n"
+    "usage: devpath parse [--node] [--lenient] [--efibootmgr] [--raw [--force] | --lines] [--json] TEXT|-\n"
     "\n"
     "Converts a text device path to binary and prints it as one line of hex, two\n"
     "upper-case digits a byte, no separators. The binary ends with the\n"
@@ -67,11 +80,13 @@ const char ParseHelp[] =
     "  --lines       each line of the input is a path: one line of hex for each, in\n"
     "                order; a line that does not convert gives an empty line here and\n"
     "                its line number and offset on standard error (exit status 1)\n"
+    "  --json        the text read and its bytes in hex as one JSON object, or the\n"
+    "                error with its offset; with --lines one object a line (JSON Lines)\n"
     "\n"
     "example: devpath parse 'PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)'\n";
 
 const char PrintHelp[] =
-    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] HEX|-\n"
+    "usage: devpath print [--node] [--display-only] [--no-shortcuts] [--exact] [--lines] [--json] HEX|-\n"
     "       devpath print [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints the text of a binary device path given as hex (any case; blanks and line\n"
@@ -86,10 +101,12 @@ const char PrintHelp[] =
     "  --lines            each line of the input is a path's hex: one line of text for\n"
     "                     each, in order, an empty one for a line in error\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
-    "                     standard input) instead of hex\n";
+    "                     standard input) instead of hex\n"
+    "  --json             the text and the bytes in hex as one JSON object, or the\n"
+    "                     error with its offset; with --lines one object a line\n";
 
 const char ExplainHelp[] =
-    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] HEX|-\n"
+    "usage: devpath explain [--display-only] [--no-shortcuts] [--lines] [--json] HEX|-\n"
     "       devpath explain [OPTIONS] --raw-input FILE\n"
     "\n"
     "Prints one line per node of a binary path in aligned columns: its offset, Type,\n"
@@ -101,10 +118,13 @@ const char ExplainHelp[] =
     "  --lines            each line of the input is a path's hex: its listing for each,\n"
     "                     in order, each listing ended by an empty line\n"
     "  --raw-input FILE   read the binary bytes from FILE (a regular file, or - for\n"
-    "                     standard input) instead of hex\n";
+    "                     standard input) instead of hex\n"
+    "  --json             the nodes as one JSON object, each with its offset, type,\n"
+    "                     subtype, length, kind, text and bytes in hex, or the error\n"
+    "                     and the nodes before it; with --lines one object a line\n";
 
 const char CanonHelp[] =
-    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] TEXT|-\n"
+    "usage: devpath canon [--lenient] [--efibootmgr] [--line] [--exact] [--lines] [--json] TEXT|-\n"
     "\n"
     "Parses a text device path and prints it back in canonical form. On standard\n"
     "error, a note names each node whose canonical text differs from what was\n"
@@ -119,7 +139,10 @@ const char CanonHelp[] =
     "  --exact       a canonical text that would not read back is an error (exit 1)\n"
     "  --lines       each line of the input is a path: one canonical line for each, in\n"
     "                order, an empty one for a line in error; notes and errors name\n"
-    "                their line\n";
+    "                their line\n"
+    "  --json        the text given, its canonical text and its bytes in hex as one\n"
+    "                JSON object, or the error with its offset; with --lines one\n"
+    "                object a line\n";
 
 const char BootHelp[] =
     "usage: devpath boot [--json] [--all] [--display-only] [--no-shortcuts]\n"
@@ -181,8 +204,10 @@ const char BootHelp[] =
     "                    --if-absent adds nothing when an entry means the same target\n"
     "                    (see find) and prints that entry's name; --replace without\n"
     "                    --number rewrites that entry in its place, or adds one when\n"
-    "                    none does. Both leave the variables as they are when run\n"
-    "                    a second time.\n"
+    "                    none does; the entry's hardware nodes before its HD node,\n"
+    "                    when it has them, stay before the new HD and file nodes.\n"
+    "                    Both leave the variables as they are when run a second\n"
+    "                    time.\n"
     "                    --prefix-from XXXX puts before the HD node every node that\n"
     "                    comes before the HD node of Boot####'s path (current: of\n"
     "                    BootCurrent's entry), for firmware that boots only full\n"
@@ -222,6 +247,12 @@ const char BootHelp[] =
     "  restore DIR       puts back the variables of a backup folder, and deletes the\n"
     "                    ones it records as absent before the change; a warning names\n"
     "                    each entry that would then be in no BootOrder\n"
+    "  firmware-setup [--off]\n"
+    "                    asks the firmware to open its setup at the next boot: sets\n"
+    "                    bit 0 (boot to firmware UI) of OsIndications, the other\n"
+    "                    bits kept, once OsIndicationsSupported says the firmware\n"
+    "                    has it (exit status 7 when it does not), and reads it back;\n"
+    "                    --off clears the bit\n"
     "\n"
     "  restore --missing SNAPSHOT\n"
     "                    adds back only the entries of a snapshot (boot backup) that\n"
@@ -303,7 +334,7 @@ const char VarHelp[] =
 
 const char VarsHelp[] =
     "usage: devpath vars [--json] [--efivars DIR | --uboot-var FILE]\n"
-    "       devpath vars rm NAME... [--dry-run] [--backup DIR]\n"
+    "       devpath vars rm NAME... [--dry-run] [--backup DIR] [--json]\n"
     "                       [--efivars DIR | --uboot-var FILE]\n"
     "\n"
     "Lists every variable of the store, one line each: its name, its GUID, its\n"
@@ -322,7 +353,8 @@ const char VarsHelp[] =
     "  --backup DIR      the folder to make the backup folder in\n"
     "  --efivars DIR     the variables' folder (default /sys/firmware/efi/efivars)\n"
     "  --uboot-var FILE  the variables of U-Boot's file ubootefi.var instead\n"
-    "  --json            the listing as JSON\n"
+    "  --json            the listing as JSON; with rm, its plan and result as the\n"
+    "                    boot commands give theirs (see devpath boot --help)\n"
     "\n"
     "A write that fails gives its own exit status: 3 the firmware's variable store is\n"
     "full, 4 efivarfs is mounted read-only, 5 not allowed (run as root), 6 the\n"
@@ -344,8 +376,9 @@ const OptionRow OptionTable[] = {
     {"--raw-input", nullptr, &Options::RawInput, &Options::HaveRawInput, CommandPrint | CommandExplain, false,
      "read the binary bytes from a file"},
     {"--json", &Options::Json, nullptr, nullptr,
-     CommandBootList | CommandVar | CommandBootFind | CommandVars | CommandBootDiff | CommandBootChanges, false,
-     "the listing as JSON"},
+     CommandParse | CommandPrint | CommandExplain | CommandCanon | CommandBootList | CommandVar | CommandBootFind |
+         CommandVars | CommandVarsRm | CommandBootDiff | CommandBootChanges,
+     false, "the output, and any error, as JSON"},
     {"--all", &Options::All, nullptr, nullptr, CommandBootList, false,
      "Driver####, SysPrep#### and PlatformRecovery#### too"},
     {"--as", nullptr, &Options::As, &Options::HaveAs, CommandVar, false, "read the variable as this kind"},
@@ -411,6 +444,8 @@ const OptionRow OptionTable[] = {
      "only the entries that are gone, each in its old place in its order"},
     {"--entries", &Options::Entries, nullptr, nullptr, CommandBootDedupe, true,
      "entries with an earlier one's path and data go too"},
+    {"--off", &Options::Off, nullptr, nullptr, CommandBootFirmwareSetup, true,
+     "take the request back: the next boot is the usual one"},
 };
 const size_t OptionCount = sizeof(OptionTable) / sizeof(OptionTable[0]);
 
@@ -435,6 +470,7 @@ const CommandName CommandNames[] = {
     {"boot copy", CommandBootCopy},
     {"boot backup", CommandBootBackup},
     {"boot diff", CommandBootDiff},
+    {"boot firmware-setup", CommandBootFirmwareSetup},
     {"vars", CommandVars},
     {"vars rm", CommandVarsRm},
 };

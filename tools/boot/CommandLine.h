@@ -10,9 +10,17 @@
 constexpr int ExitOk = 0;
 constexpr int ExitRejected = 1;
 constexpr int ExitUsage = 2;
+// boot firmware-setup: the firmware does not offer to boot to its setup.
+constexpr int ExitUnsupported = 7;
 
 // Reports a usage error and where the help is; returns ExitUsage.
 int Usage(const std::string& Message, const char* Command);
+
+// The error object of --json: schema, command (null when none is known), ok false, the
+// exit status, the error and every message; Members ("name": value pairs, each after
+// ",\n  ") go after the error.
+std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
+                      const std::vector<std::string>& Messages, const std::string& Members = "");
 
 struct Options {
   bool Node = false;
@@ -76,6 +84,7 @@ struct Options {
   std::string Append;
   bool HavePath = false;
   std::string Path;
+  bool Off = false;
   std::vector<std::string> Operands;
 };
 
@@ -101,13 +110,15 @@ enum CommandBits : unsigned {
   CommandBootCopy = 1u << 17,
   CommandBootBackup = 1u << 18,
   CommandBootDiff = 1u << 19,
+  CommandBootFirmwareSetup = 1u << 20,
   CommandVars = 1u << 24,    // vars, the listing
   CommandVarsRm = 1u << 25,  // vars rm
 };
 // Every boot command that changes the variables, and with the listing, all of boot.
 constexpr unsigned CommandBootChanges = CommandBootAdd | CommandBootRm | CommandBootOrder | CommandBootNext |
                                         CommandBootTimeout | CommandBootEnable | CommandBootDisable |
-                                        CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy;
+                                        CommandBootRestore | CommandBootDedupe | CommandBootSet | CommandBootCopy |
+                                        CommandBootFirmwareSetup;
 constexpr unsigned CommandBoot =
     CommandBootList | CommandBootFind | CommandBootBackup | CommandBootDiff | CommandBootChanges;
 

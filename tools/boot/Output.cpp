@@ -12,6 +12,8 @@
 namespace {
 
 int FirstError = 0;
+bool Given = false;
+std::vector<std::string> Errors;
 
 }  // namespace
 
@@ -19,6 +21,7 @@ void WriteOut(const char* Data, size_t Size) {
   if (FirstError != 0 || Size == 0) {
     return;
   }
+  Given = true;
   if (std::fwrite(Data, 1, Size, stdout) != Size) {
     FirstError = errno != 0 ? errno : EIO;
   }
@@ -27,6 +30,8 @@ void WriteOut(const char* Data, size_t Size) {
 void WriteOut(const std::string& Text) { WriteOut(Text.data(), Text.size()); }
 
 bool OutputFailed() { return FirstError != 0; }
+
+bool OutputGiven() { return Given; }
 
 bool FlushOutput(std::string* Reason) {
   errno = 0;
@@ -65,4 +70,10 @@ void Complain(const std::string& Message) {
   std::string Line = "devpath: " + EscapeForTerminal(Message) + "\n";
   // Standard error is unbuffered; a message that cannot be shown has nowhere else to go.
   (void)!std::fwrite(Line.data(), 1, Line.size(), stderr);
+  // The first few: a run of many lines in error keeps no more than that.
+  if (Errors.size() < 32 && Message.compare(0, 6, "note: ") != 0 && Message.compare(0, 9, "warning: ") != 0) {
+    Errors.push_back(Message);
+  }
 }
+
+const std::vector<std::string>& Complaints() { return Errors; }

@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Appends to standard output; after the first failure nothing more is written.
 void WriteOut(const char* Data, size_t Size);
 void WriteOut(const std::string& Text);
 // True once a write to standard output has failed.
 bool OutputFailed();
+// True once anything has been given to standard output.
+bool OutputGiven();
 // Flushes standard output; false with the reason when any write so far failed.
 bool FlushOutput(std::string* Reason);
 // Flushes and closes standard output; false with the reason when any write or the
@@ -20,3 +23,6 @@ bool StandardOutputIsTerminal();
 
 // One line "devpath: MESSAGE" on standard error, its control characters escaped.
 void Complain(const std::string& Message);
+// Every message Complain gave that is no note or warning, in order: what a --json run
+// that failed before it gave its object reports in the error object.
+const std::vector<std::string>& Complaints();

@@ -11,7 +11,6 @@
 
 #include "tools/boot/BootCommands.h"
 #include "tools/boot/BootWrite.h"
-#include "tools/boot/FolderLock.h"
 #include "tools/boot/Output.h"
 #include "tools/boot/UbootVarStore.h"
 #include "tools/boot/VarStore.h"
@@ -19,11 +18,6 @@
 #include "tools/reader/ToolText.h"
 
 namespace {
-
-std::string Environment(const char* Name) {
-  const char* Value = std::getenv(Name);
-  return Value == nullptr ? "" : Value;
-}
 
 // The options a vars command does not take, though main read them for the other.
 const char* OptionOutside(const Options& Opts, unsigned Command) {
@@ -98,41 +92,29 @@ bool Resolve(const Options& Opts, const StoreListing& Listing, std::vector<std::
   return true;
 }
 
-int Remove(const Options& Opts) {
+// vars rm: the deletes, made into a plan for the write step of the boot commands.
+BootPlan PlanRemoveVariables(const Options& Opts, int*) {
+  BootPlan Plan;
   if (Opts.Operands.size() < 2) {
-    return Usage("vars rm: missing the variables' names", "vars");
-  }
-  if (Opts.HaveBackup && Opts.Backup.empty()) {
-    return Usage("--backup needs a folder", "vars");
-  }
-  // Held from before the variables are read until the last write.
-  FolderLock Lock;
-  std::string Error;
-  if (!Opts.DryRun && !Lock.Take(Opts.Efivars, LockWaitSeconds(), &Error)) {
-    Complain(Error);
-    return ExitRejected;
+    Plan.UsageError = true;
+    Plan.Error = "vars rm: missing the variables' names";
+    return Plan;
   }
   StoreListing Listing = ListStore(Opts.Efivars, Opts.Store);
   if (!Listing.Error.empty()) {
-    Complain(Listing.Error + ": nothing was changed");
-    return ExitRejected;
+    Plan.Error = Listing.Error + ": nothing was changed";
+    return Plan;
   }
   std::vector<std::string> Files;
-  bool UsageError = false;
-  if (!Resolve(Opts, Listing, &Files, &UsageError, &Error)) {
-    if (UsageError) {
-      return Usage(Error, "vars");
-    }
-    Complain(Error);
-    return ExitRejected;
+  if (!Resolve(Opts, Listing, &Files, &Plan.UsageError, &Plan.Error)) {
+    return Plan;
   }
-  BootPlan Plan;
-  Plan.Ok = true;
   for (const std::string& File : Files) {
     VariableState Now = ReadVariableState(Opts.Efivars + "/" + File);
     if (!Now.Error.empty()) {
-      Complain(Now.Error + ": nothing was changed");
-      return ExitRejected;
+      Plan.Error = Now.Error + ": nothing was changed";
+      Plan.Changes.clear();
+      return Plan;
     }
     PlanRead Read;
     Read.Name = File;
@@ -145,19 +127,8 @@ int Remove(const Options& Opts) {
     Change.Delete = true;
     Plan.Changes.push_back(Change);
   }
-  ApplySettings Settings;
-  Settings.DryRun = Opts.DryRun;
-  Settings.Backup = Opts.Backup;
-  Settings.Folder = Opts.BackupFolder;
-  Settings.Home = Environment("HOME");
-  Settings.StateHome = Environment("XDG_STATE_HOME");
-  Settings.Store = Opts.Store;
-  ApplyReport Report = ApplyPlan(Opts.Efivars, Plan, Settings);
-  WriteOut(Report.Out);
-  for (const std::string& Message : Report.Messages) {
-    Complain(Message);
-  }
-  return Report.Ok ? ExitOk : WriteFailureExit(Report.FailedCode);
+  Plan.Ok = true;
+  return Plan;
 }
 
 }  // namespace
@@ -170,5 +141,5 @@ int RunVars(const Options& Opts) {
   if (Opts.HaveUbootVar) {
     return RunOnUbootVar(Opts, Rm ? CommandVarsRm : CommandVars, RunVars);
   }
-  return Rm ? Remove(Opts) : List(Opts);
+  return Rm ? RunPlanned(Opts, "vars rm", "vars", PlanRemoveVariables) : List(Opts);
 }

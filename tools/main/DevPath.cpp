@@ -43,6 +43,63 @@ int Finish(const char* Text, int Exit) {
   return Exit;
 }
 
+// The command a --json run names, or "" when there is none: read from the words before
+// the options are checked, so that an error the option parser finds is JSON too. Json is
+// whether --json was given (as an option, not the value of another); the command word
+// after boot or vars names its command ("boot add") when it is one.
+struct JsonRun {
+  bool Json = false;
+  std::string Command;
+};
+
+JsonRun JsonOfWords(int argc, char** argv, const CommandRow* Command) {
+  JsonRun Run;
+  unsigned Commands = Command != nullptr ? Command->Commands : ~0u;
+  std::string Word;
+  for (int I = 2; I < argc; I++) {
+    std::string Arg = argv[I];
+    if (Arg == "--") {
+      if (Word.empty() && I + 1 < argc) {
+        Word = argv[I + 1];
+      }
+      break;
+    }
+    if (Arg == "-" || Arg.empty() || Arg[0] != '-') {
+      Word = Word.empty() ? Arg : Word;
+      continue;
+    }
+    const OptionRow* Option = FindOption(Arg, Commands);
+    if (Arg == "--json") {
+      Run.Json = Option != nullptr || Command == nullptr;
+    } else if (Option != nullptr && Option->Value != nullptr) {
+      I++;
+    }
+  }
+  if (Command != nullptr) {
+    Run.Command = Command->Name;
+    for (size_t I = 0; I < CommandNameCount; I++) {
+      if (Run.Command + " " + Word == CommandNames[I].Name) {
+        Run.Command = CommandNames[I].Name;
+      }
+    }
+  }
+  return Run;
+}
+
+// With --json, a run that fails before its object is given gives the error object.
+int Close(const JsonRun& Run, int Exit) {
+  if (Run.Json && Exit != ExitOk && !OutputGiven()) {
+    const std::vector<std::string>& Messages = Complaints();
+    WriteOut(ErrorJson(Run.Command, Exit, Messages.empty() ? "failed" : Messages.front(), Messages));
+  }
+  std::string Reason;
+  if (!CloseOutput(&Reason)) {
+    Complain("cannot write the output: " + Reason);
+    return ExitRejected;
+  }
+  return Exit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,8 +121,9 @@ int main(int argc, char** argv) {
       Command = Row;
     }
   }
+  JsonRun Run = JsonOfWords(argc, argv, Command);
   if (Command == nullptr) {
-    return Usage("unknown command '" + Name + "'", nullptr);
+    return Close(Run, Usage("unknown command '" + Name + "'", nullptr));
   }
 
   Options Opts;
@@ -86,11 +144,11 @@ int main(int argc, char** argv) {
     std::string Key = Arg.substr(0, Arg.find('='));
     const OptionRow* Option = FindOption(Key, Command->Commands);
     if (Option == nullptr) {
-      return Usage("unknown option '" + Key + "' for " + Command->Name, Command->Name);
+      return Close(Run, Usage("unknown option '" + Key + "' for " + Command->Name, Command->Name));
     }
     if (Option->Flag != nullptr) {
       if (Key != Arg) {
-        return Usage(Key + " takes no value", Command->Name);
+        return Close(Run, Usage(Key + " takes no value", Command->Name));
       }
       Opts.*(Option->Flag) = true;
       continue;
@@ -100,18 +158,12 @@ int main(int argc, char** argv) {
     } else if (I + 1 < argc) {
       Opts.*(Option->Value) = argv[++I];
     } else {
-      return Usage(Key + " needs a value", Command->Name);
+      return Close(Run, Usage(Key + " needs a value", Command->Name));
     }
     Opts.*(Option->Seen) = true;
   }
   if (Opts.Operands.size() > Command->MaxOperands) {
-    return Usage("too many arguments for " + std::string(Command->Name), Command->Name);
+    return Close(Run, Usage("too many arguments for " + std::string(Command->Name), Command->Name));
   }
-  int Exit = Command->Run(Opts);
-  std::string Reason;
-  if (!CloseOutput(&Reason)) {
-    Complain("cannot write the output: " + Reason);
-    return ExitRejected;
-  }
-  return Exit;
+  return Close(Run, Command->Run(Opts));
 }
