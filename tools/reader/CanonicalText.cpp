@@ -102,13 +102,13 @@ bool AnyLane(Vector Lanes) {
 // ASCII or a unit from U+8000 as well, each then looked at alone.
 template <typename Vector>
 Vector MayBeBlank(Vector Here) {
-  return (Vector)(Here <= ' ');
+  return (Vector)(Here <= 0x20);
 }
 
 // A ',' or '/' before a ',' or 'F': LooksAt's second half, looked at alone.
 Units8 MayBeSeparated(Units8 Here, Units8 Next) {
-  Units8 Comma = (Units8)(Here == u',');
-  return (Comma & (Units8)(Next == u',')) | ((Comma | (Units8)(Here == u'/')) & (Units8)(Next == u'F'));
+  Units8 Comma = (Units8)(Here == 0x2C);
+  return (Comma & (Units8)(Next == 0x2C)) | ((Comma | (Units8)(Here == 0x2F)) & (Units8)(Next == 0x46));
 }
 
 // The blocks of Lanes units from From to To, the last laid over the one before it,
@@ -527,46 +527,77 @@ bool HeadText(Cursor* C, const Head& Want) {
   return true;
 }
 
+struct Plan;
+typedef Outcome (*FixedMatcher)(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Head& Start);
+
 struct Plan {
   NodePrinter Printer;
   Shape How;
-  uint32_t Form;  // a fixed form (PrintedForm)
-  Head Start;     // its keyword and '(', or a GUID node's
+  FixedMatcher Fixed;  // a fixed form's matcher
+  Head Start;          // its keyword and '(', or a GUID node's
 };
+
+// A fixed form's fields, one a byte of Fields (PrintFixedForm's), each in Kind's text.
+template <uint32_t Fields, uint32_t Kind>
+bool FixedFields(Cursor* C, const uint8_t* Node) {
+  if constexpr (Fields == 0) {
+    (void)C;
+    (void)Node;
+    return true;
+  } else {
+    const uint8_t* Bytes = Node + (Fields & 0x3F);
+    constexpr uint32_t Width = Fields >> 6 & 3;
+    uint64_t Value = Width == 0 ? Bytes[0] : Width == 1 ? ReadU16(Bytes) : Width == 2 ? ReadU32(Bytes) : ReadU64(Bytes);
+    bool Field = Kind == FixedHex       ? HexValue(C, Value)
+                 : Kind == FixedDecimal ? Decimal(C, (int64_t)Value)
+                                        : HexDigits(C, Value, 16);
+    return Field && Char(C, (Fields >> 8) != 0 ? u',' : u')') && FixedFields<(Fields >> 8), Kind>(C, Node);
+  }
+}
+
+// PrintFixedForm's text of a form.
+template <uint32_t Form>
+Outcome MatchFixedForm(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Head& Start) {
+  if (NodeLength(Node) < (Form & 0x3F)) {
+    return Outcome::Print;
+  }
+  return HeadText(C, Start) && FixedFields<(Form >> 8), (Form >> 6 & 3)>(C, NodeBytes(Node)) ? Outcome::Matched
+                                                                                             : Outcome::Differs;
+}
 
 // The printers of fixed forms, as FixedPrinters.cpp makes them from the field rows, and
 // the CD-ROM printer's form with the default flags.
 const Plan FixedPlans[] = {
 #define PRINTER_OWN_PRINTER(Name, Kind)
 #define PRINTER_PRINTS(Name, Kind) \
-  {Print##Kind, Shape::Fixed, PrintedForm<NodeForm::Name>(), MakeHead(NodeKind::Kind::Keyword)},
+  {Print##Kind, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Name>()>, MakeHead(NodeKind::Kind::Keyword)},
 #define FORM(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
 #define FIELDS(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
 #include "devicepath/core/NodeFields.def"
 #undef PRINTER_OWN_PRINTER
 #undef PRINTER_PRINTS
-    {PrintCdrom, Shape::Fixed, PrintedForm<NodeForm::Cdrom>(), MakeHead(KeywordCdrom)},
+    {PrintCdrom, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Cdrom>()>, MakeHead(KeywordCdrom)},
 };
 
 const Plan OwnPlans[] = {
-    {PrintAcpi, Shape::Acpi, 0, {}},
-    {PrintHardDrive, Shape::HardDrive, 0, {}},
-    {PrintFilePath, Shape::FilePath, 0, {}},
-    {PrintFv, Shape::Guid, 0, MakeHead(u"Fv")},
-    {PrintFvFile, Shape::Guid, 0, MakeHead(u"FvFile")},
-    {PrintMediaProtocol, Shape::Guid, 0, MakeHead(u"Media")},
-    {PrintMac, Shape::Mac, 0, {}},
-    {PrintNvme, Shape::Nvme, 0, {}},
-    {PrintIpv4, Shape::Ipv4, 0, {}},
-    {PrintIpv6, Shape::Ipv6, 0, {}},
-    {PrintUri, Shape::Uri, 0, {}},
-    {PrintVendor, Shape::Vendor, 0, {}},
-    {PrintIscsi, Shape::Iscsi, 0, {}},
-    {PrintSasEx, Shape::SasEx, 0, {}},
-    {PrintRamDisk, Shape::RamDisk, 0, {}},
-    {PrintUart, Shape::Uart, 0, {}},
-    {PrintAta, Shape::Ata, 0, {}},
-    {PrintUsbClass, Shape::UsbClass, 0, {}},
+    {PrintAcpi, Shape::Acpi, nullptr, {}},
+    {PrintHardDrive, Shape::HardDrive, nullptr, {}},
+    {PrintFilePath, Shape::FilePath, nullptr, {}},
+    {PrintFv, Shape::Guid, nullptr, MakeHead(u"Fv")},
+    {PrintFvFile, Shape::Guid, nullptr, MakeHead(u"FvFile")},
+    {PrintMediaProtocol, Shape::Guid, nullptr, MakeHead(u"Media")},
+    {PrintMac, Shape::Mac, nullptr, {}},
+    {PrintNvme, Shape::Nvme, nullptr, {}},
+    {PrintIpv4, Shape::Ipv4, nullptr, {}},
+    {PrintIpv6, Shape::Ipv6, nullptr, {}},
+    {PrintUri, Shape::Uri, nullptr, {}},
+    {PrintVendor, Shape::Vendor, nullptr, {}},
+    {PrintIscsi, Shape::Iscsi, nullptr, {}},
+    {PrintSasEx, Shape::SasEx, nullptr, {}},
+    {PrintRamDisk, Shape::RamDisk, nullptr, {}},
+    {PrintUart, Shape::Uart, nullptr, {}},
+    {PrintAta, Shape::Ata, nullptr, {}},
+    {PrintUsbClass, Shape::UsbClass, nullptr, {}},
 };
 
 constexpr bool IsNullptr(const char* Name) {
@@ -646,7 +677,7 @@ RowPlanTable MakeRowPlans() {
   for (int Row = 0; Row < NodePrinterCount; Row++) {
     const RowOfList& Listed = ListedRows[Row];
     RowPlan& Out = Table.Of[Row];
-    Out.How = {Listed.Printer, Shape::Printed, 0, {}};
+    Out.How = {Listed.Printer, Shape::Printed, nullptr, {}};
     for (const Plan& Fixed : FixedPlans) {
       if (Fixed.Printer == Listed.Printer && Fixed.Start.Count != 0) {
         Out.How = Fixed;
@@ -673,34 +704,10 @@ uint32_t RowOf(const EFI_DEVICE_PATH_PROTOCOL* Node) {
     return NoRow;
   }
   uint32_t Row = Rows.Of[Node->Type & 7][Node->SubType];
-  return Row != NoRow && RowPlans.Of[Row].Type == Node->Type ? Row : NoRow;
+  return Row != NoRow && ListedRows[Row].Type == Node->Type ? Row : NoRow;
 }
 
 Outcome Ok(bool Matched) { return Matched ? Outcome::Matched : Outcome::Differs; }
-
-// PrintFixedForm's text.
-Outcome MatchFixed(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Plan& How) {
-  uint32_t Form = How.Form;
-  if (NodeLength(Node) < (Form & 0x3F)) {
-    return Outcome::Print;
-  }
-  if (!HeadText(C, How.Start)) {
-    return Outcome::Differs;
-  }
-  uint32_t Kind = Form >> 6 & 3;
-  for (uint32_t Fields = Form >> 8; Fields != 0; Fields >>= 8) {
-    const uint8_t* Bytes = NodeBytes(Node) + (Fields & 0x3F);
-    uint32_t Width = Fields >> 6 & 3;
-    uint64_t Value = Width == 0 ? Bytes[0] : Width == 1 ? ReadU16(Bytes) : Width == 2 ? ReadU32(Bytes) : ReadU64(Bytes);
-    bool Field = Kind == FixedHex       ? HexValue(C, Value)
-                 : Kind == FixedDecimal ? Decimal(C, (int64_t)Value)
-                                        : HexDigits(C, Value, 16);
-    if (!Field || !Char(C, Fields >> 8 != 0 ? u',' : u')')) {
-      return Outcome::Differs;
-    }
-  }
-  return Outcome::Matched;
-}
 
 // The keywords of the PNP products that have one, as the ACPI printer names them.
 struct AcpiNameRow {
@@ -1056,7 +1063,7 @@ Outcome MatchInPlace(Cursor* C, const Plan& How, const EFI_DEVICE_PATH_PROTOCOL*
     case Shape::Printed:
       return Outcome::Print;
     case Shape::Fixed:
-      return MatchFixed(C, Node, How);
+      return How.Fixed(C, Node, How.Start);
     case Shape::Acpi:
       return MatchAcpi(C, Node);
     case Shape::HardDrive:
@@ -1143,9 +1150,10 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
     bool Fits =
         Row != NoRow && (Kind.Checked ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1) : Length >= Kind.FitLength);
     const Plan& How = Kind.How;
-    // Each separator with what follows it, as the text's look asks.
+    // Each separator with what follows it, as the text's look asks: a ',' after a
+    // ',', or "File(" or "FvVol(".
     if (Fits && How.Printer == PrintEndInstance) {
-      if (*C.At != u',' || LooksAt(Text, Count, (size_t)(C.At - Text))) {
+      if (*C.At != u',' || C.At[1] == u',' || FileAt(Text, Count, (size_t)(C.At + 1 - Text))) {
         break;
       }
       C.At++;
@@ -1153,7 +1161,7 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
       continue;
     }
     if (!Joined) {
-      if (*C.At != u'/' || LooksAt(Text, Count, (size_t)(C.At - Text))) {
+      if (*C.At != u'/' || FileAt(Text, Count, (size_t)(C.At + 1 - Text))) {
         break;
       }
       C.At++;
