@@ -381,7 +381,7 @@ bool Decimal(Cursor* C, int64_t Value) {
   return Rendered(C, Text, PutDecimal(Text, Value));
 }
 
-// PutHexBytes's text: two digits a byte, in Order (the bytes' indexes) or as stored.
+// PutHexBytes's text: two digits a byte, as the bytes are stored.
 bool HexBytes(Cursor* C, const uint8_t* Bytes, uint32_t Count) {
   if (!Room(C, 2 * (size_t)Count)) {
     return false;
@@ -423,9 +423,33 @@ bool GuidText(Cursor* C, const uint8_t* Guid) {
   return Differ == 0;
 }
 
+// PutIpv4Text's text: each byte's decimal digits, joined by '.'.
 bool Ipv4Text(Cursor* C, const uint8_t* Address) {
-  CHAR16 Text[Ipv4TextSize];
-  return Rendered(C, Text, PutIpv4Text(Text, Address));
+  // Each unit compared, and passed unless it is the text's NUL, which nothing passes.
+  const char16_t* At = C->At;
+  uint32_t Differ = 0;
+  auto Unit = [&](uint32_t Want) {
+    Differ |= *At ^ Want;
+    At += *At != 0;
+  };
+  for (int I = 0; I < 4; I++) {
+    uint32_t V = Address[I];
+    if (I != 0) {
+      Unit(u'.');
+    }
+    if (V >= 100) {
+      Unit(u'0' + V / 100);
+    }
+    if (V >= 10) {
+      Unit(u'0' + V / 10 % 10);
+    }
+    Unit(u'0' + V % 10);
+  }
+  if (Differ != 0) {
+    return false;
+  }
+  C->At = At;
+  return true;
 }
 
 bool Ipv6Text(Cursor* C, const uint8_t* Address) {
@@ -527,7 +551,6 @@ bool HeadText(Cursor* C, const Head& Want) {
   return true;
 }
 
-struct Plan;
 typedef Outcome (*FixedMatcher)(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const Head& Start);
 
 struct Plan {
@@ -756,12 +779,36 @@ Outcome MatchHardDrive(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
             HexValue(C, ReadU64(Hd->PartitionSize)) && Char(C, u')'));
 }
 
+// Whether the text's first Count units (eight at least) are the name's, none of them
+// NUL, none a blank or a ',' or '/' before a ',' or 'F' (and so none LooksAt would
+// take); false for any other name, which is then matched a unit at a time.
+bool SameNameAtOnce(const char16_t* Text, const uint8_t* Name, size_t Count) {
+  constexpr size_t Lanes = 8;
+  Units8 Odd = {};
+  AnyBlock<Lanes>(0, Count, [&](size_t I) {
+    Units8 Here = LoadVector<Units8>(Text + I);
+    Odd |= (Units8)(Here != LoadVector<Units8>(Name + 2 * I)) | (Units8)(Here == 0) | MayBeBlank(Here) |
+           MayBeSeparated(Here, LoadVector<Units8>(Text + I + 1));
+    return false;
+  });
+  return !AnyLane(Odd);
+}
+
 Outcome MatchFilePath(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (NodeLength(Node) < sizeof(FilePathNode) + sizeof(CHAR16)) {
     return Outcome::Print;
   }
   const uint8_t* Name = NodeBytes(Node) + sizeof(FilePathNode);
-  uint64_t Length = BoundedWideLength(Name, (NodeLength(Node) - sizeof(FilePathNode)) / sizeof(CHAR16));
+  uint64_t Units = (NodeLength(Node) - sizeof(FilePathNode)) / sizeof(CHAR16);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The usual name, of eight units or more and its NUL, in one pass.
+  if (Units > 8 && ReadU16(Name + 2 * (Units - 1)) == 0 && Room(C, Units - 1) &&
+      SameNameAtOnce(C->At, Name, Units - 1)) {
+    C->At += Units - 1;
+    return Outcome::Matched;
+  }
+#endif
+  uint64_t Length = BoundedWideLength(Name, Units);
   // An empty name prints nothing, and so in generic form.
   if (Length == 0) {
     return Outcome::Print;
@@ -1161,7 +1208,7 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
       continue;
     }
     if (!Joined) {
-      if (*C.At != u'/' || FileAt(Text, Count, (size_t)(C.At + 1 - Text))) {
+      if (*C.At != u'/' || (C.At[1] == u'F' && FileAt(Text, Count, (size_t)(C.At + 1 - Text)))) {
         break;
       }
       C.At++;
