@@ -1,8 +1,9 @@
 // The tool's command line read in process: devpath's main on fuzzed arguments, every
-// command running as the tool runs it, except that boot and var read a fixed folder of
-// variables and never write (a change is a dry run, a U-Boot variable file is not
-// used): the parser gives each command only the arguments and option values it was
-// given, and every run ends with status 0, 1 or 2.
+// command running as the tool runs it, except that boot, var and vars read a fixed
+// folder of variables and never write (a change is a dry run, a U-Boot variable file
+// is not used): the parser gives each command only the arguments and option values it
+// was given, and every run ends with status 0, 1 or 2, or 7 for boot firmware-setup
+// on the folder, whose firmware offers no setup.
 //
 // Input: the arguments after "devpath", separated by NUL bytes, 32 at most.
 #include <fcntl.h>
@@ -23,16 +24,19 @@
 #define main DevpathMain
 #define RunBoot FuzzRunBoot
 #define RunVar FuzzRunVar
+#define RunVars FuzzRunVars
 #include "tools/main/DevPath.cpp"
 #undef main
 #undef RunBoot
 #undef RunVar
+#undef RunVars
 
 #include "fuzz/FuzzSupport.h"
 #include "tools/boot/BootEntries.h"
 
 int RunBoot(const Options& Opts);
 int RunVar(const Options& Opts);
+int RunVars(const Options& Opts);
 
 namespace {
 
@@ -83,6 +87,7 @@ Options Contained(const Options& Given) {
 
 int FuzzRunBoot(const Options& Opts) { return RunBoot(Contained(Opts)); }
 int FuzzRunVar(const Options& Opts) { return RunVar(Contained(Opts)); }
+int FuzzRunVars(const Options& Opts) { return RunVars(Contained(Opts)); }
 
 // The tool's final close of standard output, without the close: the next run writes
 // to it again.
@@ -135,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   dup2(Quiet, 2);
   int Exit = DevpathMain((int)Argv.size() - 1, Argv.data());
   dup2(Loud, 2);
-  FUZZ_CHECK(Exit == ExitOk || Exit == ExitRejected || Exit == ExitUsage);
+  FUZZ_CHECK(Exit == ExitOk || Exit == ExitRejected || Exit == ExitUsage || Exit == ExitUnsupported);
   return 0;
 }

@@ -613,6 +613,14 @@ TEST(VarsUbootFile, ListsAndRemoves) {
                  {"No space left on device\n", "devpath: no space left on the file system of " + Path +
                                                    " (the EFI system partition): the new file was not written\n"},
                  "a full partition");
+    // With --json, the failure is the object given, not the change made in the copy.
+    ToolResult Json = RunTool({"vars", "rm", DUMP1, "--uboot-var", Path, "--backup", Backups.Path(), "--json"});
+    EXPECT_EQ(Json.Exit, 3) << Json.Err;
+    ExpectPieces(Json.Out,
+                 {"{\n  \"schema\": 1,\n  \"command\": \"vars rm\",\n  \"ok\": false,\n  \"exit\": 3,\n  \"error\": ",
+                  "No space left on device\",\n", "\"messages\": [", "the new file was not written"},
+                 "a full partition, as JSON");
+    EXPECT_EQ(Json.Out.find("\"ok\": true"), std::string::npos) << Json.Out;
   }
   UbootVarFile Kept;
   bool Missing = false;

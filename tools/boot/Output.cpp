@@ -13,12 +13,18 @@ namespace {
 
 int FirstError = 0;
 bool Given = false;
+bool Holding = false;
+std::string Held;
 std::vector<std::string> Errors;
 
 }  // namespace
 
 void WriteOut(const char* Data, size_t Size) {
   if (FirstError != 0 || Size == 0) {
+    return;
+  }
+  if (Holding) {
+    Held.append(Data, Size);
     return;
   }
   Given = true;
@@ -32,6 +38,20 @@ void WriteOut(const std::string& Text) { WriteOut(Text.data(), Text.size()); }
 bool OutputFailed() { return FirstError != 0; }
 
 bool OutputGiven() { return Given; }
+
+void HoldOutput() { Holding = true; }
+
+void ReleaseOutput() {
+  Holding = false;
+  std::string Out;
+  Out.swap(Held);
+  WriteOut(Out);
+}
+
+void DropOutput() {
+  Holding = false;
+  std::string().swap(Held);
+}
 
 bool FlushOutput(std::string* Reason) {
   errno = 0;

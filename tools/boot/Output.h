@@ -13,6 +13,11 @@ void WriteOut(const std::string& Text);
 bool OutputFailed();
 // True once anything has been given to standard output.
 bool OutputGiven();
+// What is written to standard output from HoldOutput on is held until ReleaseOutput
+// writes it, or DropOutput drops it: a result that a later step may undo.
+void HoldOutput();
+void ReleaseOutput();
+void DropOutput();
 // Flushes standard output; false with the reason when any write so far failed.
 bool FlushOutput(std::string* Reason);
 // Flushes and closes standard output; false with the reason when any write or the

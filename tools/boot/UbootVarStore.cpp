@@ -243,10 +243,36 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     Inner.BackupFolder = Backup;
   }
 
+  // With --json the command's object waits for the file: a failure to write it back is
+  // the object given instead.
+  struct Release {
+    bool Json;
+    ~Release() {
+      if (Json) {
+        ReleaseOutput();
+      }
+    }
+  } Held = {Writes && Opts.Json};
+  if (Held.Json) {
+    HoldOutput();
+  }
+  size_t Before = Complaints().size();
   int Exit = Run(Inner);
   if (!Writes) {
     return Exit;
   }
+  auto Failed = [&](int Status, const std::string& Cause) {
+    if (Held.Json) {
+      DropOutput();
+      Held.Json = false;
+      std::vector<std::string> Messages(Complaints().begin() + (long)std::min(Before, Complaints().size()),
+                                        Complaints().end());
+      WriteOut(
+          ErrorJson(std::string(Word) + (Subcommand != 0 || Command == CommandVarsRm ? " " + Opts.Operands[0] : ""),
+                    Status, Cause, Messages));
+    }
+    return Status;
+  };
   auto DropBackup = [&]() {
     if (CopiedOld) {
       unlink((Backup + "/" + UbootVarBackupName).c_str());
@@ -270,7 +296,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     Complain(Error);
     DropBackup();
     Complain(Opts.UbootVar + ": nothing was changed");
-    return ExitRejected;
+    return Failed(ExitRejected, Error);
   }
   std::map<size_t, std::vector<uint8_t>> Now;
   for (const std::string& FileName : Names) {
@@ -278,10 +304,11 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     Error.clear();
     if (!ReadRegularFile(Private.Folder + "/" + FileName, MaxVariableSize, Links::Refuse, &Bytes, &Error) ||
         Bytes.size() < 4) {
-      Complain(Error.empty() ? FileName + ": shorter than its attribute word" : Error);
+      std::string Cause = Error.empty() ? FileName + ": shorter than its attribute word" : Error;
+      Complain(Cause);
       DropBackup();
       Complain(Opts.UbootVar + ": nothing was changed");
-      return ExitRejected;
+      return Failed(ExitRejected, Cause);
     }
     auto Known = Shown.find(FileName);
     if (Known != Shown.end()) {
@@ -296,7 +323,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
       Complain(FileName + ": not a variable's NAME-GUID");
       DropBackup();
       Complain(Opts.UbootVar + ": nothing was changed");
-      return ExitRejected;
+      return Failed(ExitRejected, FileName + ": not a variable's NAME-GUID");
     }
     New.Attributes = (uint32_t)(uint8_t)Bytes[0] | (uint32_t)(uint8_t)Bytes[1] << 8 |
                      (uint32_t)(uint8_t)Bytes[2] << 16 | (uint32_t)(uint8_t)Bytes[3] << 24;
@@ -349,7 +376,7 @@ int RunOnUbootVar(const Options& Opts, unsigned Command, int (*Run)(const Option
     if (!Advice.empty()) {
       Complain(Advice);
     }
-    return WriteFailureExit(Code);
+    return Failed(WriteFailureExit(Code), Error);
   }
   Complain(Format("wrote %s: %zu variables, %zu bytes", Opts.UbootVar.c_str(), Changed.Variables.size(), Bytes.size()) +
            (CopiedOld ? "; the old file is " + Backup + "/" + UbootVarBackupName : ""));
