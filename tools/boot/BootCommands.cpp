@@ -324,19 +324,13 @@ BootPlan PlanTimeoutCommand(const Options& Opts, int* Exit) {
   return PlanTimeout(Opts.Efivars, Opts.Operands[1]);
 }
 
-BootPlan PlanEnableCommand(const Options& Opts, int* Exit) {
+// enable (Active) and disable: the entry's active bit set or cleared.
+template <bool Active>
+BootPlan PlanActiveCommand(const Options& Opts, int* Exit) {
   uint16_t Number;
   EntryKind Kind;
-  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "enable", &Number, Exit)
-             ? PlanActive(Opts.Efivars, Number, true, Kind)
-             : BootPlan();
-}
-
-BootPlan PlanDisableCommand(const Options& Opts, int* Exit) {
-  uint16_t Number;
-  EntryKind Kind;
-  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "disable", &Number, Exit)
-             ? PlanActive(Opts.Efivars, Number, false, Kind)
+  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, Active ? "enable" : "disable", &Number, Exit)
+             ? PlanActive(Opts.Efivars, Number, Active, Kind)
              : BootPlan();
 }
 
@@ -483,8 +477,8 @@ const BootCommand BootCommandTable[] = {
     {"order", PlanOrderCommand, CommandBootOrder},
     {"next", PlanNextCommand, CommandBootNext},
     {"timeout", PlanTimeoutCommand, CommandBootTimeout},
-    {"enable", PlanEnableCommand, CommandBootEnable},
-    {"disable", PlanDisableCommand, CommandBootDisable},
+    {"enable", PlanActiveCommand<true>, CommandBootEnable},
+    {"disable", PlanActiveCommand<false>, CommandBootDisable},
     {"restore", PlanRestoreCommand, CommandBootRestore},
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
     {"set", PlanSetCommand, CommandBootSet},
