@@ -17,6 +17,7 @@
 #include "devicepath/parsers/Parsers.h"
 #include "loadoption/LoadOption.h"
 #include "path/DevicePath.h"
+#include "tools/reader/CanonicalText.h"
 #include "tools/reader/PathMatch.h"
 #include "tools/reader/PathText.h"
 #include "tools/reader/StrictGrammar.h"
@@ -119,12 +120,21 @@ int PathFailure(dp_error* Error, const PathReport& Report, size_t Offset, int In
 }
 
 // A UTF-16 text with, for each unit, the byte offset in the UTF-8 text it came from.
+// A short text, the usual one, is held in the text's own room.
 struct Utf16Text {
   CHAR16* Units = nullptr;
   size_t* ByteOffsets = nullptr;  // Count + 1 entries; none for ASCII, where unit and byte agree
   size_t Count = 0;
+  bool Looked = false;  // LooksLeftToStrictReading's look taken, its answer in LeftToStrict
+  bool LeftToStrict = false;
+  CHAR16 Room[512];
+  Utf16Text() = default;
+  Utf16Text(const Utf16Text&) = delete;
+  Utf16Text& operator=(const Utf16Text&) = delete;
   ~Utf16Text() {
-    PoolFree(Units);
+    if (Units != Room) {
+      PoolFree(Units);
+    }
     PoolFree(ByteOffsets);
   }
   size_t ByteOffset(uint64_t Unit) const {
@@ -138,24 +148,19 @@ int FromUtf8(const char* Text, size_t Length, Utf16Text* Out, dp_error* Error) {
   if (Length >= SIZE_MAX / sizeof(size_t)) {
     return Fail(Error, -E2BIG, DP_FAULT_TOO_LARGE, 0, 0, "the text is longer than memory can hold");
   }
-  Out->Units = (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
+  Out->Units =
+      Length < sizeof(Out->Room) / sizeof(CHAR16) ? Out->Room : (CHAR16*)PoolAlloc((Length + 1) * sizeof(CHAR16));
   if (Out->Units == nullptr) {
     return NoMemory(Error, 0);
   }
-  // ASCII without a NUL, the usual text, is widened as it is: no decoding, no offsets.
-  const unsigned char* Bytes = (const unsigned char*)Text;
-  size_t Plain = 0;
-  while (Plain < Length && Bytes[Plain] - 1u < 0x7Fu) {
-    Plain++;
-  }
-  if (Plain == Length) {
-    for (size_t I = 0; I < Length; I++) {
-      Out->Units[I] = Bytes[I];
-    }
-    Out->Units[Length] = 0;
+  // ASCII without a NUL, the usual text, is widened as it is: no decoding, no offsets,
+  // and the canonical reading's look at it taken on the way.
+  if (WidenAscii(Text, Length, Out->Units, &Out->LeftToStrict)) {
     Out->Count = Length;
+    Out->Looked = true;
     return 0;
   }
+  const unsigned char* Bytes = (const unsigned char*)Text;
   Out->ByteOffsets = (size_t*)PoolAlloc((Length + 1) * sizeof(size_t));
   if (Out->Units == nullptr || Out->ByteOffsets == nullptr) {
     return NoMemory(Error, 0);
@@ -603,9 +608,10 @@ int FromText(const char* Text, size_t Length, unsigned Flags, uint8_t** Out, siz
     // A canonical text, the usual one, needs none of the strict reading's work.
     EFI_DEVICE_PATH_PROTOCOL* Canonical = nullptr;
     uint64_t CanonicalSize = 0;
-    CanonicalReading Read = NodeOnly || (Flags & DP_EFIBOOTMGR) != 0
+    CanonicalReading Read = NodeOnly || (Flags & DP_EFIBOOTMGR) != 0 || (Wide.Looked && Wide.LeftToStrict)
                                 ? CanonicalReading::NotCanonical
-                                : ReadCanonicalPath(Wide.Units, Wide.Count, &Canonical, &CanonicalSize);
+                            : Wide.Looked ? ReadLookedCanonicalPath(Wide.Units, Wide.Count, &Canonical, &CanonicalSize)
+                                          : ReadCanonicalPath(Wide.Units, Wide.Count, &Canonical, &CanonicalSize);
     if (Read == CanonicalReading::OutOfMemory) {
       return NoMemory(Error, 0);
     }

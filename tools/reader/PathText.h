@@ -63,9 +63,14 @@ TextReading ReadPathText(std::u16string Text, const TextOptions& Options);
 // A path text that is the canonical text of the path the library reads from it, with
 // nothing of efibootmgr's dialect or entry lines about it: the strict reading of such a
 // text gives those very bytes, so a reader can take them without its work. Taken with
-// the path (a pool block of *Size bytes); otherwise nothing is made.
+// the path (a pool block of *Size bytes); otherwise nothing is made. Text has a NUL at
+// Text[Count]; whether it is canonical is told without printing the path whole
+// (tools/reader/CanonicalText.h).
 enum class CanonicalReading { Taken, NotCanonical, OutOfMemory };
 CanonicalReading ReadCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVICE_PATH_PROTOCOL** Path, uint64_t* Size);
+// The same for a text whose look LooksLeftToStrictReading has passed already (WidenAscii's).
+CanonicalReading ReadLookedCanonicalPath(const char16_t* Text, size_t Count, EFI_DEVICE_PATH_PROTOCOL** Path,
+                                         uint64_t* Size);
 
 // The node's canonical text: printed alone, with the default flags.
 std::u16string CanonicalNodeText(const uint8_t* Node, uint16_t Length);
