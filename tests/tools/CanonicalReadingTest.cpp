@@ -356,6 +356,22 @@ TEST_F(PoolTest, TheNodeByNodeDecisionIsThePrintedBacksOnKnownTexts) {
       u"Pci(0x1,0x2))",
       u"\u00e9",
       u"PciRoot(0x0)/Pci(0x1,0x0),PciRoot(0x1)/Pci(0x2,0x0),\\x",
+      // ',,' and "File(" or "FvVol(" after a separator where a field holds them, or
+      // where a field's end and what follows it make them.
+      u"Uri(,)",
+      u"Uri(a,)",
+      u"Uri(,a)",
+      u"Uri(,File(a))",
+      u"Uri(/FvVol(a))",
+      u"Uri(a/Fv(b))",
+      u"iSCSI(a,,0x1,0x0000000000000000,None,None,None,TCP)",
+      u"iSCSI(,File(,0x1,0x0000000000000000,None,None,None,TCP)",
+      u"BBS(HD,a,,0x0)",
+      u"BBS(HD,,File(a),0x0)",
+      u"Pci(0x0,0x0)/\\a,File",
+      u"VenHw(93E34C7E-B50E-11DF-9223-2443DFD72085,FF)",
+      u"NVMe(0x1,FF-FF-FF-FF-FF-FF-FF-FF)",
+      u"Pci(0x0,0x0),\\a,\\b",
   };
   for (const char16_t* Text : Own) {
     Texts.push_back(Text);

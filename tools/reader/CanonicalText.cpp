@@ -349,10 +349,20 @@ bool HexDigits(Cursor* C, uint64_t Value, uint32_t MinDigits) {
   return Differ == 0;
 }
 
+constexpr uint64_t HexPrefix = u'0' | (uint64_t)u'x' << 16;
+
+[[gnu::noinline]] bool LongHexValue(Cursor* C, uint64_t Value) {
+  if (!Room(C, 2) || LoadTwo(C->At) != (uint32_t)HexPrefix) {
+    return false;
+  }
+  C->At += 2;
+  return HexDigits(C, Value, 1);
+}
+
 // PutHexValue's text, "0x%x": a value below 0x100, the usual one, in one compare of
-// four units (the text's NUL stands after a shorter one).
-bool HexValue(Cursor* C, uint64_t Value) {
-  constexpr uint64_t Prefix = u'0' | (uint64_t)u'x' << 16;
+// four units (the text's NUL stands after a shorter one), in line.
+[[gnu::always_inline]] inline bool HexValue(Cursor* C, uint64_t Value) {
+  constexpr uint64_t Prefix = HexPrefix;
   if (Value < 0x100) {
     bool One = Value < 0x10;
     if (!Room(C, One ? 3 : 4)) {
@@ -366,11 +376,7 @@ bool HexValue(Cursor* C, uint64_t Value) {
     C->At += One ? 3 : 4;
     return true;
   }
-  if (!Room(C, 2) || LoadTwo(C->At) != (uint32_t)Prefix) {
-    return false;
-  }
-  C->At += 2;
-  return HexDigits(C, Value, 1);
+  return LongHexValue(C, Value);
 }
 
 bool Decimal(Cursor* C, int64_t Value) {
@@ -423,9 +429,9 @@ bool GuidText(Cursor* C, const uint8_t* Guid) {
   return Differ == 0;
 }
 
-// PutIpv4Text's text: each byte's decimal digits, joined by '.'.
-bool Ipv4Text(Cursor* C, const uint8_t* Address) {
-  // Each unit compared, and passed unless it is the text's NUL, which nothing passes.
+// The same a unit at a time: each compared, and passed unless it is the text's NUL,
+// which nothing passes.
+bool ShortIpv4Text(Cursor* C, const uint8_t* Address) {
   const char16_t* At = C->At;
   uint32_t Differ = 0;
   auto Unit = [&](uint32_t Want) {
@@ -450,6 +456,54 @@ bool Ipv4Text(Cursor* C, const uint8_t* Address) {
   }
   C->At = At;
   return true;
+}
+
+// Each byte's decimal digits, up to three units in the low bits, and how many.
+struct DecimalByteTable {
+  uint64_t Units[256];
+  uint8_t Count[256];
+};
+constexpr DecimalByteTable MakeDecimalBytes() {
+  DecimalByteTable Table = {};
+  for (uint32_t V = 0; V < 256; V++) {
+    uint64_t Units = 0;
+    uint8_t Count = 0;
+    if (V >= 100) {
+      Units |= (uint64_t)(u'0' + V / 100) << (16 * Count++);
+    }
+    if (V >= 10) {
+      Units |= (uint64_t)(u'0' + V / 10 % 10) << (16 * Count++);
+    }
+    Units |= (uint64_t)(u'0' + V % 10) << (16 * Count++);
+    Table.Units[V] = Units;
+    Table.Count[V] = Count;
+  }
+  return Table;
+}
+constexpr DecimalByteTable DecimalBytes = MakeDecimalBytes();
+
+// PutIpv4Text's text: each byte's decimal digits, joined by '.'; four units compared at
+// a time where the text holds the longest address and one more after it.
+bool Ipv4Text(Cursor* C, const uint8_t* Address) {
+  if (Room(C, Ipv4TextSize)) {
+    const char16_t* At = C->At;
+    uint64_t Differ = 0;
+    for (int I = 0; I < 4; I++) {
+      uint32_t V = Address[I];
+      uint32_t Count = DecimalBytes.Count[V];
+      // The byte's digits and the '.' after them (but the last's).
+      uint64_t Want = DecimalBytes.Units[V] | (I != 3 ? (uint64_t)u'.' << (16 * Count) : 0);
+      uint32_t Units = Count + (I != 3);
+      Differ |= (LoadFour(At) ^ Want) & (~0ull >> (64 - 16 * Units));
+      At += Units;
+    }
+    if (Differ != 0) {
+      return false;
+    }
+    C->At = At;
+    return true;
+  }
+  return ShortIpv4Text(C, Address);
 }
 
 bool Ipv6Text(Cursor* C, const uint8_t* Address) {
@@ -794,20 +848,26 @@ bool SameNameAtOnce(const char16_t* Text, const uint8_t* Name, size_t Count) {
   return !AnyLane(Odd);
 }
 
-Outcome MatchFilePath(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
-  if (NodeLength(Node) < sizeof(FilePathNode) + sizeof(CHAR16)) {
-    return Outcome::Print;
-  }
+// A file-path node, whose check of its name (NodeFitsPrinterRow) is left to here: a name
+// that ends with its one NUL, the usual one, is one the check takes, and of eight units
+// or more it is matched in one pass; any other is checked, and printed when it does not
+// fit its printer.
+Outcome MatchFilePath(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, uint32_t Row) {
   const uint8_t* Name = NodeBytes(Node) + sizeof(FilePathNode);
   uint64_t Units = (NodeLength(Node) - sizeof(FilePathNode)) / sizeof(CHAR16);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The usual name, of eight units or more and its NUL, in one pass.
-  if (Units > 8 && ReadU16(Name + 2 * (Units - 1)) == 0 && Room(C, Units - 1) &&
-      SameNameAtOnce(C->At, Name, Units - 1)) {
+  if ((NodeLength(Node) - sizeof(FilePathNode)) % sizeof(CHAR16) == 0 && Units > 8 &&
+      ReadU16(Name + 2 * (Units - 1)) == 0 && Room(C, Units - 1) && SameNameAtOnce(C->At, Name, Units - 1)) {
     C->At += Units - 1;
     return Outcome::Matched;
   }
 #endif
+  if (!NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1)) {
+    return Outcome::Print;
+  }
+  if (NodeLength(Node) < sizeof(FilePathNode) + sizeof(CHAR16)) {
+    return Outcome::Print;
+  }
   uint64_t Length = BoundedWideLength(Name, Units);
   // An empty name prints nothing, and so in generic form.
   if (Length == 0) {
@@ -1105,7 +1165,7 @@ Outcome MatchUsbClass(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Ok(Char(C, u')'));
 }
 
-Outcome MatchInPlace(Cursor* C, const Plan& How, const EFI_DEVICE_PATH_PROTOCOL* Node) {
+Outcome MatchInPlace(Cursor* C, const Plan& How, const EFI_DEVICE_PATH_PROTOCOL* Node, uint32_t Row) {
   switch (How.How) {
     case Shape::Printed:
       return Outcome::Print;
@@ -1116,7 +1176,7 @@ Outcome MatchInPlace(Cursor* C, const Plan& How, const EFI_DEVICE_PATH_PROTOCOL*
     case Shape::HardDrive:
       return MatchHardDrive(C, Node);
     case Shape::FilePath:
-      return MatchFilePath(C, Node);
+      return MatchFilePath(C, Node, Row);
     case Shape::Guid:
       return MatchGuidNode(C, Node, How);
     case Shape::Mac:
@@ -1194,9 +1254,11 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
     Offset += Length;
     uint32_t Row = RowOf(Node);
     const RowPlan& Kind = RowPlans.Of[Row != NoRow ? Row : 0];
-    bool Fits =
-        Row != NoRow && (Kind.Checked ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1) : Length >= Kind.FitLength);
     const Plan& How = Kind.How;
+    // A file-path node's name is checked where it is matched.
+    bool Fits = Row != NoRow &&
+                (Kind.Checked && How.How != Shape::FilePath ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1)
+                                                            : Length >= Kind.FitLength);
     // Each separator with what follows it, as the text's look asks: a ',' after a
     // ',', or "File(" or "FvVol(".
     if (Fits && How.Printer == PrintEndInstance) {
@@ -1214,7 +1276,7 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
       C.At++;
     }
     Joined = false;
-    Outcome Step = Fits ? MatchInPlace(&C, How, Node) : Outcome::Print;
+    Outcome Step = Fits ? MatchInPlace(&C, How, Node, Row) : Outcome::Print;
     if (Step == Outcome::Print) {
       Step = MatchPrinted(&C, &Buffer, Node);
     }
