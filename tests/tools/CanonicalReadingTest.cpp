@@ -131,8 +131,8 @@ bool DecisionsAgree(const std::u16string& Text) {
                (Fast == nullptr || (FastSize == PrintedSize && std::memcmp(Fast, Printed, FastSize) == 0));
   PoolFree(Fast);
   PoolFree(Printed);
-  EXPECT_TRUE(Agree) << "the text " << Narrow(Text) << " (" << Text.size() << " units): " << (int)One << " against "
-                     << (int)Other << " printed back";
+  EXPECT_TRUE(Agree) << "the text " << Narrow(Text.substr(0, 200)) << " (" << Text.size() << " units): " << (int)One
+                     << " against " << (int)Other << " printed back";
   return Agree;
 }
 
@@ -376,6 +376,13 @@ TEST_F(PoolTest, TheNodeByNodeDecisionIsThePrintedBacksOnKnownTexts) {
   for (const char16_t* Text : Own) {
     Texts.push_back(Text);
   }
+  // A parameter too long for its node, which the library reports as out of resources,
+  // alone and in a text left to the strict reading.
+  std::u16string Long = u"VenHw(93E34C7E-B50E-11DF-9223-2443DFD72085," + std::u16string(140000, u'A') + u")";
+  Texts.push_back(Long);
+  Texts.push_back(Long + u",,Pci(0x0,0x0)");
+  Texts.push_back(u"Pci(0x0,0x0)/File(" + Long + u")");
+  Texts.push_back(Long + u"/\\a,File(b)");
   size_t Known = Texts.size();
   for (size_t I = 0; I < Known; I++) {
     DecisionsAgree(Texts[I]);
@@ -383,7 +390,7 @@ TEST_F(PoolTest, TheNodeByNodeDecisionIsThePrintedBacksOnKnownTexts) {
   // The known texts changed, once and again.
   Mix Random = {30};
   for (size_t I = 0; I < Known; I++) {
-    for (int Round = 0; Round < 200; Round++) {
+    for (int Round = 0; Round < 200 && Texts[I].size() < 4096; Round++) {
       std::u16string Text = Mutated(Texts[I], &Random);
       if (Round % 3 == 2) {
         Text = Mutated(Text, &Random);

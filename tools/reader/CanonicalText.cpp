@@ -153,6 +153,15 @@ bool LooksLeftToStrictReading(const char16_t* Text, size_t Count) {
       0, Count, [&](size_t I) { return AnyLane(MayBeBlank(LoadVector<Units8>(Text + I))) && Blank(I, I + Lanes); });
 }
 
+bool SeparatorsLeftToStrictReading(const char16_t* Text, size_t Count) {
+  for (size_t I = 0; I < Count; I++) {
+    if (LooksAt(Text, Count, I)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool WidenAscii(const char* Text, size_t Length, char16_t* Out, bool* LeftToStrict) {
   const unsigned char* Bytes = (const unsigned char*)Text;
   // Each byte alone: false for one past ASCII or NUL.

@@ -17,6 +17,10 @@
 // looked at.
 bool LooksLeftToStrictReading(const char16_t* Text, size_t Count);
 
+// The rest of the look, a ',' after another or "File(" or "FvVol(" after a separator,
+// at every character of the text: for where the path is not matched.
+bool SeparatorsLeftToStrictReading(const char16_t* Text, size_t Count);
+
 // ASCII text without a NUL, the usual text, widened into Out (room for Length units
 // and the NUL put after them), with LooksLeftToStrictReading's answer in *LeftToStrict:
 // one pass for both. False for any other text, with Out's units unspecified.

@@ -536,13 +536,18 @@ CanonicalReading ReadLookedCanonicalPath(const char16_t* Text, size_t Count, EFI
   EFI_DEVICE_PATH_PROTOCOL* Read = nullptr;
   uint64_t ReadSize = 0;
   PathReport Report = {};
+  // Where the path is not matched, the rest of the text's look is taken whole: a text it
+  // leaves to the strict reading is that reading's, out of resources or not.
   if (EFI_ERROR(DevicePathFromText(Text, &Read, &ReadSize, &Report))) {
-    return Report.Status == EFI_OUT_OF_RESOURCES ? CanonicalReading::OutOfMemory : CanonicalReading::NotCanonical;
+    return Report.Status == EFI_OUT_OF_RESOURCES && !SeparatorsLeftToStrictReading(Text, Count)
+               ? CanonicalReading::OutOfMemory
+               : CanonicalReading::NotCanonical;
   }
   PrintedMatch Match = MatchPrintedPath(Read, ReadSize, Text, Count);
   if (Match != PrintedMatch::Same) {
     PoolFree(Read);
-    return Match == PrintedMatch::Differs ? CanonicalReading::NotCanonical : CanonicalReading::OutOfMemory;
+    return Match == PrintedMatch::Differs || SeparatorsLeftToStrictReading(Text, Count) ? CanonicalReading::NotCanonical
+                                                                                        : CanonicalReading::OutOfMemory;
   }
   *Path = Read;
   *Size = ReadSize;
