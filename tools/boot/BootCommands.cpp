@@ -352,7 +352,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     return BootPlan();
   }
   return Opts.Missing ? PlanRestoreMissing(Opts.Efivars, Opts.Operands[1])
-                      : PlanRestore(Opts.Efivars, Opts.Operands[1]);
+                      : PlanRestoreFolder(Opts.Efivars, Opts.Operands[1]);
 }
 
 // The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.

@@ -264,6 +264,8 @@ const char BootHelp[] =
     "                    copies every entry, order, BootNext and Timeout into a fresh\n"
     "                    folder DIR/TIME (named on standard output), marked as a\n"
     "                    whole snapshot; boot restore puts it back like any backup\n"
+    "                    and deletes the orders, BootNext and Timeout it does not\n"
+    "                    hold (entries it does not hold are kept, and named)\n"
     "  diff SNAPSHOT [--json]\n"
     "                    what changed since the snapshot: entries added, removed or\n"
     "                    changed (and which fields), and orders, BootNext and Timeout\n"
