@@ -66,8 +66,7 @@ bool KindOf(const Options& Opts, EntryKind* Kind, int* Exit) {
 // reported and *Exit set.
 bool TargetOfOptions(const Options& Opts, HardDriveTarget* Target, int* Exit) {
   bool UsageError = false;
-  Partition Found = PartitionOfArguments(
-      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
+  Partition Found = PartitionOfArguments(Opts, &UsageError);
   for (const std::string& Note : Found.Notes) {
     Complain("note: " + Note);
   }
