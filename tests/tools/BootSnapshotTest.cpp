@@ -68,6 +68,33 @@ const StepCase SnapshotCases[] = {
       {{"boot", "backup", "extra", VARS}, 2, "", "~boot backup takes no argument"},
       {{"boot", "backup", "--dry-run", VARS}, 2, "", "~--dry-run does not go with boot backup"},
       {{"boot", "diff", VARS}, 2, "", "~boot diff takes one snapshot folder"}}},
+    // What diff shows as there now and not then, restore takes away, but for entries.
+    {"restore brings back what the snapshot did not hold",
+     {},
+     {{"Boot0001", 1, u"one", HD1 "/\\a.efi"}},
+     {{{"boot", "backup", KEEP}, 0, "~$BACKUPS/", "~devpath: snapshot of 1 boot variable in $BACKUPS/"},
+      {{"boot", "timeout", "4", KEEP}, 0, "", BACKUP},
+      {{"boot", "next", "1", KEEP}, 0, "", BACKUP},
+      {{"boot", "order", "1", KEEP}, 0, "", BACKUP},
+      {{"boot", "add", "--path", HD1 "/\\x.efi", "--label", "x", "--no-order", KEEP}, 0, "Boot0000\n", BACKUP},
+      {{"boot", "diff", "$BACKUP1", VARS},
+       0,
+       "added Boot0000\tx\nchanged BootNext\t(none) -> 0001\nchanged BootOrder\t(none) -> 0001\n"
+       "changed Timeout\t(none) -> 0004\n",
+       ""},
+      {{"boot", "restore", "$BACKUP1", VARS, "--dry-run"},
+       0,
+       "~delete BootNext-~delete BootOrder-~delete Timeout-",
+       "~devpath: note: not in the snapshot, and kept: Boot0000 (devpath boot rm deletes an entry)\n~dry run"},
+      {{"boot", "restore", "$BACKUP1", KEEP},
+       0,
+       "",
+       "~devpath: deleted BootNext, deleted BootOrder, deleted Timeout\n"},
+      {{"boot", "diff", "$BACKUP1", VARS}, 0, "added Boot0000\tx\n", ""},
+      {{"boot", "--efivars", "$VARS"},
+       0,
+       "Boot0000* x\tactive, category boot\t" HD1 "/\\x.efi\nBoot0001* one\tactive, category boot\t" HD1 "/\\a.efi\n",
+       ""}}},
 };
 
 class BootSnapshot : public ::testing::TestWithParam<StepCase> {};

@@ -66,8 +66,7 @@ bool KindOf(const Options& Opts, EntryKind* Kind, int* Exit) {
 // reported and *Exit set.
 bool TargetOfOptions(const Options& Opts, HardDriveTarget* Target, int* Exit) {
   bool UsageError = false;
-  Partition Found = PartitionOfArguments(
-      {Opts.HaveDisk, Opts.Disk, Opts.HavePart, Opts.Part, Opts.HaveSectorSize, Opts.SectorSize}, &UsageError);
+  Partition Found = PartitionOfArguments(Opts, &UsageError);
   for (const std::string& Note : Found.Notes) {
     Complain("note: " + Note);
   }
@@ -324,19 +323,13 @@ BootPlan PlanTimeoutCommand(const Options& Opts, int* Exit) {
   return PlanTimeout(Opts.Efivars, Opts.Operands[1]);
 }
 
-BootPlan PlanEnableCommand(const Options& Opts, int* Exit) {
+// enable (Active) and disable: the entry's active bit set or cleared.
+template <bool Active>
+BootPlan PlanActiveCommand(const Options& Opts, int* Exit) {
   uint16_t Number;
   EntryKind Kind;
-  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "enable", &Number, Exit)
-             ? PlanActive(Opts.Efivars, Number, true, Kind)
-             : BootPlan();
-}
-
-BootPlan PlanDisableCommand(const Options& Opts, int* Exit) {
-  uint16_t Number;
-  EntryKind Kind;
-  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, "disable", &Number, Exit)
-             ? PlanActive(Opts.Efivars, Number, false, Kind)
+  return KindOf(Opts, &Kind, Exit) && NumberOperand(Opts, Active ? "enable" : "disable", &Number, Exit)
+             ? PlanActive(Opts.Efivars, Number, Active, Kind)
              : BootPlan();
 }
 
@@ -358,7 +351,7 @@ BootPlan PlanRestoreCommand(const Options& Opts, int* Exit) {
     return BootPlan();
   }
   return Opts.Missing ? PlanRestoreMissing(Opts.Efivars, Opts.Operands[1])
-                      : PlanRestore(Opts.Efivars, Opts.Operands[1]);
+                      : PlanRestoreFolder(Opts.Efivars, Opts.Operands[1]);
 }
 
 // The optional data given: --data-text, --data-hex or --data-file; false with *Exit set.
@@ -483,8 +476,8 @@ const BootCommand BootCommandTable[] = {
     {"order", PlanOrderCommand, CommandBootOrder},
     {"next", PlanNextCommand, CommandBootNext},
     {"timeout", PlanTimeoutCommand, CommandBootTimeout},
-    {"enable", PlanEnableCommand, CommandBootEnable},
-    {"disable", PlanDisableCommand, CommandBootDisable},
+    {"enable", PlanActiveCommand<true>, CommandBootEnable},
+    {"disable", PlanActiveCommand<false>, CommandBootDisable},
     {"restore", PlanRestoreCommand, CommandBootRestore},
     {"dedupe", PlanDedupeCommand, CommandBootDedupe},
     {"set", PlanSetCommand, CommandBootSet},

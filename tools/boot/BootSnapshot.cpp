@@ -38,6 +38,14 @@ std::string EntryPrefix(const std::string& Name) {
 
 std::string OrderOf(const std::string& Prefix) { return Prefix + "Order"; }
 
+std::string Listed(const std::vector<std::string>& Names) {
+  std::string Out;
+  for (const std::string& Name : Names) {
+    Out += (Out.empty() ? "" : ", ") + Name;
+  }
+  return Out;
+}
+
 // The names in a folder that end with the global GUID, as variable names.
 bool NamesIn(const std::string& Folder, std::vector<std::string>* Names, bool* Marker, std::string* Error) {
   DIR* Handle = opendir(Folder.c_str());
@@ -375,11 +383,36 @@ BootPlan PlanRestoreMissing(const std::string& Directory, const std::string& Fol
   if (Restored.empty()) {
     Plan.Notes.push_back("every entry of " + Folder + " is there: nothing to add back");
   } else {
-    std::string Names;
-    for (const std::string& Name : Restored) {
-      Names += (Names.empty() ? "" : ", ") + Name;
+    Plan.Notes.push_back("added back: " + Listed(Restored));
+  }
+  return Plan;
+}
+
+BootPlan PlanRestoreFolder(const std::string& Directory, const std::string& Folder) {
+  std::vector<std::string> Saved;
+  bool Whole = false;
+  std::string Error;
+  if (!NamesIn(Folder, &Saved, &Whole, &Error) || !Whole) {
+    return PlanRestore(Directory, Folder);
+  }
+  // Only the names now: a variable cut short is there too, and the restore mends it.
+  std::vector<std::string> Now;
+  bool Marker = false;
+  if (!NamesIn(Directory, &Now, &Marker, &Error)) {
+    BootPlan Failed;
+    Failed.Error = Error;
+    return Failed;
+  }
+  std::vector<std::string> Absent;
+  std::vector<std::string> Kept;
+  for (const std::string& Name : Now) {
+    if (!std::binary_search(Saved.begin(), Saved.end(), Name)) {
+      (EntryPrefix(Name).empty() ? Absent : Kept).push_back(Name);
     }
-    Plan.Notes.push_back("added back: " + Names);
+  }
+  BootPlan Plan = PlanRestore(Directory, Folder, Absent);
+  if (Plan.Ok && !Kept.empty()) {
+    Plan.Notes.push_back("not in the snapshot, and kept: " + Listed(Kept) + " (devpath boot rm deletes an entry)");
   }
   return Plan;
 }

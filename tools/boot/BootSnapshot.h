@@ -1,7 +1,7 @@
 // Full snapshots of the boot variables and what changed since one: boot backup takes
 // every entry, order, BootNext and Timeout into a fresh folder marked as whole; boot
-// diff compares the variables with it; boot restore --missing adds back only the
-// entries that are gone, each in its old place in its order.
+// diff compares the variables with it; boot restore puts it back, and --missing adds
+// back only the entries that are gone, each in its old place in its order.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,11 @@ struct SnapshotDiff {
 SnapshotDiff DiffSnapshot(const BootVariables& Before, const BootVariables& After);
 std::string DiffText(const SnapshotDiff& Diff, const std::string& Folder);
 std::string DiffJson(const SnapshotDiff& Diff, const std::string& Folder);
+
+// A backup folder put back (PlanRestore). A whole snapshot also brings back the absence
+// of each order, BootNext and Timeout that it does not hold: the folder's are deleted.
+// Entries it does not hold are kept, and a note names them.
+BootPlan PlanRestoreFolder(const std::string& Directory, const std::string& Folder);
 
 // The entries of the snapshot that the folder no longer has written back, and each
 // put back into its order after the entry it followed there.

@@ -958,7 +958,7 @@ BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, 
   return Plan;
 }
 
-BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup, const std::vector<std::string>& Absent) {
   DIR* Handle = opendir(Backup.c_str());
   if (Handle == nullptr) {
     return Failed(Backup + ": " + std::strerror(errno));
@@ -1026,6 +1026,11 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup) {
     Change.HaveAttributes = true;
     Change.Attributes = ReadU32(Saved.File.data());
     Changes.push_back(Change);
+  }
+  for (const std::string& Name : Absent) {
+    if (Seen.insert(Name).second) {
+      Changes.push_back(Delete(Name));
+    }
   }
   if (!Strangers.empty()) {
     return Failed(Backup + ": not a backup of boot variables: " + Joined(Strangers, ", ") +

@@ -126,9 +126,11 @@ BootPlan PlanFirmwareSetup(const std::string& Directory, bool Off, bool* Unsuppo
 bool FirmwareSetupHolds(const std::string& Directory, const BootPlan& Plan, std::string* Error);
 BootPlan PlanTimeout(const std::string& Directory, const std::string& Seconds);
 BootPlan PlanActive(const std::string& Directory, uint16_t Number, bool Active, EntryKind Kind = EntryKind::Boot);
-// The variables of a backup folder put back, and the ones it records as absent deleted;
-// a warning names each entry of Directory that no BootOrder would name afterwards.
-BootPlan PlanRestore(const std::string& Directory, const std::string& Backup);
+// The variables of a backup folder put back, and the ones it records as absent deleted,
+// Absent's names too (those a whole snapshot did not hold); a warning names each entry
+// of Directory that no BootOrder would name afterwards.
+BootPlan PlanRestore(const std::string& Directory, const std::string& Backup,
+                     const std::vector<std::string>& Absent = {});
 
 struct ApplySettings {
   bool DryRun = false;

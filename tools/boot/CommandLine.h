@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/boot/Partitions.h"
+
 constexpr int ExitOk = 0;
 constexpr int ExitRejected = 1;
 constexpr int ExitUsage = 2;
@@ -22,7 +24,9 @@ int Usage(const std::string& Message, const char* Command);
 std::string ErrorJson(const std::string& Command, int Exit, const std::string& Error,
                       const std::vector<std::string>& Messages, const std::string& Members = "");
 
-struct Options {
+// --disk, --part and --sector-size are the base, DiskArguments, which the partition's
+// lookup takes whole; the table's rows name its members as any other.
+struct Options : DiskArguments {
   bool Node = false;
   bool Lenient = false;
   bool Efibootmgr = false;
@@ -48,12 +52,6 @@ struct Options {
   std::string Backup;
   std::string BackupFolder;  // no option: the folder --uboot-var's run made for the backup
   std::string Store;         // no option: U-Boot's variable file, when the folder is its copy
-  bool HaveDisk = false;
-  std::string Disk;
-  bool HavePart = false;
-  std::string Part;
-  bool HaveSectorSize = false;
-  std::string SectorSize;
   bool HaveLoader = false;
   std::string Loader;
   bool HaveLabel = false;
