@@ -670,10 +670,18 @@ struct RowOfList {
   uint8_t SubType;
   uint16_t FitLength;
   bool Checked;
+  bool EndsInstance;  // the end-of-instance printer's row
+  bool FileName;      // the file-path printer's, whose check MatchFilePath makes
 };
 constexpr RowOfList ListedRows[] = {
 #define NODE_KIND(Name, Type, SubTypeName, SubType, Layout, PrintLength, FitLength, FitCheck, Printer, ...) \
-  {Printer, Type, SubTypeName, (uint16_t)(FitLength), !IsNullptr(#FitCheck)},
+  {Printer,                                                                                                 \
+   Type,                                                                                                    \
+   SubTypeName,                                                                                             \
+   (uint16_t)(FitLength),                                                                                   \
+   !IsNullptr(#FitCheck),                                                                                   \
+   Printer == PrintEndInstance,                                                                             \
+   Printer == PrintFilePath},
 #include "devicepath/core/NodeKinds.def"
 };
 static_assert(sizeof(ListedRows) / sizeof(ListedRows[0]) == NodePrinterCount, "a printer per row");
@@ -708,16 +716,6 @@ constexpr bool EveryRowIndexed() {
 }
 static_assert(EveryRowIndexed(), "each row in its slot");
 
-// A row's plan, with the row's kind and the Length its nodes fit its printer from, or
-// whether the path layer's check of their strings must be asked (NodeFitsPrinterRow).
-struct RowPlan {
-  Plan How;
-  uint8_t Type;
-  uint8_t SubType;
-  uint16_t FitLength;
-  bool Checked;
-};
-
 // The keywords of the PNP products that have one, as the ACPI printer names them.
 struct AcpiNameRow {
   Head Start;
@@ -727,7 +725,7 @@ struct AcpiNameRow {
 // Every row's plan and the ACPI names, made at the first match, once the keyword texts
 // they copy can be read (whatever order the program's tables are made in).
 struct MatchTables {
-  RowPlan Rows[NodePrinterCount];
+  Plan Rows[NodePrinterCount];
   AcpiNameRow AcpiNames[6];
 };
 
@@ -769,27 +767,24 @@ MatchTables MakeMatchTables() {
   MatchTables Out = {};
   for (int Row = 0; Row < NodePrinterCount; Row++) {
     const RowOfList& Listed = ListedRows[Row];
-    RowPlan& Made = Out.Rows[Row];
-    Made.How = {Listed.Printer, Shape::Printed, nullptr, {}};
+    Plan& Made = Out.Rows[Row];
+    Made = {Listed.Printer, Shape::Printed, nullptr, {}};
     for (const Plan& Fixed : FixedPlans) {
       if (Fixed.Printer == Listed.Printer && Fixed.Start.Count != 0) {
-        Made.How = Fixed;
+        Made = Fixed;
       }
     }
     for (const Plan& Own : OwnPlans) {
       if (Own.Printer == Listed.Printer) {
-        Made.How = Own;
+        Made = Own;
       }
     }
-    Made.Type = Listed.Type;
-    Made.SubType = Listed.SubType;
-    Made.FitLength = Listed.FitLength;
-    Made.Checked = Listed.Checked;
   }
+  // The products are all different: the usual one first.
   const AcpiNameRow AcpiNames[] = {
+      {MakeHead(KeywordPciRoot), PnpPciRootProduct},   {MakeHead(KeywordPcieRoot), PnpPcieRootProduct},
       {MakeHead(KeywordKeyboard), PnpKeyboardProduct}, {MakeHead(KeywordParallelPort), PnpParallelPortProduct},
       {MakeHead(KeywordSerial), PnpSerialProduct},     {MakeHead(KeywordFloppy), PnpFloppyProduct},
-      {MakeHead(KeywordPciRoot), PnpPciRootProduct},   {MakeHead(KeywordPcieRoot), PnpPcieRootProduct},
   };
   static_assert(sizeof(AcpiNames) == sizeof(Out.AcpiNames), "a row for each");
   for (size_t I = 0; I < sizeof(AcpiNames) / sizeof(AcpiNames[0]); I++) {
@@ -1271,15 +1266,13 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
     }
     Offset += Length;
     uint32_t Row = RowOf(Node);
-    const RowPlan& Kind = Plans.Rows[Row != NoRow ? Row : 0];
-    const Plan& How = Kind.How;
+    const RowOfList& Kind = ListedRows[Row != NoRow ? Row : 0];
     // A file-path node's name is checked where it is matched.
-    bool Fits = Row != NoRow &&
-                (Kind.Checked && How.How != Shape::FilePath ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1)
-                                                            : Length >= Kind.FitLength);
+    bool Fits = Row != NoRow && (Kind.Checked && !Kind.FileName ? NodeFitsPrinterRow(&NodePrinterTable[Row], Node, 1)
+                                                                : Length >= Kind.FitLength);
     // Each separator with what follows it, as the text's look asks: a ',' after a
     // ',', or "File(" or "FvVol(".
-    if (Fits && How.Printer == PrintEndInstance) {
+    if (Fits && Kind.EndsInstance) {
       if (*C.At != u',' || C.At[1] == u',' || FileAt(Text, Count, (size_t)(C.At + 1 - Text))) {
         break;
       }
@@ -1294,7 +1287,7 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
       C.At++;
     }
     Joined = false;
-    Outcome Step = Fits ? MatchInPlace(&C, How, Node, Row) : Outcome::Print;
+    Outcome Step = Fits ? MatchInPlace(&C, Plans.Rows[Row], Node, Row) : Outcome::Print;
     if (Step == Outcome::Print) {
       Step = MatchPrinted(&C, &Buffer, Node);
     }
