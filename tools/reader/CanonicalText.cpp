@@ -651,14 +651,17 @@ Outcome MatchFixedForm(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const He
                                                                                              : Outcome::Differs;
 }
 
-constexpr bool IsNullptr(const char* Name) {
-  const char Null[] = "nullptr";
-  for (size_t I = 0; I < sizeof(Null); I++) {
-    if (Name[I] != Null[I]) {
+// Names compared as the list writes them: a function's address is no constant in every
+// build (the sanitizers' among them).
+constexpr bool SameName(const char* One, const char* Other) {
+  for (;; One++, Other++) {
+    if (*One != *Other) {
       return false;
     }
+    if (*One == 0) {
+      return true;
+    }
   }
-  return true;
 }
 
 // Each row of NodePrinterTable, from the same list: its printer and how its nodes fit
@@ -679,9 +682,9 @@ constexpr RowOfList ListedRows[] = {
    Type,                                                                                                    \
    SubTypeName,                                                                                             \
    (uint16_t)(FitLength),                                                                                   \
-   !IsNullptr(#FitCheck),                                                                                   \
-   Printer == PrintEndInstance,                                                                             \
-   Printer == PrintFilePath},
+   !SameName(#FitCheck, "nullptr"),                                                                         \
+   SameName(#Printer, "PrintEndInstance"),                                                                  \
+   SameName(#Printer, "PrintFilePath")},
 #include "devicepath/core/NodeKinds.def"
 };
 static_assert(sizeof(ListedRows) / sizeof(ListedRows[0]) == NodePrinterCount, "a printer per row");
