@@ -1,6 +1,7 @@
 // The reader's shortcut for canonical texts gives what the strict reading gives: the
 // same bytes where it takes a text, and it leaves to the strict reading every text it
 // could read otherwise (efibootmgr's spelling, entry lines, texts not canonical).
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "devicepath/printers/Printers.h"
 #include "tests/support/CanonicalByPrinting.h"
 #include "tests/support/TestSupport.h"
+#include "tools/reader/CanonicalText.h"
 #include "tools/reader/PathText.h"
 #include "tools/reader/ToolText.h"
 
@@ -133,6 +135,19 @@ bool DecisionsAgree(const std::u16string& Text) {
   PoolFree(Printed);
   EXPECT_TRUE(Agree) << "the text " << Narrow(Text.substr(0, 200)) << " (" << Text.size() << " units): " << (int)One
                      << " against " << (int)Other << " printed back";
+  // The C API's one pass over the text's bytes: its units and its look alike, or
+  // refused for a byte past ASCII or a NUL.
+  bool Ascii = std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C != 0 && C < 0x80; });
+  std::string Bytes = Ascii ? std::string(Text.begin(), Text.end()) : Utf16ToUtf8(Text);
+  std::vector<char16_t> Wide(Bytes.size() + 1, u'?');
+  bool Left = false;
+  bool Widened = WidenAscii(Bytes.data(), Bytes.size(), Wide.data(), &Left);
+  EXPECT_EQ(Widened, Ascii);
+  if (Widened) {
+    EXPECT_EQ(std::u16string(Wide.data()), Text);
+    EXPECT_EQ(Left, LooksLeftToStrictReading(Text.c_str(), Text.size()));
+    Agree = Agree && std::u16string(Wide.data()) == Text && Left == LooksLeftToStrictReading(Text.c_str(), Text.size());
+  }
   return Agree;
 }
 

@@ -70,6 +70,17 @@ std::string FileText(const std::string& Path) {
   return Text.str();
 }
 
+// The manual's section Name, from its .SH line to the next one; "" when there is none.
+std::string ManualSection(const std::string& Name) {
+  std::string Manual = FileText(DEVPATH_MANUAL);
+  size_t Start = Manual.find("\n.SH " + Name + "\n");
+  if (Start == std::string::npos) {
+    return "";
+  }
+  size_t End = Manual.find("\n.SH ", Start + 1);
+  return Manual.substr(Start, End - Start);
+}
+
 TEST(OptionTable, EveryRowIsWholeAndOnce) {
   Names Seen;
   for (size_t I = 0; I < OptionCount; I++) {
@@ -101,6 +112,108 @@ TEST(OptionTable, EachCommandsHelpNamesItsOptions) {
     Named.erase("--help");
     EXPECT_EQ(Named, TableOptions(Bits));
   }
+}
+
+// The command a usage line is for, from the words after "devpath" ("boot add"); "" for
+// one of no single command (COMMAND, --help).
+std::string UsageCommand(const std::string& Words) {
+  std::istringstream In(Words);
+  std::string First;
+  std::string Second;
+  In >> First >> Second;
+  if (First.empty() || First[0] == '-' || First[0] == '[') {
+    return "";
+  }
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    if (First + " " + Second == CommandNames[I].Name) {
+      return CommandNames[I].Name;
+    }
+  }
+  return Second == "COMMAND" ? "" : First;
+}
+
+// The usage lines at the head of each help, by command (a line that runs on belongs to
+// the one above it): together they name each option the table gives the command, and
+// no other.
+TEST(OptionTable, EachHelpsUsageLinesNameTheCommandsOptions) {
+  std::map<std::string, Names> Listed;
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var", "vars"}) {
+    ToolResult Help = RunTool({Command, "--help"});
+    ASSERT_EQ(Help.Exit, 0) << Command;
+    std::istringstream Lines(Help.Out.substr(0, Help.Out.find("\n\n")));
+    std::string Current;
+    for (std::string Line; std::getline(Lines, Line);) {
+      size_t At = Line.find("devpath ");
+      if (At != std::string::npos && Line.find_first_not_of(' ', Line.rfind("usage:", 0) == 0 ? 6 : 0) == At) {
+        Current = UsageCommand(Line.substr(At + 8));
+      }
+      if (!Current.empty()) {
+        Names Given = OptionsIn(Line);
+        Listed[Current].insert(Given.begin(), Given.end());
+      }
+    }
+  }
+  std::map<std::string, Names> Table;
+  for (const char* Command : {"parse", "print", "explain", "canon", "boot", "var", "vars", "vars rm"}) {
+    Table[Command] = TableOptions(BitOf(Command));
+  }
+  EXPECT_EQ(Listed, Table);
+}
+
+// The manual's SYNOPSIS, one form of a command to each ".br", and the sentences there
+// that say what each boot command, or each that changes the variables, takes as well:
+// for every command of the table, together they name its options and no other.
+TEST(OptionTable, TheManualsSynopsisNamesEachCommandsOptions) {
+  std::string Synopsis = ReplaceAll(ManualSection("SYNOPSIS"), "\\-", "-");
+  ASSERT_NE(Synopsis, "");
+  std::map<std::string, Names> Listed;
+  Names ForBoot;
+  Names ForChanges;
+  for (size_t From = Synopsis.find('\n', 1) + 1; From < Synopsis.size();) {
+    size_t To = std::min(Synopsis.find("\n.br\n", From), Synopsis.size());
+    std::string Form = Synopsis.substr(From, To - From);
+    From = To + 5;
+    Names Given = OptionsIn(Form);
+    std::string Head = Form.substr(0, Form.find('\n'));
+    if (Head.rfind("Each boot command that changes", 0) == 0) {
+      ForChanges.insert(Given.begin(), Given.end());
+      continue;
+    }
+    if (Head.rfind("Each boot command", 0) == 0) {
+      ForBoot.insert(Given.begin(), Given.end());
+      continue;
+    }
+    ASSERT_EQ(Head.rfind(".B devpath", 0), 0u) << Form;
+    std::vector<std::string> Commands = {UsageCommand(Head.substr(10))};
+    size_t Braces = Form.find("\n.RB { ");
+    if (Commands[0] == "boot" && Braces != std::string::npos) {
+      // ".B devpath boot" over ".RB { rm | enable | disable }": each of those.
+      std::istringstream Words(Form.substr(Braces + 7, Form.find('}', Braces) - Braces - 7));
+      Commands.clear();
+      for (std::string Word; Words >> Word;) {
+        if (Word != "|") {
+          Commands.push_back("boot " + Word);
+        }
+      }
+    }
+    for (const std::string& Command : Commands) {
+      if (!Command.empty()) {
+        Listed[Command].insert(Given.begin(), Given.end());
+      }
+    }
+  }
+  std::map<std::string, Names> Table;
+  for (size_t I = 0; I < CommandNameCount; I++) {
+    Names& Shown = Listed[CommandNames[I].Name];
+    if (CommandNames[I].Bit & CommandBoot) {
+      Shown.insert(ForBoot.begin(), ForBoot.end());
+    }
+    if (CommandNames[I].Bit & CommandBootChanges) {
+      Shown.insert(ForChanges.begin(), ForChanges.end());
+    }
+    Table[CommandNames[I].Name] = TableOptions(CommandNames[I].Bit);
+  }
+  EXPECT_EQ(Listed, Table);
 }
 
 // What bash offers after "devpath COMMAND --", for each command of the table.
@@ -169,11 +282,9 @@ TEST(OptionTable, TheZshCompletionOffersEachCommandsOptionsWithTheirHelp) {
 // it: "(parse, print)", "(boot add)", "(boot commands)" for every command that changes
 // the variables.
 TEST(OptionTable, TheManualsOptionListNamesEachOptionsCommands) {
-  std::string Manual = FileText(DEVPATH_MANUAL);
-  size_t Start = Manual.find("\n.SH OPTIONS\n");
-  ASSERT_NE(Start, std::string::npos);
-  size_t End = Manual.find("\n.SH ", Start + 1);
-  std::istringstream Section(Manual.substr(Start, End - Start));
+  std::string Text = ManualSection("OPTIONS");
+  ASSERT_NE(Text, "");
+  std::istringstream Section(Text);
   std::map<std::string, unsigned> Listed;
   std::string Current;
   bool Heading = false;

@@ -200,7 +200,7 @@ const char BootHelp[] =
     "                    exists unless --replace. --kind driver or sysprep writes a\n"
     "                    Driver#### or SysPrep#### entry and DriverOrder or\n"
     "                    SysPrepOrder (also for rm, order, enable, disable, dedupe,\n"
-    "                    find).\n"
+    "                    set, copy, find).\n"
     "                    --if-absent adds nothing when an entry means the same target\n"
     "                    (see find) and prints that entry's name; --replace without\n"
     "                    --number rewrites that entry in its place, or adds one when\n"

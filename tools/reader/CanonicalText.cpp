@@ -651,41 +651,6 @@ Outcome MatchFixedForm(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node, const He
                                                                                              : Outcome::Differs;
 }
 
-// The printers of fixed forms, as FixedPrinters.cpp makes them from the field rows, and
-// the CD-ROM printer's form with the default flags.
-const Plan FixedPlans[] = {
-#define PRINTER_OWN_PRINTER(Name, Kind)
-#define PRINTER_PRINTS(Name, Kind) \
-  {Print##Kind, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Name>()>, MakeHead(NodeKind::Kind::Keyword)},
-#define FORM(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
-#define FIELDS(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
-#include "devicepath/core/NodeFields.def"
-#undef PRINTER_OWN_PRINTER
-#undef PRINTER_PRINTS
-    {PrintCdrom, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Cdrom>()>, MakeHead(KeywordCdrom)},
-};
-
-const Plan OwnPlans[] = {
-    {PrintAcpi, Shape::Acpi, nullptr, {}},
-    {PrintHardDrive, Shape::HardDrive, nullptr, {}},
-    {PrintFilePath, Shape::FilePath, nullptr, {}},
-    {PrintFv, Shape::Guid, nullptr, MakeHead(u"Fv")},
-    {PrintFvFile, Shape::Guid, nullptr, MakeHead(u"FvFile")},
-    {PrintMediaProtocol, Shape::Guid, nullptr, MakeHead(u"Media")},
-    {PrintMac, Shape::Mac, nullptr, {}},
-    {PrintNvme, Shape::Nvme, nullptr, {}},
-    {PrintIpv4, Shape::Ipv4, nullptr, {}},
-    {PrintIpv6, Shape::Ipv6, nullptr, {}},
-    {PrintUri, Shape::Uri, nullptr, {}},
-    {PrintVendor, Shape::Vendor, nullptr, {}},
-    {PrintIscsi, Shape::Iscsi, nullptr, {}},
-    {PrintSasEx, Shape::SasEx, nullptr, {}},
-    {PrintRamDisk, Shape::RamDisk, nullptr, {}},
-    {PrintUart, Shape::Uart, nullptr, {}},
-    {PrintAta, Shape::Ata, nullptr, {}},
-    {PrintUsbClass, Shape::UsbClass, nullptr, {}},
-};
-
 constexpr bool IsNullptr(const char* Name) {
   const char Null[] = "nullptr";
   for (size_t I = 0; I < sizeof(Null); I++) {
@@ -753,36 +718,90 @@ struct RowPlan {
   bool Checked;
 };
 
-struct RowPlanTable {
-  RowPlan Of[NodePrinterCount];
+// The keywords of the PNP products that have one, as the ACPI printer names them.
+struct AcpiNameRow {
+  Head Start;
+  uint16_t Product;
 };
 
-// Made as the program loads: the keywords' texts are read then.
-RowPlanTable MakeRowPlans() {
-  RowPlanTable Table = {};
+// Every row's plan and the ACPI names, made at the first match, once the keyword texts
+// they copy can be read (whatever order the program's tables are made in).
+struct MatchTables {
+  RowPlan Rows[NodePrinterCount];
+  AcpiNameRow AcpiNames[6];
+};
+
+MatchTables MakeMatchTables() {
+  // The printers of fixed forms, as FixedPrinters.cpp makes them from the field rows, and
+  // the CD-ROM printer's form with the default flags.
+  const Plan FixedPlans[] = {
+#define PRINTER_OWN_PRINTER(Name, Kind)
+#define PRINTER_PRINTS(Name, Kind) \
+  {Print##Kind, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Name>()>, MakeHead(NodeKind::Kind::Keyword)},
+#define FORM(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
+#define FIELDS(Name, Kind, Layout, Printer, ...) PRINTER_##Printer(Name, Kind)
+#include "devicepath/core/NodeFields.def"
+#undef PRINTER_OWN_PRINTER
+#undef PRINTER_PRINTS
+      {PrintCdrom, Shape::Fixed, MatchFixedForm<PrintedForm<NodeForm::Cdrom>()>, MakeHead(KeywordCdrom)},
+  };
+
+  const Plan OwnPlans[] = {
+      {PrintAcpi, Shape::Acpi, nullptr, {}},
+      {PrintHardDrive, Shape::HardDrive, nullptr, {}},
+      {PrintFilePath, Shape::FilePath, nullptr, {}},
+      {PrintFv, Shape::Guid, nullptr, MakeHead(u"Fv")},
+      {PrintFvFile, Shape::Guid, nullptr, MakeHead(u"FvFile")},
+      {PrintMediaProtocol, Shape::Guid, nullptr, MakeHead(u"Media")},
+      {PrintMac, Shape::Mac, nullptr, {}},
+      {PrintNvme, Shape::Nvme, nullptr, {}},
+      {PrintIpv4, Shape::Ipv4, nullptr, {}},
+      {PrintIpv6, Shape::Ipv6, nullptr, {}},
+      {PrintUri, Shape::Uri, nullptr, {}},
+      {PrintVendor, Shape::Vendor, nullptr, {}},
+      {PrintIscsi, Shape::Iscsi, nullptr, {}},
+      {PrintSasEx, Shape::SasEx, nullptr, {}},
+      {PrintRamDisk, Shape::RamDisk, nullptr, {}},
+      {PrintUart, Shape::Uart, nullptr, {}},
+      {PrintAta, Shape::Ata, nullptr, {}},
+      {PrintUsbClass, Shape::UsbClass, nullptr, {}},
+  };
+  MatchTables Out = {};
   for (int Row = 0; Row < NodePrinterCount; Row++) {
     const RowOfList& Listed = ListedRows[Row];
-    RowPlan& Out = Table.Of[Row];
-    Out.How = {Listed.Printer, Shape::Printed, nullptr, {}};
+    RowPlan& Made = Out.Rows[Row];
+    Made.How = {Listed.Printer, Shape::Printed, nullptr, {}};
     for (const Plan& Fixed : FixedPlans) {
       if (Fixed.Printer == Listed.Printer && Fixed.Start.Count != 0) {
-        Out.How = Fixed;
+        Made.How = Fixed;
       }
     }
     for (const Plan& Own : OwnPlans) {
       if (Own.Printer == Listed.Printer) {
-        Out.How = Own;
+        Made.How = Own;
       }
     }
-    Out.Type = Listed.Type;
-    Out.SubType = Listed.SubType;
-    Out.FitLength = Listed.FitLength;
-    Out.Checked = Listed.Checked;
+    Made.Type = Listed.Type;
+    Made.SubType = Listed.SubType;
+    Made.FitLength = Listed.FitLength;
+    Made.Checked = Listed.Checked;
   }
-  return Table;
+  const AcpiNameRow AcpiNames[] = {
+      {MakeHead(KeywordKeyboard), PnpKeyboardProduct}, {MakeHead(KeywordParallelPort), PnpParallelPortProduct},
+      {MakeHead(KeywordSerial), PnpSerialProduct},     {MakeHead(KeywordFloppy), PnpFloppyProduct},
+      {MakeHead(KeywordPciRoot), PnpPciRootProduct},   {MakeHead(KeywordPcieRoot), PnpPcieRootProduct},
+  };
+  static_assert(sizeof(AcpiNames) == sizeof(Out.AcpiNames), "a row for each");
+  for (size_t I = 0; I < sizeof(AcpiNames) / sizeof(AcpiNames[0]); I++) {
+    Out.AcpiNames[I] = AcpiNames[I];
+  }
+  return Out;
 }
 
-const RowPlanTable RowPlans = MakeRowPlans();
+const MatchTables& Tables() {
+  static const MatchTables Made = MakeMatchTables();
+  return Made;
+}
 
 // The node's row, or NoRow when no printer prints it.
 uint32_t RowOf(const EFI_DEVICE_PATH_PROTOCOL* Node) {
@@ -795,17 +814,6 @@ uint32_t RowOf(const EFI_DEVICE_PATH_PROTOCOL* Node) {
 
 Outcome Ok(bool Matched) { return Matched ? Outcome::Matched : Outcome::Differs; }
 
-// The keywords of the PNP products that have one, as the ACPI printer names them.
-struct AcpiNameRow {
-  Head Start;
-  uint16_t Product;
-};
-const AcpiNameRow AcpiNames[] = {
-    {MakeHead(KeywordKeyboard), PnpKeyboardProduct}, {MakeHead(KeywordParallelPort), PnpParallelPortProduct},
-    {MakeHead(KeywordSerial), PnpSerialProduct},     {MakeHead(KeywordFloppy), PnpFloppyProduct},
-    {MakeHead(KeywordPciRoot), PnpPciRootProduct},   {MakeHead(KeywordPcieRoot), PnpPcieRootProduct},
-};
-
 Outcome MatchAcpi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (NodeLength(Node) < sizeof(AcpiHidNode)) {
     return Outcome::Print;
@@ -817,7 +825,7 @@ Outcome MatchAcpi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
     return Ok(Literal(C, u"Acpi(0x") && HexDigits(C, Hid, 8) && Char(C, u',') && HexValue(C, Uid) && Char(C, u')'));
   }
   uint32_t Product = Hid >> 16;
-  for (const AcpiNameRow& Row : AcpiNames) {
+  for (const AcpiNameRow& Row : Tables().AcpiNames) {
     if (Row.Product == Product) {
       return Ok(HeadText(C, Row.Start) && HexValue(C, Uid) && Char(C, u')'));
     }
@@ -1243,6 +1251,7 @@ Outcome MatchPrinted(Cursor* C, TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOC
 
 PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Size, const char16_t* Text, size_t Count) {
   Cursor C = {Text, Text + Count, Text};
+  const MatchTables& Plans = Tables();
   TextBuffer Buffer = {nullptr, 0, 0};
   PrintedMatch Result = PrintedMatch::Differs;
   bool Joined = true;  // no '/' before the next node: the first, or the one after a ','
@@ -1262,7 +1271,7 @@ PrintedMatch MatchPrintedPath(const EFI_DEVICE_PATH_PROTOCOL* Path, uint64_t Siz
     }
     Offset += Length;
     uint32_t Row = RowOf(Node);
-    const RowPlan& Kind = RowPlans.Of[Row != NoRow ? Row : 0];
+    const RowPlan& Kind = Plans.Rows[Row != NoRow ? Row : 0];
     const Plan& How = Kind.How;
     // A file-path node's name is checked where it is matched.
     bool Fits = Row != NoRow &&
