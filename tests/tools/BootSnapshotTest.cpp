@@ -95,6 +95,14 @@ const StepCase SnapshotCases[] = {
        0,
        "Boot0000* x\tactive, category boot\t" HD1 "/\\x.efi\nBoot0001* one\tactive, category boot\t" HD1 "/\\a.efi\n",
        ""}}},
+    {"a snapshot of no variable restores",
+     {},
+     {},
+     {{{"boot", "backup", KEEP}, 0, "~$BACKUPS/", "~devpath: snapshot of 0 boot variables in $BACKUPS/"},
+      {{"boot", "restore", "$BACKUP1", KEEP}, 0, "", "~nothing to change"},
+      {{"boot", "timeout", "4", KEEP}, 0, "", BACKUP},
+      {{"boot", "restore", "$BACKUP1", KEEP}, 0, "", "~devpath: deleted Timeout\n"},
+      {{"boot", "diff", "$BACKUP1", VARS}, 0, "no change since $BACKUP1\n", ""}}},
 };
 
 class BootSnapshot : public ::testing::TestWithParam<StepCase> {};

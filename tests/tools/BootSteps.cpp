@@ -104,6 +104,7 @@ std::string Replaced(std::string Text, const std::string& Root, const std::vecto
   Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
   Text = ReplaceWord(Text, "$VARS", Root + "/vars");
   Text = ReplaceWord(Text, "$DISK", Root + "/disk.img");
+  Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
   Text = ReplaceWord(Text, "$GUID1", PartitionGuid(1));
   Text = ReplaceWord(Text, "$GUID2", PartitionGuid(2));
   return ReplaceWord(Text, "$ROOT", Root);
@@ -140,6 +141,11 @@ void RunSteps(const StepCase& Case) {
   Layout.Sectors = 256;
   Layout.Parts = {{1, 40, 90}, {2, 100, 120}};
   ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
+  diskimages::GptLayout Big;
+  Big.SectorSize = 4096;
+  Big.Sectors = 64;
+  Big.Parts = {{1, 6, 40}};
+  ASSERT_FALSE(Dir.Write("disk4k.img", diskimages::GptDisk(Big)).empty());
 
   std::vector<std::string> Backups;
   const std::string Made = "devpath: backup of the variables before the change: ";

@@ -20,10 +20,12 @@ struct Variable {
 };
 
 // One command. Its arguments, output and errors may name $VARS (the folder), $DISK (a
-// GPT disk whose partition 1 is at LBA 40 and partition 2 at LBA 100), $BACKUPS (a
-// folder for backups), $BACKUPn (the folder the nth backup or snapshot went to), $ROOT (the
-// test's own folder) and $GUID1 and $GUID2 (the disk's partitions' GUIDs). Out and Err are what it prints exactly, or
-// with a leading '~', each '~'-separated piece in order; a leading '!' means the text must not be there.
+// GPT disk whose partition 1 is at LBA 40 and partition 2 at LBA 100), $DISK4K (a GPT
+// disk of 4096-byte sectors whose partition 1 is at LBA 6), $BACKUPS (a folder for
+// backups), $BACKUPn (the folder the nth backup or snapshot went to), $ROOT (the test's
+// own folder) and $GUID1 and $GUID2 (the disks' partitions' GUIDs). Out and Err are what
+// it prints exactly, or with a leading '~', each '~'-separated piece in order; a leading
+// '!' means the text must not be there.
 struct Step {
   std::vector<std::string> Args;
   int Exit;

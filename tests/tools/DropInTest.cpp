@@ -3,76 +3,29 @@
 // commands run in turn, each with its exit status and what it must print.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/DiskImages.h"
 #include "tests/tools/BootSteps.h"
-#include "tests/tools/ToolRun.h"
 
 namespace {
 
-using bootsteps::ExpectPrinted;
-using bootsteps::ReplaceWord;
-
-const std::string Guid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
-
-// A variable of the row's folder: its name and data after the attribute word 7.
-struct Variable {
-  std::string Name;
-  std::vector<uint8_t> Data;
-};
-
-// One command. Its arguments may name $VARS (the folder), $DISK (a GPT disk whose
-// partition 1 is at LBA 40), $BACKUPS (a folder for backups) and $BACKUPn, the backup
-// folder the row's nth backup went to, and $DISK4K (one of 4096-byte sectors, whose
-// partition 1 is at LBA 6). Out and Err are what it prints exactly, or with
-// a leading '~', each '~'-separated piece in order.
-struct Step {
-  std::vector<std::string> Args;
-  int Exit;
-  std::string Out;
-  std::string Err;
-  std::string Input = "";  // standard input
-};
-
-struct DropInCase {
-  const char* Defect;
-  std::vector<Variable> Variables;
-  std::vector<Step> Steps;
-};
-
-std::vector<uint8_t> Le16(std::vector<uint16_t> Values) {
-  std::vector<uint8_t> Out;
-  for (uint16_t V : Values) {
-    Out.push_back((uint8_t)V);
-    Out.push_back((uint8_t)(V >> 8));
-  }
-  return Out;
-}
+using namespace bootsteps;
 
 // A load option: active, the description, one file-path node \x, then Optional.
 std::vector<uint8_t> Option(const std::u16string& Description, const std::vector<uint8_t>& Optional = {}) {
-  std::vector<uint8_t> Out = {1, 0, 0, 0, 14, 0};
-  std::vector<uint8_t> Text = Le16(std::vector<uint16_t>(Description.begin(), Description.end()));
-  Out.insert(Out.end(), Text.begin(), Text.end());
-  for (uint8_t B : {0, 0, 0x04, 0x04, 0x0A, 0x00, 0x5C, 0x00, 0x78, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0x04, 0x00}) {
-    Out.push_back(B);
-  }
-  Out.insert(Out.end(), Optional.begin(), Optional.end());
-  return Out;
+  return LoadOption(1, Description,
+                    {0x04, 0x04, 0x0A, 0x00, 0x5C, 0x00, 0x78, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0x04, 0x00}, Optional);
 }
 
 #define ADD "boot", "add", "--disk", "$DISK", "--part", "1", "--loader", "\\EFI\\x.efi", "--efivars", "$VARS"
 #define BACKUP(N) "~devpath: backup of the variables before the change: $BACKUP" #N "\n"
 
-const DropInCase DropInCases[] = {
+const StepCase DropInCases[] = {
     // 1: the same --backup DIR for three commands in a row.
     {"1 one backup folder for three commands",
+     {},
      {},
      {{{ADD, "--label", "One", "--backup", "$BACKUPS"}, 0, "Boot0000\n", BACKUP(1)},
       {{ADD, "--label", "Two", "--backup", "$BACKUPS"}, 0, "Boot0001\n", BACKUP(2)},
@@ -91,6 +44,7 @@ const DropInCase DropInCases[] = {
     // 2: efibootmgr prints an NVMe EUI-64 in stored order; its dialect reads it so.
     {"2 an NVMe EUI-64 as efibootmgr prints it",
      {},
+     {},
      {{{"parse", "--efibootmgr", "NVMe(0x1,00-25-38-4C-F1-B0-BD-A1)"},
        0,
        "03171000010000000025384CF1B0BDA17FFF0400\n",
@@ -104,6 +58,7 @@ const DropInCase DropInCases[] = {
     // 3: a BootOrder naming an entry that is gone, as on 3 of 5 real folders.
     {"3 an order naming a missing entry",
      {{"BootOrder", Le16({0x3, 0x1})}, {"Boot0001", Option(u"Linux")}},
+     {},
      {{{"boot", "--efivars", "$VARS"},
        0,
        "BootOrder: 0003,0001\n"
@@ -113,6 +68,7 @@ const DropInCase DropInCases[] = {
       {{"boot", "--json", "--efivars", "$VARS"}, 0, "~\"missing\": true", "~warning: Boot0003"}}},
     // 4: efibootmgr users' words for the boot commands.
     {"4 a boot command that is none",
+     {},
      {},
      {{{"boot", "list", "--efivars", "$VARS"},
        2,
@@ -135,6 +91,7 @@ const DropInCase DropInCases[] = {
     // 5: `hexdump p.bin | devpath print -`, as posted in real reports.
     {"5 a hexdump word dump",
      {},
+     {},
      {{{"print", "-"},
        1,
        "",
@@ -150,6 +107,7 @@ const DropInCase DropInCases[] = {
       {{"print", "00000000  01010600021F7FFF0400"}, 1, "", "devpath: offset 0: node Length 0 is below 4\n"}}},
     // 6: `efibootmgr -v | devpath canon --lines -`, header lines and all.
     {"6 efibootmgr's header lines",
+     {},
      {},
      {{{"canon", "--lines", "-"},
        0,
@@ -174,6 +132,7 @@ const DropInCase DropInCases[] = {
     // 7: efibootmgr's pre-UEFI dialect with other nodes than ACPI and PCI.
     {"7 nodes back to back",
      {},
+     {},
      {{{"parse", "HD(1,800,f3800,c6bb6c8e-1a5f-4e63-9f5a-8e1c2a1b7d10)File(\\x)"},
        1,
        "",
@@ -182,6 +141,7 @@ const DropInCase DropInCases[] = {
       {{"parse", "Pci(0x1,0x2)x"}, 1, "", "devpath: offset 12: text after the node's closing parenthesis\n"}}},
     // 8: a display-only form, as firmware prints it.
     {"8 a short form firmware displays",
+     {},
      {},
      {{{"parse", "PciRoot(0x0)/IPv4(0.0.0.0)"},
        1,
@@ -193,6 +153,7 @@ const DropInCase DropInCases[] = {
     // 9: a restore of a backup taken before a later add.
     {"9 a restore that would leave an entry out of BootOrder",
      {{"BootOrder", Le16({0x0, 0x1})}, {"Boot0000", Option(u"Zero")}, {"Boot0001", Option(u"One")}},
+     {},
      {{{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(1)},
       {{ADD, "--label", "Two", "--backup", "$BACKUPS"}, 0, "Boot0002\n", BACKUP(2)},
       {{"boot", "restore", "$BACKUP1", "--efivars", "$VARS", "--dry-run"},
@@ -214,6 +175,7 @@ const DropInCase DropInCases[] = {
     // 10: an image of a disk with 4096-byte sectors, given without --sector-size.
     {"10 a disk image of 4096 byte sectors",
      {},
+     {},
      {{{ADD, "--label", "Big", "--backup", "$BACKUPS", "--disk", "$DISK4K"},
        0,
        "Boot0000\n",
@@ -227,6 +189,7 @@ const DropInCase DropInCases[] = {
     // 11: an instance without a node, at the end or anywhere, as an empty node is.
     {"11 an empty instance",
      {},
+     {},
      {{{"canon", "Pci(0x1,0x2),"}, 1, "", "devpath: offset 13: empty node\n"},
       {{"canon", "PciRoot(0x0)/"}, 1, "", "devpath: offset 13: empty node\n"},
       {{"canon", ",Pci(0x1,0x2)"}, 1, "", "devpath: offset 0: empty node\n"},
@@ -235,6 +198,7 @@ const DropInCase DropInCases[] = {
     // 12: an efistub entry's command line, shown as stored.
     {"12 an efistub command line with backslashes",
      {{"Boot0000", Option(u"Arch", Le16({'i', 'n', 'i', 't', 'r', 'd', '=', '\\', 'a', '.', 'i', 'm', 'g', 0}))}},
+     {},
      {{{"boot", "--efivars", "$VARS"},
        0,
        "Boot0000* Arch\tactive, category boot\t\\x\ttext (command line?): initrd=\\a.img\n",
@@ -243,11 +207,13 @@ const DropInCase DropInCases[] = {
     {"13 two paths in one entry",
      {{"Boot0000", {1, 0,    0,    0,    24,   0,    'T',  0,    0,    0,   0x04, 0x04, 0x08, 0x00, 'a',  0,    0,
                     0, 0x7F, 0xFF, 0x04, 0x00, 0x04, 0x04, 0x08, 0x00, 'b', 0,    0,    0,    0x7F, 0xFF, 0x04, 0x00}}},
+     {},
      {{{"boot", "--efivars", "$VARS"}, 0, "Boot0000* T\tactive, category boot\ta;b\n", ""},
       {{"boot", "--help"}, 0, "~several joined by ';'", ""}}},
     // 14: usage errors exit 2, data errors 1, the same everywhere.
     {"14 an option's value is a usage error, what is read a data error",
      {{"BootOrder", Le16({0x0})}, {"Boot0000", Option(u"Zero")}},
+     {},
      {{{ADD, "--label", ""}, 2, "", "~--label: the entry needs a name~for usage.\n"},
       {{ADD, "--label", "x", "--part", "0"}, 2, "", "~--part: a partition number from 1~for usage.\n"},
       {{ADD, "--label", "x", "--loader", "EFI\\x.efi"}, 2, "", "~--loader: the path on the partition~for usage.\n"},
@@ -271,9 +237,10 @@ const DropInCase DropInCases[] = {
 // read back through devpath boot.
 #define ENTRIES \
   {"BootOrder", Le16({0x0})}, { "Boot0000", Option(u"Zero") }
-const DropInCase NewCommandCases[] = {
+const StepCase NewCommandCases[] = {
     {"add --no-order, as -C does",
      {ENTRIES},
+     {},
      {{{ADD, "--label", "Spare", "--no-order", "--backup", "$BACKUPS"}, 0, "Boot0001\n", BACKUP(1)},
       {{"boot", "--efivars", "$VARS"}, 0, "~BootOrder: 0000\n~Boot0001* Spare\t", ""},
       {{"boot", "order", "1,0", "--efivars", "$VARS", "--backup", "$BACKUPS"}, 0, "", BACKUP(2)},
@@ -281,6 +248,7 @@ const DropInCase NewCommandCases[] = {
       {{ADD, "--label", "x", "--no-order", "--last"}, 2, "", "~give --last or --no-order, not both~"}}},
     {"add --number, as -b XXXX -c does",
      {ENTRIES},
+     {},
      {{{ADD, "--label", "Five", "--number", "5", "--last", "--backup", "$BACKUPS"}, 0, "Boot0005\n", BACKUP(1)},
       {{ADD, "--label", "Again", "--number", "0005"},
        1,
@@ -299,6 +267,7 @@ const DropInCase NewCommandCases[] = {
       {{ADD, "--label", "x", "--number", "12345"}, 2, "", "~--number: \"12345\" is not a number~"}}},
     {"order --delete and timeout --delete, as -O and -T do",
      {ENTRIES, {"Timeout", Le16({5})}},
+     {},
      {{{"boot", "timeout", "--delete", "--efivars", "$VARS", "--dry-run"},
        0,
        "~delete Timeout-8be4df61-93ca-11d2-aa0d-00e098032b8c (now 6 bytes)",
@@ -317,6 +286,7 @@ const DropInCase NewCommandCases[] = {
       {"Boot0000", Option(u"Zero")},
       {"Boot0001", Option(u"Same path")},
       {"Boot0002", Option(u"Other data", {0x41, 0x00})}},
+     {},
      {{{"boot", "dedupe", "--efivars", "$VARS", "--backup", "$BACKUPS"},
        0,
        "",
@@ -331,6 +301,7 @@ const DropInCase NewCommandCases[] = {
       {{"boot", "dedupe", "--efivars", "$VARS"}, 0, "", "~nothing to change~"}}},
     {"--data-file, as -@ does",
      {ENTRIES},
+     {},
      {{{ADD, "--label", "Data", "--data-file", "$VARS/BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c", "--backup",
         "$BACKUPS"},
        0,
@@ -341,6 +312,7 @@ const DropInCase NewCommandCases[] = {
       {{ADD, "--label", "x", "--data-file", "$VARS/none", "--data-hex", "00"}, 2, "", "~give one of~"}}},
     {"--kind driver and sysprep",
      {ENTRIES},
+     {},
      {{{ADD, "--label", "Driver", "--kind", "driver", "--backup", "$BACKUPS"}, 0, "Driver0000\n", BACKUP(1)},
       {{ADD, "--label", "Prep", "--kind", "sysprep", "--backup", "$BACKUPS"}, 0, "SysPrep0000\n", BACKUP(2)},
       {{"boot", "--all", "--efivars", "$VARS"},
@@ -359,78 +331,14 @@ const DropInCase NewCommandCases[] = {
       {{ADD, "--label", "x", "--kind", "app"}, 2, "", "~--kind: boot, driver or sysprep, not \"app\""}}},
 };
 
-// Text with $VARS, $DISK, $BACKUPS and $BACKUPn put in.
-std::string Replaced(std::string Text, const std::string& Root, const std::vector<std::string>& Backups) {
-  for (size_t N = Backups.size(); N >= 1; N--) {
-    Text = ReplaceWord(Text, "$BACKUP" + std::to_string(N), Backups[N - 1]);
-  }
-  Text = ReplaceWord(Text, "$BACKUPS", Root + "/backups");
-  Text = ReplaceWord(Text, "$VARS", Root + "/vars");
-  Text = ReplaceWord(Text, "$DISK4K", Root + "/disk4k.img");
-  return ReplaceWord(Text, "$DISK", Root + "/disk.img");
-}
+class DropIn : public ::testing::TestWithParam<StepCase> {};
 
-void PrintTo(const DropInCase& Case, std::ostream* Out) { *Out << Case.Defect; }
-
-class DropIn : public ::testing::TestWithParam<DropInCase> {};
-
-TEST_P(DropIn, GivesWhatItMust) {
-  const DropInCase& Case = GetParam();
-  TempDir Dir;
-  ASSERT_EQ(mkdir((Dir.Path() + "/vars").c_str(), 0755), 0);
-  for (const Variable& Var : Case.Variables) {
-    std::vector<uint8_t> File = {7, 0, 0, 0};
-    File.insert(File.end(), Var.Data.begin(), Var.Data.end());
-    ASSERT_FALSE(Dir.Write("vars/" + Var.Name + Guid, File).empty());
-  }
-  diskimages::GptLayout Layout;
-  Layout.Parts = {{1, 40, 90}};
-  ASSERT_FALSE(Dir.Write("disk.img", diskimages::GptDisk(Layout)).empty());
-  diskimages::GptLayout Big;
-  Big.SectorSize = 4096;
-  Big.Sectors = 64;
-  Big.Parts = {{1, 6, 40}};
-  ASSERT_FALSE(Dir.Write("disk4k.img", diskimages::GptDisk(Big)).empty());
-
-  std::vector<std::string> Backups;
-  const std::string Made = "devpath: backup of the variables before the change: ";
-  for (size_t I = 0; I < Case.Steps.size(); I++) {
-    const Step& One = Case.Steps[I];
-    std::vector<std::string> Args;
-    for (const std::string& Arg : One.Args) {
-      Args.push_back(Replaced(Arg, Dir.Path(), Backups));
-    }
-    ToolResult Result = RunTool(Args, One.Input);
-    size_t Said = Result.Err.find(Made);
-    if (Said != std::string::npos) {
-      size_t From = Said + Made.size();
-      Backups.push_back(Result.Err.substr(From, Result.Err.find('\n', From) - From));
-    }
-    std::string What = "step " + std::to_string(I + 1) + ": devpath";
-    for (const std::string& Arg : Args) {
-      What += " " + Arg;
-    }
-    EXPECT_EQ(Result.Exit, One.Exit) << What << "\n" << Result.Err;
-    ExpectPrinted(What + " (output)", Result.Out, Replaced(One.Out, Dir.Path(), Backups));
-    ExpectPrinted(What + " (errors)", Result.Err, Replaced(One.Err, Dir.Path(), Backups));
-  }
-}
+TEST_P(DropIn, GivesWhatItMust) { RunSteps(GetParam()); }
 
 // "Defect1OneBackupFolderForThreeCommands", "AddNoOrderAsCDoes": the row's words, as a
 // test name.
-std::string CaseName(const ::testing::TestParamInfo<DropInCase>& Info) {
-  const char* Words = Info.param.Defect;
-  std::string Name = std::isdigit((unsigned char)Words[0]) ? "Defect" : "";
-  bool WordStart = true;
-  for (const char* C = Words; *C != 0; C++) {
-    if (!std::isalnum((unsigned char)*C)) {
-      WordStart = true;
-      continue;
-    }
-    Name += WordStart ? (char)std::toupper((unsigned char)*C) : *C;
-    WordStart = false;
-  }
-  return Name;
+std::string CaseName(const ::testing::TestParamInfo<StepCase>& Info) {
+  return (std::isdigit((unsigned char)Info.param.Name[0]) ? "Defect" : "") + StepName(Info.param.Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Efibootmgr, DropIn, ::testing::ValuesIn(DropInCases), CaseName);

@@ -964,8 +964,10 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup, co
     return Failed(Backup + ": " + std::strerror(errno));
   }
   std::vector<std::string> Names;
+  bool Whole = false;  // a snapshot of every boot variable, which may be of none
   while (struct dirent* Entry = readdir(Handle)) {
     std::string File = Entry->d_name;
+    Whole = Whole || File == SnapshotMarkerName;
     // A backup made for --uboot-var also holds the whole old file; a temporary file is
     // a backup write that was cut off, never part of it.
     if (File != "." && File != ".." && File != UbootVarBackupName && File != SnapshotMarkerName &&
@@ -1036,7 +1038,7 @@ BootPlan PlanRestore(const std::string& Directory, const std::string& Backup, co
     return Failed(Backup + ": not a backup of boot variables: " + Joined(Strangers, ", ") +
                   " (only Boot####, Driver####, SysPrep####, their orders, BootNext and Timeout are put back)");
   }
-  if (Changes.empty()) {
+  if (Changes.empty() && !Whole) {
     return Failed(Backup + ": holds no backup of a boot variable");
   }
   // Entries are written before the variables that name them and deleted after.
