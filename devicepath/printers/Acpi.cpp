@@ -1,22 +1,12 @@
 // Printers of the ACPI nodes: Acpi and its named forms, AcpiEx and AcpiExp, AcpiAdr.
 #include "devicepath/core/NodeLayouts.h"
 #include "devicepath/core/NodeTable.h"
+#include "devicepath/printers/PrintedNames.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/Print.h"
 
 namespace {
-
-// The keywords of the PNP products that have one.
-struct AcpiNameRow {
-  const CHAR16* Keyword;
-  uint16_t Product;
-};
-alignas(AcpiNameRow) const AcpiNameRow AcpiNames[] = {
-    {KeywordKeyboard, PnpKeyboardProduct}, {KeywordParallelPort, PnpParallelPortProduct},
-    {KeywordSerial, PnpSerialProduct},     {KeywordFloppy, PnpFloppyProduct},
-    {KeywordPciRoot, PnpPciRootProduct},   {KeywordPcieRoot, PnpPcieRootProduct},
-};
 
 const CHAR16* AcpiName(uint32_t Product) {
   for (const AcpiNameRow& Row : AcpiNames) {

@@ -6,30 +6,10 @@
 #include "devicepath/core/NodeTable.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/core/Words.h"
+#include "devicepath/printers/PrintedNames.h"
 #include "devicepath/printers/PrinterFields.h"
 
-namespace {
-
-// The class keywords by class code, and those of the application-specific class 254
-// by subclass, as rows of the keyword table: two bytes a row.
-struct UsbClassRow {
-  uint8_t Code;
-  KeywordRowNumber Keyword;
-};
-alignas(UsbClassRow) const UsbClassRow UsbClassTable[] = {
-    {1, KeywordRowUsbAudio},  {2, KeywordRowUsbCdcControl},   {3, KeywordRowUsbHid},
-    {6, KeywordRowUsbImage},  {7, KeywordRowUsbPrinter},      {8, KeywordRowUsbMassStorage},
-    {9, KeywordRowUsbHub},    {10, KeywordRowUsbCdcData},     {11, KeywordRowUsbSmartCard},
-    {14, KeywordRowUsbVideo}, {220, KeywordRowUsbDiagnostic}, {224, KeywordRowUsbWireless},
-};
-alignas(UsbClassRow) const UsbClassRow UsbApplicationTable[] = {
-    {1, KeywordRowUsbDeviceFirmwareUpdate},
-    {2, KeywordRowUsbIrdaBridge},
-    {3, KeywordRowUsbTestAndMeasurement},
-};
-constexpr uint8_t UsbApplicationClass = 254;
-
-}  // namespace
+namespace {}  // namespace
 
 void PrintAta(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uint8_t DisplayOnly, uint8_t AllowShortcuts) {
   (void)AllowShortcuts;
@@ -142,27 +122,9 @@ void PrintUsbClass(TextBuffer* Buffer, const EFI_DEVICE_PATH_PROTOCOL* Node, uin
   if (Usb == nullptr) {
     return;
   }
-  // The keyword, then each field it does not imply, as "0x%x" would print it: a class
-  // keyword implies the class, an application-specific one the subclass as well.
-  const CHAR16* Keyword = KeywordUsbClass;
-  uint32_t Fields[5] = {ReadU16(Usb->VendorId), ReadU16(Usb->ProductId), Usb->DeviceClass, Usb->DeviceSubClass,
-                        Usb->DeviceProtocol};
-  uint32_t Count = 5;
-  for (const UsbClassRow& Row : UsbClassTable) {
-    if (Row.Code == Usb->DeviceClass) {
-      Keyword = NodeParserTable[Row.Keyword].Keyword;
-      Fields[2] = Usb->DeviceSubClass;
-      Fields[3] = Usb->DeviceProtocol;
-      Count = 4;
-    }
-  }
-  for (const UsbClassRow& Row : UsbApplicationTable) {
-    if (Usb->DeviceClass == UsbApplicationClass && Row.Code == Usb->DeviceSubClass) {
-      Keyword = NodeParserTable[Row.Keyword].Keyword;
-      Fields[2] = Usb->DeviceProtocol;
-      Count = 3;
-    }
-  }
+  const CHAR16* Keyword;
+  uint32_t Fields[5];
+  uint32_t Count = UsbClassShown(Usb, &Keyword, Fields);
   CHAR16 Text[64];
   CHAR16* Out = PutText(Text, Keyword);
   for (uint32_t I = 0; I < Count; I++) {

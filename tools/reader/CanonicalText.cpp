@@ -16,6 +16,7 @@
 #include "devicepath/core/NodeTable.h"
 #include "devicepath/core/Pool.h"
 #include "devicepath/core/Words.h"
+#include "devicepath/printers/PrintedNames.h"
 #include "devicepath/printers/PrinterFields.h"
 #include "devicepath/printers/Printers.h"
 #include "print/HexText.h"
@@ -719,8 +720,8 @@ constexpr bool EveryRowIndexed() {
 }
 static_assert(EveryRowIndexed(), "each row in its slot");
 
-// The keywords of the PNP products that have one, as the ACPI printer names them.
-struct AcpiNameRow {
+// The keywords of the PNP products that have one (AcpiNames), as heads to match.
+struct AcpiHeadRow {
   Head Start;
   uint16_t Product;
 };
@@ -729,7 +730,7 @@ struct AcpiNameRow {
 // they copy can be read (whatever order the program's tables are made in).
 struct MatchTables {
   Plan Rows[NodePrinterCount];
-  AcpiNameRow AcpiNames[6];
+  AcpiHeadRow AcpiHeads[sizeof(::AcpiNames) / sizeof(::AcpiNames[0])];
 };
 
 MatchTables MakeMatchTables() {
@@ -751,9 +752,9 @@ MatchTables MakeMatchTables() {
       {PrintAcpi, Shape::Acpi, nullptr, {}},
       {PrintHardDrive, Shape::HardDrive, nullptr, {}},
       {PrintFilePath, Shape::FilePath, nullptr, {}},
-      {PrintFv, Shape::Guid, nullptr, MakeHead(u"Fv")},
-      {PrintFvFile, Shape::Guid, nullptr, MakeHead(u"FvFile")},
-      {PrintMediaProtocol, Shape::Guid, nullptr, MakeHead(u"Media")},
+      {PrintFv, Shape::Guid, nullptr, MakeHead(KeywordFv)},
+      {PrintFvFile, Shape::Guid, nullptr, MakeHead(KeywordFvFile)},
+      {PrintMediaProtocol, Shape::Guid, nullptr, MakeHead(KeywordMediaProtocol)},
       {PrintMac, Shape::Mac, nullptr, {}},
       {PrintNvme, Shape::Nvme, nullptr, {}},
       {PrintIpv4, Shape::Ipv4, nullptr, {}},
@@ -783,15 +784,8 @@ MatchTables MakeMatchTables() {
       }
     }
   }
-  // The products are all different: the usual one first.
-  const AcpiNameRow AcpiNames[] = {
-      {MakeHead(KeywordPciRoot), PnpPciRootProduct},   {MakeHead(KeywordPcieRoot), PnpPcieRootProduct},
-      {MakeHead(KeywordKeyboard), PnpKeyboardProduct}, {MakeHead(KeywordParallelPort), PnpParallelPortProduct},
-      {MakeHead(KeywordSerial), PnpSerialProduct},     {MakeHead(KeywordFloppy), PnpFloppyProduct},
-  };
-  static_assert(sizeof(AcpiNames) == sizeof(Out.AcpiNames), "a row for each");
   for (size_t I = 0; I < sizeof(AcpiNames) / sizeof(AcpiNames[0]); I++) {
-    Out.AcpiNames[I] = AcpiNames[I];
+    Out.AcpiHeads[I] = {MakeHead(AcpiNames[I].Keyword), AcpiNames[I].Product};
   }
   return Out;
 }
@@ -823,7 +817,7 @@ Outcome MatchAcpi(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
     return Ok(Literal(C, u"Acpi(0x") && HexDigits(C, Hid, 8) && Char(C, u',') && HexValue(C, Uid) && Char(C, u')'));
   }
   uint32_t Product = Hid >> 16;
-  for (const AcpiNameRow& Row : Tables().AcpiNames) {
+  for (const AcpiHeadRow& Row : Tables().AcpiHeads) {
     if (Row.Product == Product) {
       return Ok(HeadText(C, Row.Start) && HexValue(C, Uid) && Char(C, u')'));
     }
@@ -1124,51 +1118,14 @@ Outcome MatchAta(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
             HexValue(C, ReadU16(Ata->Lun)) && Char(C, u')'));
 }
 
-// The class keywords by class code, and those of the application-specific class 254
-// by subclass, as the USB class printer names them.
-struct UsbClassRow {
-  uint8_t Code;
-  KeywordRowNumber Keyword;
-};
-const UsbClassRow UsbClassTable[] = {
-    {1, KeywordRowUsbAudio},  {2, KeywordRowUsbCdcControl},   {3, KeywordRowUsbHid},
-    {6, KeywordRowUsbImage},  {7, KeywordRowUsbPrinter},      {8, KeywordRowUsbMassStorage},
-    {9, KeywordRowUsbHub},    {10, KeywordRowUsbCdcData},     {11, KeywordRowUsbSmartCard},
-    {14, KeywordRowUsbVideo}, {220, KeywordRowUsbDiagnostic}, {224, KeywordRowUsbWireless},
-};
-const UsbClassRow UsbApplicationTable[] = {
-    {1, KeywordRowUsbDeviceFirmwareUpdate},
-    {2, KeywordRowUsbIrdaBridge},
-    {3, KeywordRowUsbTestAndMeasurement},
-};
-constexpr uint8_t UsbApplicationClass = 254;
-
 Outcome MatchUsbClass(Cursor* C, const EFI_DEVICE_PATH_PROTOCOL* Node) {
   if (NodeLength(Node) < sizeof(UsbClassNode)) {
     return Outcome::Print;
   }
   const UsbClassNode* Usb = (const UsbClassNode*)Node;
-  // The keyword, then each field it does not imply: a class keyword implies the class,
-  // an application-specific one the subclass as well.
-  const CHAR16* Keyword = KeywordUsbClass;
-  uint32_t Fields[5] = {ReadU16(Usb->VendorId), ReadU16(Usb->ProductId), Usb->DeviceClass, Usb->DeviceSubClass,
-                        Usb->DeviceProtocol};
-  uint32_t Count = 5;
-  for (const UsbClassRow& Row : UsbClassTable) {
-    if (Row.Code == Usb->DeviceClass) {
-      Keyword = NodeParserTable[Row.Keyword].Keyword;
-      Fields[2] = Usb->DeviceSubClass;
-      Fields[3] = Usb->DeviceProtocol;
-      Count = 4;
-    }
-  }
-  for (const UsbClassRow& Row : UsbApplicationTable) {
-    if (Usb->DeviceClass == UsbApplicationClass && Row.Code == Usb->DeviceSubClass) {
-      Keyword = NodeParserTable[Row.Keyword].Keyword;
-      Fields[2] = Usb->DeviceProtocol;
-      Count = 3;
-    }
-  }
+  const CHAR16* Keyword;
+  uint32_t Fields[5];
+  uint32_t Count = UsbClassShown(Usb, &Keyword, Fields);
   if (!Word(C, Keyword)) {
     return Outcome::Differs;
   }
