@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/BootSteps.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
@@ -355,17 +356,7 @@ TEST_P(Defects, GiveTheExpectedResult) {
 
 // "ACommaInAFileName": the row's words, as a stable test name.
 std::string CaseName(const ::testing::TestParamInfo<DefectCase>& Info) {
-  std::string Name;
-  bool WordStart = true;
-  for (const char* C = Info.param.Defect; *C != 0; C++) {
-    if (!std::isalnum((unsigned char)*C)) {
-      WordStart = true;
-      continue;
-    }
-    Name += WordStart ? (char)std::toupper((unsigned char)*C) : *C;
-    WordStart = false;
-  }
-  return Name;
+  return bootsteps::StepName(Info.param.Defect);
 }
 
 INSTANTIATE_TEST_SUITE_P(FailedWrites, Defects, ::testing::ValuesIn(FailedWriteCases), CaseName);

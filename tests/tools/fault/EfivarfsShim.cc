@@ -110,13 +110,7 @@ int statfs64(const char* Path, struct statfs64* Info) {
 }
 
 int open(const char* Path, int Flags, ...) {
-  mode_t Mode = 0;
-  if (Flags & (O_CREAT | O_TMPFILE)) {
-    va_list Args;
-    va_start(Args, Flags);
-    Mode = (mode_t)va_arg(Args, int);
-    va_end(Args);
-  }
+  OPEN_MODE_ARGUMENT(Flags, Mode)
   if ((Flags & O_ACCMODE) != O_RDONLY && Immutable(Path) && access(Path, F_OK) == 0) {
     errno = EPERM;
     return -1;
@@ -124,16 +118,7 @@ int open(const char* Path, int Flags, ...) {
   return Real<int (*)(const char*, int, ...)>("open")(Path, Flags, Mode);
 }
 
-int open64(const char* Path, int Flags, ...) {
-  mode_t Mode = 0;
-  if (Flags & (O_CREAT | O_TMPFILE)) {
-    va_list Args;
-    va_start(Args, Flags);
-    Mode = (mode_t)va_arg(Args, int);
-    va_end(Args);
-  }
-  return open(Path, Flags, Mode);
-}
+OPEN64_AS_OPEN
 
 int unlink(const char* Path) {
   if (Immutable(Path)) {

@@ -84,29 +84,14 @@ int Opened(int Descriptor, const char* Path) {
 extern "C" {
 
 int open(const char* Path, int Flags, ...) {
-  mode_t Mode = 0;
-  if (Flags & (O_CREAT | O_TMPFILE)) {
-    va_list Args;
-    va_start(Args, Flags);
-    Mode = (mode_t)va_arg(Args, int);
-    va_end(Args);
-  }
+  OPEN_MODE_ARGUMENT(Flags, Mode)
   if (Under(Path) && Fire("open")) {
     return -1;
   }
   return Opened(Real<int (*)(const char*, int, ...)>("open")(Path, Flags, Mode), Path);
 }
 
-int open64(const char* Path, int Flags, ...) {
-  mode_t Mode = 0;
-  if (Flags & (O_CREAT | O_TMPFILE)) {
-    va_list Args;
-    va_start(Args, Flags);
-    Mode = (mode_t)va_arg(Args, int);
-    va_end(Args);
-  }
-  return open(Path, Flags, Mode);
-}
+OPEN64_AS_OPEN
 
 ssize_t write(int Descriptor, const void* Data, size_t Size) {
   if (Watched(Descriptor) && Fire("write")) {
